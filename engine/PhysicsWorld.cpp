@@ -1,0 +1,694 @@
+#include "engine/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cassert>
+#include <map>
+#include <tuple>
+
+namespace engine {
+
+namespace {
+
+btVector3 ToBt(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+Vector3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(Quaternion q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Quaternion FromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+btTransform Pose(Vector3 p, Quaternion q) {
+    return btTransform(ToBt(q.normalized()), ToBt(p));
+}
+
+constexpr float kMinSize = 1e-3f;
+// Solid pairs count as touching a little before they press into each other,
+// as contact offsets do; triggers only once the shapes really overlap.
+constexpr float kSolidTouchDistance = 0.01f;
+
+// Bullet damping d shrinks velocity by (1 - d)^dt; drag shrinks it by
+// 1 / (1 + drag * dt) per step of the fixed length.
+float DampingFromDrag(float drag, float dt) {
+    if (drag <= 0.0f) return 0.0f;
+    float perStep = 1.0f / (1.0f + drag * dt);
+    return Mathf::Clamp(1.0f - std::pow(perStep, 1.0f / dt), 0.0f, 1.0f);
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const PhysicsShape& s) {
+    switch (s.type) {
+        case PhysicsShape::Type::Sphere:
+            return std::make_unique<btSphereShape>(std::max(s.radius, kMinSize));
+        case PhysicsShape::Type::Capsule: {
+            float r = std::max(s.radius, kMinSize);
+            float cylinder = std::max(s.height - 2.0f * r, 0.0f);
+            if (s.direction == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
+            if (s.direction == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+            return std::make_unique<btCapsuleShape>(r, cylinder);
+        }
+        case PhysicsShape::Type::Box:
+        default: {
+            Vector3 h = s.halfExtents;
+            return std::make_unique<btBoxShape>(btVector3(std::max(std::fabs(h.x), kMinSize),
+                                                          std::max(std::fabs(h.y), kMinSize),
+                                                          std::max(std::fabs(h.z), kMinSize)));
+        }
+    }
+}
+
+bool InMask(uint32_t mask, int layer) {
+    return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0;
+}
+
+}  // namespace
+
+struct Body {
+    PhysicsWorld::BodyId id = 0;
+    BodyDesc desc;
+    std::vector<std::unique_ptr<btCollisionShape>> children;
+    std::unique_ptr<btCompoundShape> compound;
+    btCollisionShape* shape = nullptr;
+    // With a single shape the Bullet object sits at the shape's pose: body pose * offset.
+    btTransform offset = btTransform::getIdentity();
+    std::unique_ptr<btDefaultMotionState> motion;
+    std::unique_ptr<btCollisionObject> object;
+    btRigidBody* rigid = nullptr;  // kinematic and dynamic bodies
+
+    bool gravity = true;
+    float drag = 0.0f, angularDrag = 0.05f;
+    btVector3 linearFactor{1, 1, 1}, angularFactor{1, 1, 1};
+    Vector3 velocityBefore;
+
+    uint64_t KeyOf(int childIndex) const {
+        if (desc.shapes.empty()) return 0;
+        if (childIndex < 0 || childIndex >= static_cast<int>(desc.shapes.size())) childIndex = 0;
+        return desc.shapes[static_cast<size_t>(childIndex)].key;
+    }
+    int LayerOf(int childIndex) const {
+        if (desc.shapes.empty()) return desc.layer;
+        if (childIndex < 0 || childIndex >= static_cast<int>(desc.shapes.size())) childIndex = 0;
+        return desc.shapes[static_cast<size_t>(childIndex)].layer;
+    }
+    bool BelongsToRigidbody() const { return desc.kind != BodyKind::Static || desc.owner != 0; }
+};
+
+namespace {
+
+Body* BodyOf(const btCollisionObject* o) {
+    return o ? static_cast<Body*>(o->getUserPointer()) : nullptr;
+}
+
+// The broadphase pairing rule: a pair needs a rigid body on at least one side,
+// the layer matrix's consent, and two different owners.
+struct PairFilter : btOverlapFilterCallback {
+    const uint32_t* matrix = nullptr;  // bit b of row a: layers a and b ignore each other
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const Body* a = BodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+        const Body* b = BodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b) return false;
+        if (!a->BelongsToRigidbody() && !b->BelongsToRigidbody()) return false;
+        if (a->desc.owner != 0 && a->desc.owner == b->desc.owner) return false;
+        int la = a->desc.layer & 31, lb = b->desc.layer & 31;
+        return (matrix[la] & (1u << lb)) == 0;
+    }
+};
+
+struct PairKey {
+    uint64_t a, b;
+    bool trigger;
+    auto operator<=>(const PairKey&) const = default;
+};
+
+struct Touch {
+    float depth;  // most negative distance seen
+    Vector3 point, normal;
+    Vector3 velocityA, velocityB;
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+    uint32_t ignoreMatrix[32] = {};
+    float lastDt = 0.02f;
+
+    std::map<BodyId, std::unique_ptr<Body>> bodies;  // ordered by id: stable iteration
+    BodyId nextId = 1;
+    std::map<PairKey, Touch> touching;
+    std::vector<ContactEvent> events;
+
+    Impl() {
+        filter.matrix = ignoreMatrix;
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.setForceUpdateAllAabbs(false);
+    }
+
+    ~Impl() {
+        for (auto& [id, body] : bodies) RemoveFromWorld(*body);
+    }
+
+    Body& Get(BodyId id) const {
+        auto it = bodies.find(id);
+        assert(it != bodies.end() && "unknown physics body");
+        return *it->second;
+    }
+
+    void BuildShape(Body& b) {
+        b.children.clear();
+        b.compound.reset();
+        b.offset = btTransform::getIdentity();
+        const auto& shapes = b.desc.shapes;
+        if (shapes.size() == 1) {
+            b.children.push_back(MakeShape(shapes[0]));
+            b.shape = b.children[0].get();
+            b.offset = Pose(shapes[0].center, shapes[0].rotation);
+            return;
+        }
+        b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(shapes.size()));
+        for (const auto& s : shapes) {
+            b.children.push_back(MakeShape(s));
+            b.compound->addChildShape(Pose(s.center, s.rotation), b.children.back().get());
+        }
+        if (shapes.empty()) {
+            // A body without shapes still simulates; give it a speck that meets nothing.
+            b.children.push_back(std::make_unique<btSphereShape>(kMinSize));
+            b.compound->addChildShape(btTransform::getIdentity(), b.children.back().get());
+        }
+        b.shape = b.compound.get();
+    }
+
+    void CreateObject(Body& b, const btTransform& pose) {
+        BuildShape(b);
+        btTransform t = pose * b.offset;
+        const BodyDesc& d = b.desc;
+        if (d.kind == BodyKind::Static) {
+            auto obj = std::make_unique<btCollisionObject>();
+            obj->setCollisionShape(b.shape);
+            obj->setWorldTransform(t);
+            obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+            b.rigid = nullptr;
+            b.object = std::move(obj);
+        } else {
+            bool dynamic = d.kind == BodyKind::Dynamic;
+            float mass = dynamic ? std::max(d.mass, 1e-4f) : 0.0f;
+            btVector3 inertia(0, 0, 0);
+            if (dynamic) b.shape->calculateLocalInertia(mass, inertia);
+            b.motion = std::make_unique<btDefaultMotionState>(t);
+            btRigidBody::btRigidBodyConstructionInfo info(mass, b.motion.get(), b.shape, inertia);
+            info.m_friction = 0.6f;
+            info.m_restitution = 0.0f;
+            auto rigid = std::make_unique<btRigidBody>(info);
+            if (!dynamic) {
+                rigid->setCollisionFlags(rigid->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+                rigid->setActivationState(DISABLE_DEACTIVATION);
+            }
+            b.rigid = rigid.get();
+            b.object = std::move(rigid);
+        }
+        if (d.isTrigger)
+            b.object->setCollisionFlags(b.object->getCollisionFlags() |
+                                        btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        b.object->setUserPointer(&b);
+        if (b.rigid) {
+            ApplySettings(b);
+            // Fast small bodies (bullets) would tunnel through thin targets without a swept test.
+            btVector3 c;
+            btScalar r;
+            b.shape->getBoundingSphere(c, r);
+            b.rigid->setCcdMotionThreshold(r);
+            b.rigid->setCcdSweptSphereRadius(r * 0.5f);
+            world.addRigidBody(b.rigid, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            if (!b.gravity) b.rigid->setGravity(btVector3(0, 0, 0));
+        } else {
+            world.addCollisionObject(b.object.get(), btBroadphaseProxy::DefaultFilter,
+                                     btBroadphaseProxy::AllFilter);
+        }
+    }
+
+    void ApplySettings(Body& b) {
+        if (!b.rigid) return;
+        b.rigid->setDamping(DampingFromDrag(b.drag, lastDt), DampingFromDrag(b.angularDrag, lastDt));
+        b.rigid->setLinearFactor(b.linearFactor);
+        b.rigid->setAngularFactor(b.angularFactor);
+        int flags = b.rigid->getFlags();
+        if (b.gravity) {
+            b.rigid->setFlags(flags & ~BT_DISABLE_WORLD_GRAVITY);
+            if (b.desc.kind == BodyKind::Dynamic) b.rigid->setGravity(world.getGravity());
+        } else {
+            b.rigid->setFlags(flags | BT_DISABLE_WORLD_GRAVITY);
+            b.rigid->setGravity(btVector3(0, 0, 0));
+        }
+    }
+
+    void RemoveFromWorld(Body& b) {
+        if (!b.object) return;
+        if (b.rigid)
+            world.removeRigidBody(b.rigid);
+        else
+            world.removeCollisionObject(b.object.get());
+        b.object.reset();
+        b.rigid = nullptr;
+        b.motion.reset();
+    }
+
+    btTransform BodyPose(const Body& b) const { return b.object->getWorldTransform() * b.offset.inverse(); }
+
+    void CollectTouching(std::map<PairKey, Touch>& out) const {
+        int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            const Body* b0 = BodyOf(m->getBody0());
+            const Body* b1 = BodyOf(m->getBody1());
+            if (!b0 || !b1) continue;
+            bool trigger = b0->desc.isTrigger || b1->desc.isTrigger;
+            float limit = trigger ? 0.0f : kSolidTouchDistance;
+            for (int j = 0; j < m->getNumContacts(); ++j) {
+                const btManifoldPoint& p = m->getContactPoint(j);
+                float dist = p.getDistance();
+                if (dist > limit) continue;
+                int c0 = b0->compound ? p.m_index0 : 0;
+                int c1 = b1->compound ? p.m_index1 : 0;
+                int l0 = b0->LayerOf(c0), l1 = b1->LayerOf(c1);
+                if (ignoreMatrix[l0 & 31] & (1u << (l1 & 31))) continue;
+                uint64_t k0 = b0->KeyOf(c0), k1 = b1->KeyOf(c1);
+                if (k0 == 0 || k1 == 0 || k0 == k1) continue;
+                Vector3 normal = FromBt(p.m_normalWorldOnB);  // from body1 towards body0
+                Vector3 v0 = b0->velocityBefore, v1 = b1->velocityBefore;
+                PairKey key{k0, k1, trigger};
+                if (k0 > k1) {
+                    key = {k1, k0, trigger};
+                    normal = -normal;
+                    std::swap(v0, v1);
+                }
+                Vector3 point = (FromBt(p.getPositionWorldOnA()) + FromBt(p.getPositionWorldOnB())) * 0.5f;
+                auto [it, fresh] = out.try_emplace(key, Touch{dist, point, normal, v0, v1});
+                if (!fresh && dist < it->second.depth) it->second = Touch{dist, point, normal, v0, v1};
+            }
+        }
+    }
+
+    void Diff(std::map<PairKey, Touch>& now) {
+        events.clear();
+        auto emit = [&](ContactPhase phase, const PairKey& k, const Touch& t) {
+            events.push_back({phase, k.trigger, k.a, k.b, t.point, t.normal, t.velocityA, t.velocityB});
+        };
+        auto old = touching.begin();
+        auto cur = now.begin();
+        while (old != touching.end() || cur != now.end()) {
+            if (cur == now.end() || (old != touching.end() && old->first < cur->first)) {
+                if (old->first.trigger) emit(ContactPhase::Exit, old->first, old->second);
+                ++old;
+            } else if (old == touching.end() || cur->first < old->first) {
+                emit(ContactPhase::Enter, cur->first, cur->second);
+                ++cur;
+            } else {
+                if (cur->first.trigger) emit(ContactPhase::Stay, cur->first, cur->second);
+                ++old;
+                ++cur;
+            }
+        }
+        touching.swap(now);
+    }
+};
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld::BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
+    auto body = std::make_unique<Body>();
+    body->id = impl_->nextId++;
+    body->desc = desc;
+    Body& b = *body;
+    impl_->bodies.emplace(b.id, std::move(body));
+    impl_->CreateObject(b, Pose(desc.position, desc.rotation));
+    return b.id;
+}
+
+void PhysicsWorld::DestroyBody(BodyId id) {
+    auto it = impl_->bodies.find(id);
+    if (it == impl_->bodies.end()) return;
+    impl_->RemoveFromWorld(*it->second);
+    impl_->bodies.erase(it);
+}
+
+bool PhysicsWorld::Exists(BodyId id) const {
+    return impl_->bodies.count(id) != 0;
+}
+
+void PhysicsWorld::Rebuild(BodyId id, const BodyDesc& desc) {
+    Body& b = impl_->Get(id);
+    btTransform pose = impl_->BodyPose(b);
+    btVector3 v(0, 0, 0), w(0, 0, 0);
+    if (b.rigid) {
+        v = b.rigid->getLinearVelocity();
+        w = b.rigid->getAngularVelocity();
+    }
+    impl_->RemoveFromWorld(b);
+    b.desc = desc;
+    impl_->CreateObject(b, pose);
+    if (b.rigid && desc.kind == BodyKind::Dynamic) {
+        b.rigid->setLinearVelocity(v * b.linearFactor);
+        b.rigid->setAngularVelocity(w * b.angularFactor);
+    }
+}
+
+void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation, bool teleport) {
+    Body& b = impl_->Get(id);
+    btTransform t = Pose(position, rotation) * b.offset;
+    b.object->setWorldTransform(t);
+    if (b.rigid) {
+        if (b.motion) b.motion->setWorldTransform(t);
+        // A kinematic body keeps its last stepped pose as the start of its motion,
+        // so the next step sees the move as a velocity and pushes what is in the way.
+        if (b.desc.kind == BodyKind::Dynamic || teleport) {
+            b.rigid->setInterpolationWorldTransform(t);
+            if (b.desc.kind == BodyKind::Dynamic) b.rigid->activate(true);
+        }
+    }
+    impl_->world.updateSingleAabb(b.object.get());
+}
+
+Vector3 PhysicsWorld::Position(BodyId id) const {
+    const Body& b = impl_->Get(id);
+    return FromBt(impl_->BodyPose(b).getOrigin());
+}
+
+Quaternion PhysicsWorld::Rotation(BodyId id) const {
+    const Body& b = impl_->Get(id);
+    return FromBt(impl_->BodyPose(b).getRotation()).normalized();
+}
+
+Vector3 PhysicsWorld::LinearVelocity(BodyId id) const {
+    const Body& b = impl_->Get(id);
+    return b.rigid ? FromBt(b.rigid->getLinearVelocity()) : Vector3{};
+}
+
+void PhysicsWorld::SetLinearVelocity(BodyId id, Vector3 v) {
+    Body& b = impl_->Get(id);
+    if (!b.rigid || b.desc.kind != BodyKind::Dynamic) return;
+    btVector3 bv = ToBt(v) * b.linearFactor;
+    if (!bv.isZero()) b.rigid->activate(true);
+    b.rigid->setLinearVelocity(bv);
+}
+
+Vector3 PhysicsWorld::AngularVelocity(BodyId id) const {
+    const Body& b = impl_->Get(id);
+    return b.rigid ? FromBt(b.rigid->getAngularVelocity()) : Vector3{};
+}
+
+void PhysicsWorld::SetAngularVelocity(BodyId id, Vector3 w) {
+    Body& b = impl_->Get(id);
+    if (!b.rigid || b.desc.kind != BodyKind::Dynamic) return;
+    btVector3 bw = ToBt(w) * b.angularFactor;
+    if (!bw.isZero()) b.rigid->activate(true);
+    b.rigid->setAngularVelocity(bw);
+}
+
+void PhysicsWorld::AddForce(BodyId id, Vector3 force, ForceMode mode) {
+    Body& b = impl_->Get(id);
+    if (!b.rigid || b.desc.kind != BodyKind::Dynamic) return;
+    btVector3 f = ToBt(force);
+    if (f.isZero()) return;
+    b.rigid->activate(true);
+    float mass = 1.0f / std::max(b.rigid->getInvMass(), 1e-12f);
+    switch (mode) {
+        case ForceMode::Force:
+            b.rigid->applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            b.rigid->applyCentralForce(f * mass);
+            break;
+        case ForceMode::Impulse:
+            b.rigid->applyCentralImpulse(f);
+            break;
+        case ForceMode::VelocityChange:
+            b.rigid->applyCentralImpulse(f * mass);
+            break;
+    }
+}
+
+void PhysicsWorld::AddForceAtPosition(BodyId id, Vector3 force, Vector3 worldPoint, ForceMode mode) {
+    Body& b = impl_->Get(id);
+    if (!b.rigid || b.desc.kind != BodyKind::Dynamic) return;
+    btVector3 f = ToBt(force);
+    if (f.isZero()) return;
+    b.rigid->activate(true);
+    float mass = 1.0f / std::max(b.rigid->getInvMass(), 1e-12f);
+    btVector3 rel = ToBt(worldPoint) - b.rigid->getCenterOfMassPosition();
+    switch (mode) {
+        case ForceMode::Force:
+            b.rigid->applyForce(f, rel);
+            break;
+        case ForceMode::Acceleration:
+            b.rigid->applyForce(f * mass, rel);
+            break;
+        case ForceMode::Impulse:
+            b.rigid->applyImpulse(f, rel);
+            break;
+        case ForceMode::VelocityChange:
+            b.rigid->applyImpulse(f * mass, rel);
+            break;
+    }
+}
+
+void PhysicsWorld::AddTorque(BodyId id, Vector3 torque, ForceMode mode) {
+    Body& b = impl_->Get(id);
+    if (!b.rigid || b.desc.kind != BodyKind::Dynamic) return;
+    btVector3 t = ToBt(torque);
+    if (t.isZero()) return;
+    b.rigid->activate(true);
+    switch (mode) {
+        case ForceMode::Force:
+            b.rigid->applyTorque(t);
+            break;
+        case ForceMode::Acceleration:
+            b.rigid->applyTorque(b.rigid->getInvInertiaTensorWorld().inverse() * t);
+            break;
+        case ForceMode::Impulse:
+            b.rigid->applyTorqueImpulse(t);
+            break;
+        case ForceMode::VelocityChange:
+            b.rigid->setAngularVelocity(b.rigid->getAngularVelocity() + t * b.angularFactor);
+            break;
+    }
+}
+
+Vector3 PhysicsWorld::PointVelocity(BodyId id, Vector3 worldPoint) const {
+    const Body& b = impl_->Get(id);
+    if (!b.rigid) return {};
+    return FromBt(b.rigid->getVelocityInLocalPoint(ToBt(worldPoint) - b.rigid->getCenterOfMassPosition()));
+}
+
+void PhysicsWorld::SetDrag(BodyId id, float drag, float angularDrag) {
+    Body& b = impl_->Get(id);
+    b.drag = std::max(drag, 0.0f);
+    b.angularDrag = std::max(angularDrag, 0.0f);
+    impl_->ApplySettings(b);
+}
+
+void PhysicsWorld::SetGravityEnabled(BodyId id, bool on) {
+    Body& b = impl_->Get(id);
+    if (b.gravity == on) return;
+    b.gravity = on;
+    impl_->ApplySettings(b);
+    if (b.rigid && on) b.rigid->activate(true);
+}
+
+void PhysicsWorld::SetFreeze(BodyId id, Vector3 linearFactor, Vector3 angularFactor) {
+    Body& b = impl_->Get(id);
+    b.linearFactor = ToBt(linearFactor);
+    b.angularFactor = ToBt(angularFactor);
+    impl_->ApplySettings(b);
+    if (b.rigid && b.desc.kind == BodyKind::Dynamic) {
+        b.rigid->setLinearVelocity(b.rigid->getLinearVelocity() * b.linearFactor);
+        b.rigid->setAngularVelocity(b.rigid->getAngularVelocity() * b.angularFactor);
+    }
+}
+
+bool PhysicsWorld::IsSleeping(BodyId id) const {
+    const Body& b = impl_->Get(id);
+    return b.rigid && b.desc.kind == BodyKind::Dynamic && !b.rigid->isActive();
+}
+
+void PhysicsWorld::Sleep(BodyId id) {
+    Body& b = impl_->Get(id);
+    if (!b.rigid || b.desc.kind != BodyKind::Dynamic) return;
+    b.rigid->setLinearVelocity(btVector3(0, 0, 0));
+    b.rigid->setAngularVelocity(btVector3(0, 0, 0));
+    b.rigid->setActivationState(ISLAND_SLEEPING);
+}
+
+void PhysicsWorld::WakeUp(BodyId id) {
+    Body& b = impl_->Get(id);
+    if (b.rigid && b.desc.kind == BodyKind::Dynamic) b.rigid->activate(true);
+}
+
+void PhysicsWorld::SetGravity(Vector3 g) {
+    impl_->world.setGravity(ToBt(g));
+    for (auto& [id, b] : impl_->bodies) impl_->ApplySettings(*b);
+}
+
+Vector3 PhysicsWorld::Gravity() const {
+    return FromBt(impl_->world.getGravity());
+}
+
+void PhysicsWorld::Step(float dt) {
+    if (dt <= 0.0f) {
+        impl_->events.clear();
+        return;
+    }
+    if (dt != impl_->lastDt) {
+        impl_->lastDt = dt;
+        for (auto& [id, b] : impl_->bodies) impl_->ApplySettings(*b);
+    }
+    for (auto& [id, b] : impl_->bodies)
+        b->velocityBefore = b->rigid ? FromBt(b->rigid->getLinearVelocity()) : Vector3{};
+    impl_->world.stepSimulation(dt, 0);
+    std::map<PairKey, Touch> now;
+    impl_->CollectTouching(now);
+    impl_->Diff(now);
+}
+
+std::span<const ContactEvent> PhysicsWorld::Events() const {
+    return impl_->events;
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    uint32_t* m = impl_->ignoreMatrix;
+    bool was = (m[a] >> b) & 1u;
+    if (was == ignore) return;
+    if (ignore) {
+        m[a] |= 1u << b;
+        m[b] |= 1u << a;
+    } else {
+        m[a] &= ~(1u << b);
+        m[b] &= ~(1u << a);
+    }
+    // Existing pairs were admitted under the old matrix: let the broadphase pair everything afresh.
+    for (auto& [id, body] : impl_->bodies)
+        if (body->object) impl_->world.refreshBroadphaseProxy(body->object.get());
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (impl_->ignoreMatrix[a] >> b) & 1u;
+}
+
+namespace {
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    uint32_t mask;
+    bool triggers;
+    const Body* body = nullptr;
+    int child = 0;
+    btVector3 normal;
+
+    RayCallback(uint32_t m, bool t) : mask(m), triggers(t) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!b || (b->desc.isTrigger && !triggers)) return false;
+        if (b->desc.shapes.empty()) return false;
+        for (const auto& s : b->desc.shapes)
+            if (InMask(mask, s.layer)) return true;
+        return false;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const Body* b = BodyOf(r.m_collisionObject);
+        int c = 0;
+        if (b->compound && r.m_localShapeInfo) c = r.m_localShapeInfo->m_triangleIndex;
+        if (!InMask(mask, b->LayerOf(c))) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        body = b;
+        child = c;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* probe;
+    uint32_t mask;
+    bool triggers;
+    std::vector<uint64_t>* out;
+
+    OverlapCallback(const btCollisionObject* p, uint32_t m, bool t, std::vector<uint64_t>* o)
+        : probe(p), mask(m), triggers(t), out(o) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!b || (b->desc.isTrigger && !triggers) || b->desc.shapes.empty()) return false;
+        for (const auto& s : b->desc.shapes)
+            if (InMask(mask, s.layer)) return true;
+        return false;
+    }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0.0f) return 0;
+        bool probeFirst = w0->getCollisionObject() == probe;
+        const btCollisionObject* other = probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+        const Body* b = BodyOf(other);
+        if (!b) return 0;
+        int c = b->compound ? (probeFirst ? index1 : index0) : 0;
+        if (InMask(mask, b->LayerOf(c))) out->push_back(b->KeyOf(c));
+        return 0;
+    }
+};
+
+}  // namespace
+
+std::optional<RayHitResult> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
+                                                  uint32_t layerMask, bool includeTriggers) const {
+    Vector3 dir = direction.normalized();
+    if (dir.sqrMagnitude() == 0.0f || !(maxDistance > 0.0f) || layerMask == 0) return std::nullopt;
+    // An unbounded ray is cut at a length far beyond any world the game builds.
+    float length = std::min(maxDistance, 1.0e5f);
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    RayCallback cb(layerMask, includeTriggers);
+    impl_->world.rayTest(from, to, cb);
+    if (!cb.body) return std::nullopt;
+    RayHitResult hit;
+    hit.key = cb.body->KeyOf(cb.child);
+    hit.distance = cb.m_closestHitFraction * length;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = FromBt(cb.normal.safeNormalize());
+    return hit;
+}
+
+std::vector<uint64_t> PhysicsWorld::OverlapSphere(Vector3 center, float radius, uint32_t layerMask,
+                                                  bool includeTriggers) const {
+    std::vector<uint64_t> keys;
+    if (!(radius >= 0.0f) || layerMask == 0) return keys;
+    btSphereShape sphere(std::max(radius, kMinSize));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(Pose(center, Quaternion::identity()));
+    OverlapCallback cb(&probe, layerMask, includeTriggers, &keys);
+    impl_->world.contactTest(&probe, cb);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+size_t PhysicsWorld::BodyCount() const {
+    return impl_->bodies.size();
+}
+
+}  // namespace engine
