@@ -1,0 +1,192 @@
+// Component: the base of every behaviour attached to a game object.
+//
+// Lifecycle, driven by the World (see World.h for the frame order):
+//   Awake()       once, when the component exists on an object active in the hierarchy (at creation,
+//                 or when its object is first activated); after the whole created tree is wired up.
+//   OnEnable()    each time it becomes enabled and active in the hierarchy (right after Awake too).
+//   Start()       once, before its first FixedUpdate/Update, in the frame it is first enabled or the next.
+//   FixedUpdate() every physics tick (0.02 s of game time; none while the time scale is 0).
+//   Update()      every frame; LateUpdate() every frame after all Updates.
+//   OnDisable()   when it stops being enabled and active, and before OnDestroy.
+//   OnDestroy()   at the end of the frame it was destroyed in (children and sibling components too).
+//   OnApplicationPause(paused), OnApplicationQuit(): platform notifications.
+//   OnTriggerEnter/Stay/Exit(Collider&), OnCollisionEnter(const Collision&): physics contacts.
+// Hooks are only called on components that have been woken; a disabled component gets no ticks.
+//
+// Singletons keep `static inline T* instance`: set it in Awake (a second copy sees it taken and
+// destroys its object) and clear it in OnDestroy when it is this one.
+//
+// Routines and scheduled calls belong to the component: destroying it ends them; deactivating its
+// object stops its routines (not its scheduled calls); disabling the component stops neither.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/Fields.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+class World;
+
+class Component {
+public:
+    virtual ~Component() = default;
+
+    // --- lifecycle hooks (called by the World; see above) ---
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+
+    // --- physics contacts (called by the physics system after its step) ---
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerStay(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+
+    // --- serialised fields (content loading and template cloning; see Fields.h) ---
+    virtual void Fields(FieldVisitor& /*v*/) {}
+
+    // --- owner and state ---
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    ObjectId id() const { return id_; }
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled, on an object active in the hierarchy, and not a template.
+    bool isActiveAndEnabled() const;
+    // The registered type name ("ZombieHuman"), or the compiler's name of an unregistered class.
+    std::string typeName() const;
+
+    // --- siblings and children (see GameObject) ---
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+
+    // --- routines (see Routine.h) ---
+    // On an object inactive in the hierarchy nothing starts: a warning and an empty handle.
+    RoutineHandle StartCoroutine(Routine routine);
+    // Started under a name so StopCoroutine(name) can stop it; use a named constant.
+    RoutineHandle StartCoroutine(std::string_view name, Routine routine);
+    void StopCoroutine(RoutineHandle handle);
+    void StopCoroutine(std::string_view name);
+    void StopAllCoroutines();
+
+    // --- scheduled calls by name (see Invoker.h); delays and rates in game seconds ---
+    //   Invoke(kSpawnCall, &WavesManager::Spawn, 2.0f);
+    template <class C>
+    void Invoke(std::string_view name, void (C::*method)(), float delay) {
+        Schedule(name, delay, 0.0f, Bind(method));
+    }
+    template <class C>
+    void InvokeRepeating(std::string_view name, void (C::*method)(), float delay, float rate) {
+        Schedule(name, delay, rate, Bind(method));
+    }
+    void Invoke(std::string_view name, std::function<void()> call, float delay) {
+        Schedule(name, delay, 0.0f, std::move(call));
+    }
+    void CancelInvoke(std::string_view name);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view name) const;
+    bool IsInvoking() const;
+
+protected:
+    Component() = default;
+    // Clones copy the settings of a component, never its identity or lifecycle state.
+    Component(const Component& other) : enabled_(other.enabled_) {}
+    Component& operator=(const Component&) = delete;
+
+private:
+    friend class World;
+    friend class GameObject;
+    friend class ComponentRegistry;
+    using Cloner = std::unique_ptr<Component> (*)(const Component&);
+
+    template <class C>
+    std::function<void()> Bind(void (C::*method)()) {
+        static_assert(std::is_base_of_v<Component, C>, "Invoke takes a method of a component class");
+        C* self = static_cast<C*>(this);
+        return [self, method] { (self->*method)(); };
+    }
+    void Schedule(std::string_view name, float delay, float rate, std::function<void()> call);
+
+    GameObject* owner_ = nullptr;
+    ObjectId id_ = 0;
+    Cloner cloner_ = nullptr;  // copies the concrete class; null when it cannot be copied
+    std::type_index type_{typeid(Component)};
+    std::size_t slot_ = 0;  // index in the World's creation-order list
+    bool enabled_ = true;
+    bool awoken_ = false;      // Awake has run
+    bool onEnabled_ = false;   // OnEnable ran and OnDisable has not since
+    bool started_ = false;     // Start has run
+    bool destroying_ = false;  // Destroy was called; gone at the end of the frame
+};
+
+// Component classes by registered name: lets content create components and name their types.
+class ComponentRegistry {
+public:
+    struct Entry {
+        std::string name;
+        std::type_index type;
+        std::unique_ptr<Component> (*create)();
+    };
+
+    template <class T>
+    static bool Register(std::string name) {
+        static_assert(std::is_base_of_v<Component, T>, "only components can be registered");
+        static_assert(std::is_default_constructible_v<T>,
+                      "a registered component needs a default constructor");
+        return Add(Entry{std::move(name), std::type_index(typeid(T)), [] {
+                             auto c = std::make_unique<T>();
+                             SetCloner<T>(*c);
+                             return std::unique_ptr<Component>(std::move(c));
+                         }});
+    }
+    static const Entry* Find(std::string_view name);
+    static const Entry* Find(std::type_index type);
+
+    // Gives a freshly made component of class T its copy function for template cloning.
+    template <class T>
+    static void SetCloner(T& component) {
+        if constexpr (std::is_copy_constructible_v<T>) {
+            component.cloner_ = [](const Component& original) -> std::unique_ptr<Component> {
+                auto copy = std::make_unique<T>(static_cast<const T&>(original));
+                SetCloner<T>(*copy);
+                return copy;
+            };
+        }
+        component.type_ = std::type_index(typeid(T));
+    }
+
+private:
+    static bool Add(Entry entry);
+};
+
+}  // namespace engine
+
+// The member templates above are defined with GameObject.
+#include "engine/GameObject.h"  // IWYU pragma: export

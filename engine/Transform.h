@@ -1,0 +1,83 @@
+// Transform: where a game object is, and its place in the hierarchy. Every GameObject owns exactly
+// one. Local values are stored; world values are composed through the parents on demand (the usual
+// translate-rotate-scale chain), so moving a parent moves its children at once.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+class GameObject;
+
+class Transform {
+public:
+    // --- local placement, relative to the parent (or the world at the root) ---
+    Vector3 localPosition;
+    Quaternion localRotation;
+    Vector3 localScale = Vector3::one();
+
+    GameObject& gameObject() const { return *owner_; }
+
+    // --- world placement ---
+    Vector3 position() const;
+    void SetPosition(Vector3 world);
+    Quaternion rotation() const;
+    void SetRotation(Quaternion world);
+    void SetPositionAndRotation(Vector3 world, Quaternion rotation);
+    // World Euler angles in degrees, each in [0, 360).
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
+    Vector3 localEulerAngles() const { return localRotation.eulerAngles(); }
+    void SetLocalEulerAngles(Vector3 degrees) { localRotation = Quaternion::Euler(degrees); }
+    // Product of the scales up the chain (exact for uniform scales).
+    Vector3 lossyScale() const;
+
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+    Vector3 right() const { return rotation() * Vector3::right(); }
+    Vector3 up() const { return rotation() * Vector3::up(); }
+    // Turns forward towards a world point, keeping up as close to `worldUp` as possible.
+    void LookAt(Vector3 target, Vector3 worldUp = Vector3::up());
+    void Translate(Vector3 worldOffset) { SetPosition(position() + worldOffset); }
+    // Rotates by Euler angles in degrees about the local axes.
+    void Rotate(Vector3 eulerDegrees) { localRotation = localRotation * Quaternion::Euler(eulerDegrees); }
+
+    // --- local <-> world ---
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+    Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
+    Vector3 InverseTransformDirection(Vector3 world) const { return Quaternion::Inverse(rotation()) * world; }
+    Vector3 TransformVector(Vector3 local) const;
+
+    // --- hierarchy ---
+    Transform* parent() const { return parent_; }
+    // Re-parents (nullptr: to the scene root of the parent's scene). With worldPositionStays the world
+    // placement is kept, otherwise the local one. A child moves to its new parent's scene. Parenting
+    // under itself or a descendant is refused with an error.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    // A direct child by name, or a path of names ("Model/Head"); nullptr when missing.
+    Transform* Find(std::string_view path) const;
+    Transform& root();
+    bool IsChildOf(const Transform& ancestor) const;  // true for itself too
+
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+private:
+    friend class GameObject;
+    friend class World;
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+}  // namespace engine

@@ -1,0 +1,216 @@
+// World: the engine's single root of state. It owns every object, scene, template, system, routine
+// and scheduled call, and the clocks; the static accessors (Time::, SceneManager::, Instantiate,
+// FindObjectOfType, Ref::get ...) reach the current World. One World is current at a time: the one
+// most recently created that is still alive. Tests make one per fixture; destroying it tears
+// everything down (OnDisable and OnDestroy for every woken component, so singletons can let go).
+//
+// One Step(realSeconds), the frame order:
+//   1. clocks advance (game delta = min(real, maximumDeltaTime) * timeScale); frame count + 1
+//   2. scene loads requested earlier are read and, when allowed, activated
+//   3. Start for components not started yet
+//   4. while the accumulator holds a fixed step (0.02 s of game time):
+//        FixedUpdate pass -> systems' OnFixedStep (physics, contacts) -> routines waiting for it
+//   5. Start for components created during the physics ticks
+//   6. Update pass -> due scheduled calls -> routines resume -> systems' OnFrame (navigation)
+//   7. LateUpdate pass
+//   8. end of frame: due delayed destroys, the destruction queue (OnDisable, OnDestroy, children
+//      too, their routines and scheduled calls cancelled), scene unloads, a requested quit
+// Passes walk components in creation order; components created during a pass wait for the next one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Invoker.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/System.h"
+
+namespace engine {
+
+struct WorldOptions {
+    std::uint64_t seed = 0;   // seeds Random
+    std::string contentPath;  // empty: Application::contentPath()
+};
+
+class World {
+public:
+    explicit World(WorldOptions options = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The current World, or nullptr.
+    static World* current() { return current_; }
+
+    // Advances one frame by `realSeconds` of real (unscaled) time.
+    void Step(double realSeconds);
+    // True while Step runs.
+    bool inFrame() const { return inFrame_; }
+
+    // --- services ---
+    RoutineRunner& routines() { return routines_; }
+    Invoker& invoker() { return invoker_; }
+    const std::string& contentPath() const { return contentPath_; }
+    std::uint64_t seed() const { return seed_; }
+
+    // --- systems ---
+    template <class T, class... Args>
+    T& AddSystem(Args&&... args) {
+        auto system = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *system;
+        systems_.push_back(std::move(system));
+        return ref;
+    }
+    template <class T>
+    T* GetSystem() const {
+        for (const auto& s : systems_)
+            if (auto* match = dynamic_cast<T*>(s.get())) return match;
+        return nullptr;
+    }
+    template <class T>
+    T& GetOrAddSystem() {
+        if (T* found = GetSystem<T>()) return *found;
+        return AddSystem<T>();
+    }
+
+    // --- counts (tests and benchmarks) ---
+    std::size_t objectCount() const { return objectsById_.size(); }
+    std::size_t componentCount() const { return componentsById_.size(); }
+
+    // --- engine internals used by the object model and the static accessors ---
+    struct Clock {
+        double time = 0, deltaTime = 0;
+        double unscaledTime = 0, unscaledDeltaTime = 0;
+        double fixedTime = 0, fixedDeltaTime = 0.02;
+        double timeScale = 1, maximumDeltaTime = 1.0 / 3.0;
+        double accumulator = 0;
+        int frameCount = 0;
+        bool inFixedStep = false;
+    };
+    Clock& clock() { return clock_; }
+
+    GameObject* FindObject(ObjectId id) const;
+    Component* FindComponent(ObjectId id) const;
+    const std::vector<Component*>& components() const { return components_; }
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+
+    GameObject& CreateObject(std::string name, Scene* scene, bool asTemplate);
+    void RegisterComponent(Component& component);
+    void ActivateChanged(GameObject& root);
+    void EnableChanged(Component& component);
+    void QueueDestroy(GameObject& object, double delay);
+    void QueueDestroy(Component& component, double delay);
+    void MoveToKeepAlive(GameObject& object);
+    void SetSceneRecursive(GameObject& object, Scene* scene);
+    // Objects created inside a batch are woken when the outermost batch ends, in creation order.
+    void BeginBatch() { ++batchDepth_; }
+    void EndBatch();
+    Scene* buildTarget() const { return buildTarget_; }
+
+    // Scenes.
+    Scene& activeScene();
+    bool SetActiveScene(Scene& scene);
+    const std::vector<std::unique_ptr<Scene>>& loadedScenes() const { return scenes_; }
+    Scene* keepAliveScene() const { return keepAlive_.get(); }
+    void RegisterScene(std::string name, std::function<void(Scene&)> build, int buildIndex);
+    bool IsSceneRegistered(std::string_view name);
+    std::string SceneNameAt(int buildIndex);
+    Scene* LoadSceneNow(std::string_view name, LoadSceneMode mode);
+    AsyncOperationPtr LoadSceneAsync(std::string_view name, LoadSceneMode mode);
+    AsyncOperationPtr UnloadSceneAsync(std::string_view name);
+    int AddSceneLoaded(SceneManager::SceneLoadedCallback callback);
+    int AddSceneUnloaded(SceneManager::SceneUnloadedCallback callback);
+    void RemoveCallback(int token);
+
+    // Templates.
+    GameObject* GetTemplate(std::string_view name);
+    GameObject& CreateTemplate(std::string name);
+    // Clones `original`; `map` receives original id -> copy id for every object and component.
+    GameObject& Clone(const GameObject& original, Transform* parent, Scene* scene,
+                      std::unordered_map<ObjectId, ObjectId>& map);
+
+    // Application.
+    void NotifyPause(bool paused);
+    void RequestQuit();
+    bool quitting() const { return quitting_; }
+    bool quitRequested() const { return quitRequested_; }
+
+private:
+    struct DelayedDestroy {
+        double due;
+        ObjectId id;
+        std::uint64_t order;
+    };
+    struct PendingLoad;
+    struct SceneSource;
+
+    void RunPass(void (Component::*hook)());
+    void RunStarts();
+    void FixedSteps();
+    void ActivateLoads();
+    void EndOfFrame();
+    void DestroyNow(GameObject& object);
+    void DestroyComponentNow(Component& component);
+    void Wake(Component& component);
+    void Disable(Component& component);
+    void Compact();
+    void UnloadNow(Scene& scene);
+    void TearDown();
+    SceneSource* FindSceneSource(std::string_view name);
+    void LoadSceneRegistry();
+
+    static World* current_;
+    World* previous_ = nullptr;
+
+    std::uint64_t seed_;
+    std::string contentPath_;
+    Clock clock_;
+    RoutineRunner routines_;
+    Invoker invoker_;
+    std::vector<std::unique_ptr<System>> systems_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;         // creation order; null slots until compaction
+    std::vector<Component*> components_;                       // creation order; null slots until compaction
+    std::unordered_map<ObjectId, GameObject*> objectsById_;    // lookups only, never iterated
+    std::unordered_map<ObjectId, Component*> componentsById_;  // lookups only, never iterated
+    std::vector<ObjectId> pendingStart_;
+    std::vector<ObjectId> pendingWake_;  // components created inside a batch
+    std::vector<ObjectId> destroyQueue_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::uint64_t delayedOrder_ = 0;
+    bool needsCompaction_ = false;
+    int batchDepth_ = 0;
+    bool inFrame_ = false;
+    bool tearingDown_ = false;
+
+    std::vector<std::unique_ptr<Scene>> scenes_;  // loaded, in load order
+    std::unique_ptr<Scene> keepAlive_;
+    std::vector<std::unique_ptr<Scene>> unloading_;
+    Scene* active_ = nullptr;
+    Scene* buildTarget_ = nullptr;
+    std::uint64_t nextSceneHandle_ = 1;
+    std::vector<std::unique_ptr<SceneSource>> sceneSources_;
+    bool registryLoaded_ = false;
+    std::vector<std::unique_ptr<PendingLoad>> pendingLoads_;
+    std::vector<std::pair<int, SceneManager::SceneLoadedCallback>> loadedCallbacks_;
+    std::vector<std::pair<int, SceneManager::SceneUnloadedCallback>> unloadedCallbacks_;
+    int nextCallbackToken_ = 1;
+
+    std::map<std::string, GameObject*, std::less<>> templates_;
+
+    bool paused_ = false;
+    bool quitRequested_ = false;
+    bool quitting_ = false;
+};
+
+}  // namespace engine
