@@ -1,0 +1,700 @@
+#include "engine/NavWorld.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace engine {
+
+namespace {
+
+constexpr unsigned short kWalkFlag = 1;
+constexpr int kMaxPathPolys = 512;
+constexpr int kMaxStraightPath = 256;
+constexpr int kInitialCrowdCapacity = 128;
+constexpr float kCrowdMaxRadius = 2.0f;
+// Destinations are looked for this far around the requested point (half sizes).
+constexpr float kTargetExtents[3] = {4.0f, 8.0f, 4.0f};
+// A destination that moved less than this slides the current path instead of planning a new one.
+constexpr float kSlideTargetDistance = 1.0f;
+
+Vector3 V(const float* p) {
+    return {p[0], p[1], p[2]};
+}
+void Put(Vector3 v, float* out) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+template <class T, void (*Free)(T*)>
+struct Freer {
+    void operator()(T* p) const { Free(p); }
+};
+using HeightfieldPtr = std::unique_ptr<rcHeightfield, Freer<rcHeightfield, rcFreeHeightField>>;
+using CompactPtr =
+    std::unique_ptr<rcCompactHeightfield, Freer<rcCompactHeightfield, rcFreeCompactHeightfield>>;
+using ContourPtr = std::unique_ptr<rcContourSet, Freer<rcContourSet, rcFreeContourSet>>;
+using PolyMeshPtr = std::unique_ptr<rcPolyMesh, Freer<rcPolyMesh, rcFreePolyMesh>>;
+using DetailPtr = std::unique_ptr<rcPolyMeshDetail, Freer<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
+using NavMeshPtr = std::unique_ptr<dtNavMesh, Freer<dtNavMesh, dtFreeNavMesh>>;
+using QueryPtr = std::unique_ptr<dtNavMeshQuery, Freer<dtNavMeshQuery, dtFreeNavMeshQuery>>;
+using CrowdPtr = std::unique_ptr<dtCrowd, Freer<dtCrowd, dtFreeCrowd>>;
+
+struct TileData {
+    unsigned char* data = nullptr;
+    int size = 0;
+};
+
+// Builds one tile of the mesh from the triangles that may touch it.
+TileData BuildTile(rcContext& ctx, const NavBuildSettings& s, const float* verts, int nverts,
+                   const std::vector<int>& tris, const std::vector<unsigned char>& areas,
+                   const float* tileMin, const float* tileMax, int tx, int ty) {
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / cfg.cs);
+    cfg.maxSimplificationError = s.edgeMaxError;
+    cfg.minRegionArea = static_cast<int>(s.regionMinSize * s.regionMinSize);
+    cfg.mergeRegionArea = static_cast<int>(s.regionMergeSize * s.regionMergeSize);
+    cfg.maxVertsPerPoly = 6;
+    cfg.tileSize = s.tileSize;
+    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.width = cfg.tileSize + cfg.borderSize * 2;
+    cfg.height = cfg.tileSize + cfg.borderSize * 2;
+    cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0.0f : cfg.cs * s.detailSampleDistance;
+    cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
+    rcVcopy(cfg.bmin, tileMin);
+    rcVcopy(cfg.bmax, tileMax);
+    float border = cfg.borderSize * cfg.cs;
+    cfg.bmin[0] -= border;
+    cfg.bmin[2] -= border;
+    cfg.bmax[0] += border;
+    cfg.bmax[2] += border;
+
+    // Only the triangles whose footprint meets the tile and its border.
+    std::vector<int> local;
+    std::vector<unsigned char> localAreas;
+    for (size_t t = 0; t < areas.size(); ++t) {
+        const float* a = &verts[tris[t * 3] * 3];
+        const float* b = &verts[tris[t * 3 + 1] * 3];
+        const float* c = &verts[tris[t * 3 + 2] * 3];
+        float minX = std::min({a[0], b[0], c[0]}), maxX = std::max({a[0], b[0], c[0]});
+        float minZ = std::min({a[2], b[2], c[2]}), maxZ = std::max({a[2], b[2], c[2]});
+        if (maxX < cfg.bmin[0] || minX > cfg.bmax[0] || maxZ < cfg.bmin[2] || minZ > cfg.bmax[2]) continue;
+        local.insert(local.end(), {tris[t * 3], tris[t * 3 + 1], tris[t * 3 + 2]});
+        localAreas.push_back(areas[t]);
+    }
+    if (local.empty()) return {};
+
+    HeightfieldPtr solid(rcAllocHeightfield());
+    if (!solid ||
+        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        return {};
+    if (!rcRasterizeTriangles(&ctx, verts, nverts, local.data(), localAreas.data(),
+                              static_cast<int>(localAreas.size()), *solid, cfg.walkableClimb))
+        return {};
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    CompactPtr chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+        return {};
+    solid.reset();
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return {};
+    if (!rcBuildDistanceField(&ctx, *chf)) return {};
+    if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return {};
+
+    ContourPtr cset(rcAllocContourSet());
+    if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return {};
+    if (cset->nconts == 0) return {};
+    PolyMeshPtr pmesh(rcAllocPolyMesh());
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return {};
+    DetailPtr dmesh(rcAllocPolyMeshDetail());
+    if (!dmesh ||
+        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+        return {};
+    if (pmesh->npolys == 0) return {};
+    for (int i = 0; i < pmesh->npolys; ++i) {
+        pmesh->flags[i] = kWalkFlag;
+        pmesh->areas[i] = 0;
+    }
+
+    dtNavMeshCreateParams params{};
+    params.verts = pmesh->verts;
+    params.vertCount = pmesh->nverts;
+    params.polys = pmesh->polys;
+    params.polyAreas = pmesh->areas;
+    params.polyFlags = pmesh->flags;
+    params.polyCount = pmesh->npolys;
+    params.nvp = pmesh->nvp;
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentMaxClimb;
+    params.tileX = tx;
+    params.tileY = ty;
+    params.tileLayer = 0;
+    rcVcopy(params.bmin, pmesh->bmin);
+    rcVcopy(params.bmax, pmesh->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    TileData out;
+    if (!dtCreateNavMeshData(&params, &out.data, &out.size)) return {};
+    return out;
+}
+
+}  // namespace
+
+void NavGeometry::AddTriangle(Vector3 a, Vector3 b, Vector3 c, bool walkableSurface) {
+    int base = static_cast<int>(vertices.size());
+    vertices.insert(vertices.end(), {a, b, c});
+    indices.insert(indices.end(), {base, base + 1, base + 2});
+    walkable.push_back(walkableSurface ? 1 : 0);
+}
+
+void NavGeometry::AddBox(Vector3 center, Quaternion rotation, Vector3 h, bool walkableSurface) {
+    Vector3 corner[8];
+    for (int i = 0; i < 8; ++i) {
+        Vector3 local{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z};
+        corner[i] = center + rotation * local;
+    }
+    // Faces as corner quads; each triangle is turned so its normal points out of the box,
+    // which is what the walkable-slope test expects.
+    static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                         {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    for (const auto& f : kFaces) {
+        Vector3 q[4] = {corner[f[0]], corner[f[1]], corner[f[2]], corner[f[3]]};
+        Vector3 faceCenter = (q[0] + q[1] + q[2] + q[3]) * 0.25f;
+        for (int t = 0; t < 2; ++t) {
+            Vector3 a = q[0], b = q[1 + t], c = q[2 + t];
+            Vector3 n = Vector3::Cross(b - a, c - a);
+            if (Vector3::Dot(n, faceCenter - center) < 0.0f) std::swap(b, c);
+            AddTriangle(a, b, c, walkableSurface);
+        }
+    }
+}
+
+struct NavWorld::Impl {
+    struct Agent {
+        NavAgentParams params;
+        int idx = -1;  // slot in the crowd, -1 when not placed on a mesh
+        Vector3 position;
+        bool hasDestination = false;
+        Vector3 destination;
+        bool stopped = false;
+        bool holding = false;  // within stopping distance: halted, still heading for the destination
+    };
+
+    NavMeshPtr mesh;
+    QueryPtr query;
+    CrowdPtr crowd;
+    dtQueryFilter filter;
+    int crowdCapacity = 0;
+    std::map<AgentId, Agent> agents;
+    AgentId nextId = 1;
+
+    Impl() {
+        filter.setIncludeFlags(0xffff);
+        filter.setExcludeFlags(0);
+    }
+
+    Agent& Get(AgentId id) {
+        auto it = agents.find(id);
+        assert(it != agents.end() && "unknown navigation agent");
+        return it->second;
+    }
+    const Agent& Get(AgentId id) const {
+        auto it = agents.find(id);
+        assert(it != agents.end() && "unknown navigation agent");
+        return it->second;
+    }
+
+    bool Nearest(Vector3 p, const float* extents, dtPolyRef& ref, Vector3& out) const {
+        if (!query) return false;
+        float pos[3], nearest[3];
+        Put(p, pos);
+        ref = 0;
+        if (dtStatusFailed(query->findNearestPoly(pos, extents, &filter, &ref, nearest)) || ref == 0)
+            return false;
+        out = V(nearest);
+        return true;
+    }
+
+    dtCrowdAgentParams CrowdParams(const NavAgentParams& p) const {
+        dtCrowdAgentParams c{};
+        c.radius = std::clamp(p.radius, 0.01f, kCrowdMaxRadius);
+        c.height = std::max(p.height, 0.01f);
+        c.maxAcceleration = std::max(p.acceleration, 0.0f);
+        c.maxSpeed = std::max(p.speed, 0.0f);
+        c.collisionQueryRange = c.radius * 12.0f;
+        c.pathOptimizationRange = c.radius * 30.0f;
+        c.separationWeight = 2.0f;
+        c.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+        if (p.avoidOthers) c.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+        c.obstacleAvoidanceType = 0;
+        c.queryFilterType = 0;
+        return c;
+    }
+
+    // Agents keep their last positions and lose their crowd slots.
+    void DropCrowd() {
+        for (auto& [id, a] : agents) {
+            if (crowd && a.idx >= 0) a.position = V(crowd->getAgent(a.idx)->npos);
+            a.idx = -1;
+            a.holding = false;
+        }
+        crowd.reset();
+        crowdCapacity = 0;
+    }
+
+    // (Re)creates the crowd on the current mesh and places every agent on it.
+    void RebuildCrowd(int capacity) {
+        DropCrowd();
+        if (!mesh) return;
+        crowd.reset(dtAllocCrowd());
+        if (!crowd->init(capacity, kCrowdMaxRadius, mesh.get())) {
+            crowd.reset();
+            return;
+        }
+        crowdCapacity = capacity;
+        // Cheap avoidance: a few dozen samples per agent keep sixty zombies well under budget.
+        dtObstacleAvoidanceParams oa = *crowd->getObstacleAvoidanceParams(0);
+        oa.velBias = 0.5f;
+        oa.adaptiveDivs = 5;
+        oa.adaptiveRings = 2;
+        oa.adaptiveDepth = 1;
+        crowd->setObstacleAvoidanceParams(0, &oa);
+        for (auto& [id, a] : agents) Place(a);
+    }
+
+    void Place(Agent& a) {
+        if (!crowd) return;
+        if (static_cast<int>(agents.size()) > crowdCapacity) {
+            RebuildCrowd(std::max(crowdCapacity * 2, static_cast<int>(agents.size())));
+            return;
+        }
+        dtPolyRef ref;
+        Vector3 on;
+        const float* ext = crowd->getQueryHalfExtents();
+        if (!Nearest(a.position, ext, ref, on)) return;  // off the mesh: waits for a warp or a new mesh
+        float pos[3];
+        Put(on, pos);
+        dtCrowdAgentParams cp = CrowdParams(a.params);
+        a.idx = crowd->addAgent(pos, &cp);
+        if (a.idx < 0) return;
+        a.position = on;
+        a.holding = false;
+        if (a.hasDestination && !a.stopped) Request(a, a.destination);
+    }
+
+    bool Request(Agent& a, Vector3 target) {
+        dtPolyRef ref;
+        Vector3 on;
+        if (!Nearest(target, kTargetExtents, ref, on)) return false;
+        float pos[3];
+        Put(on, pos);
+        return crowd->requestMoveTarget(a.idx, ref, pos);
+    }
+
+    void Halt(Agent& a) {
+        dtCrowdAgent* ag = crowd->getEditableAgent(a.idx);
+        dtVset(ag->vel, 0, 0, 0);
+        dtVset(ag->dvel, 0, 0, 0);
+        dtVset(ag->nvel, 0, 0, 0);
+    }
+
+    // Path length left along the agent's corners; infinity when the end is beyond them.
+    float CornerDistance(const dtCrowdAgent* ag) const {
+        if (ag->ncorners == 0) return std::numeric_limits<float>::infinity();
+        float d = 0;
+        const float* from = ag->npos;
+        for (int i = 0; i < ag->ncorners; ++i) {
+            d += dtVdist(from, &ag->cornerVerts[i * 3]);
+            from = &ag->cornerVerts[i * 3];
+        }
+        if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
+            return std::numeric_limits<float>::infinity();
+        return d;
+    }
+
+    void CheckStoppingDistance(Agent& a) {
+        if (!a.hasDestination || a.stopped || a.holding || a.params.stoppingDistance <= 0.0f) return;
+        const dtCrowdAgent* ag = crowd->getAgent(a.idx);
+        if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) return;
+        if (CornerDistance(ag) > a.params.stoppingDistance) return;
+        a.holding = true;
+        float zero[3] = {0, 0, 0};
+        crowd->requestMoveVelocity(a.idx, zero);
+    }
+};
+
+NavWorld::NavWorld() : impl_(std::make_unique<Impl>()) {}
+NavWorld::~NavWorld() {
+    impl_->crowd.reset();
+    impl_->query.reset();
+    impl_->mesh.reset();
+}
+
+bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& settings) {
+    Clear();
+    if (geometry.empty() || geometry.walkable.size() * 3 != geometry.indices.size()) return false;
+    NavBuildSettings s = settings;
+    s.cellSize = std::max(s.cellSize, 0.05f);
+    s.cellHeight = std::max(s.cellHeight, 0.02f);
+    s.tileSize = std::clamp(s.tileSize, 16, 1024);
+
+    std::vector<float> verts;
+    verts.reserve(geometry.vertices.size() * 3);
+    for (Vector3 v : geometry.vertices) verts.insert(verts.end(), {v.x, v.y, v.z});
+    int nverts = static_cast<int>(geometry.vertices.size());
+    for (int i : geometry.indices)
+        if (i < 0 || i >= nverts) return false;
+    float bmin[3], bmax[3];
+    rcCalcBounds(verts.data(), nverts, bmin, bmax);
+
+    rcContext ctx(false);
+    int ntris = static_cast<int>(geometry.walkable.size());
+    std::vector<unsigned char> areas(static_cast<size_t>(ntris), 0);
+    rcMarkWalkableTriangles(&ctx, s.agentMaxSlope, verts.data(), nverts, geometry.indices.data(), ntris,
+                            areas.data());
+    for (int t = 0; t < ntris; ++t)
+        if (!geometry.walkable[static_cast<size_t>(t)]) areas[static_cast<size_t>(t)] = RC_NULL_AREA;
+
+    // Keep the tile count within what 32-bit polygon references can address.
+    float tileWorld = s.tileSize * s.cellSize;
+    int tw = 0, th = 0;
+    for (;;) {
+        tw = std::max(1, static_cast<int>(std::ceil((bmax[0] - bmin[0]) / tileWorld)));
+        th = std::max(1, static_cast<int>(std::ceil((bmax[2] - bmin[2]) / tileWorld)));
+        if (tw * th <= 4096) break;
+        tileWorld *= 2.0f;
+        s.tileSize *= 2;
+    }
+    int tileBits = 0;
+    while ((1 << tileBits) < tw * th) ++tileBits;
+    int polyBits = std::min(22 - tileBits, 16);
+
+    dtNavMeshParams np{};
+    rcVcopy(np.orig, bmin);
+    np.tileWidth = tileWorld;
+    np.tileHeight = tileWorld;
+    np.maxTiles = 1 << tileBits;
+    np.maxPolys = 1 << polyBits;
+    NavMeshPtr mesh(dtAllocNavMesh());
+    if (!mesh || dtStatusFailed(mesh->init(&np))) return false;
+
+    int tiles = 0;
+    for (int ty = 0; ty < th; ++ty) {
+        for (int tx = 0; tx < tw; ++tx) {
+            float tmin[3] = {bmin[0] + tx * tileWorld, bmin[1], bmin[2] + ty * tileWorld};
+            float tmax[3] = {bmin[0] + (tx + 1) * tileWorld, bmax[1], bmin[2] + (ty + 1) * tileWorld};
+            TileData tile =
+                BuildTile(ctx, s, verts.data(), nverts, geometry.indices, areas, tmin, tmax, tx, ty);
+            if (!tile.data) continue;
+            if (dtStatusFailed(mesh->addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+                dtFree(tile.data);
+                continue;
+            }
+            ++tiles;
+        }
+    }
+    if (tiles == 0) return false;
+
+    QueryPtr query(dtAllocNavMeshQuery());
+    if (!query || dtStatusFailed(query->init(mesh.get(), 4096))) return false;
+    impl_->mesh = std::move(mesh);
+    impl_->query = std::move(query);
+    impl_->RebuildCrowd(std::max(kInitialCrowdCapacity, static_cast<int>(impl_->agents.size())));
+    return true;
+}
+
+void NavWorld::Clear() {
+    impl_->DropCrowd();
+    impl_->query.reset();
+    impl_->mesh.reset();
+}
+
+bool NavWorld::HasMesh() const {
+    return impl_->mesh != nullptr;
+}
+
+int NavWorld::TileCount() const {
+    if (!impl_->mesh) return 0;
+    int n = 0;
+    const dtNavMesh* m = impl_->mesh.get();
+    for (int i = 0; i < m->getMaxTiles(); ++i) {
+        const dtMeshTile* t = m->getTile(i);
+        if (t && t->header) ++n;
+    }
+    return n;
+}
+
+int NavWorld::PolygonCount() const {
+    if (!impl_->mesh) return 0;
+    int n = 0;
+    const dtNavMesh* m = impl_->mesh.get();
+    for (int i = 0; i < m->getMaxTiles(); ++i) {
+        const dtMeshTile* t = m->getTile(i);
+        if (t && t->header) n += t->header->polyCount;
+    }
+    return n;
+}
+
+std::optional<Vector3> NavWorld::SamplePosition(Vector3 p, float maxDistance) const {
+    if (!(maxDistance > 0.0f)) return std::nullopt;
+    float ext[3] = {maxDistance, maxDistance, maxDistance};
+    dtPolyRef ref;
+    Vector3 on;
+    if (!impl_->Nearest(p, ext, ref, on)) return std::nullopt;
+    if (Vector3::Distance(on, p) > maxDistance) return std::nullopt;
+    return on;
+}
+
+std::vector<Vector3> NavWorld::FindPath(Vector3 from, Vector3 to) const {
+    std::vector<Vector3> out;
+    dtPolyRef startRef, endRef;
+    Vector3 start, end;
+    if (!impl_->Nearest(from, kTargetExtents, startRef, start) ||
+        !impl_->Nearest(to, kTargetExtents, endRef, end))
+        return out;
+    float s[3], e[3];
+    Put(start, s);
+    Put(end, e);
+    dtPolyRef polys[kMaxPathPolys];
+    int npolys = 0;
+    if (dtStatusFailed(
+            impl_->query->findPath(startRef, endRef, s, e, &impl_->filter, polys, &npolys, kMaxPathPolys)) ||
+        npolys == 0)
+        return out;
+    float endOnPath[3];
+    dtVcopy(endOnPath, e);
+    if (polys[npolys - 1] != endRef)
+        impl_->query->closestPointOnPoly(polys[npolys - 1], e, endOnPath, nullptr);
+    float straight[kMaxStraightPath * 3];
+    int nstraight = 0;
+    if (dtStatusFailed(impl_->query->findStraightPath(s, endOnPath, polys, npolys, straight, nullptr, nullptr,
+                                                      &nstraight, kMaxStraightPath)))
+        return out;
+    for (int i = 0; i < nstraight; ++i) out.push_back(V(&straight[i * 3]));
+    return out;
+}
+
+NavWorld::AgentId NavWorld::AddAgent(Vector3 position, const NavAgentParams& params) {
+    AgentId id = impl_->nextId++;
+    Impl::Agent& a = impl_->agents[id];
+    a.params = params;
+    a.position = position;
+    impl_->Place(a);
+    return id;
+}
+
+void NavWorld::RemoveAgent(AgentId id) {
+    auto it = impl_->agents.find(id);
+    if (it == impl_->agents.end()) return;
+    if (impl_->crowd && it->second.idx >= 0) impl_->crowd->removeAgent(it->second.idx);
+    impl_->agents.erase(it);
+}
+
+bool NavWorld::Exists(AgentId id) const {
+    return impl_->agents.count(id) != 0;
+}
+
+void NavWorld::SetParams(AgentId id, const NavAgentParams& params) {
+    Impl::Agent& a = impl_->Get(id);
+    a.params = params;
+    if (impl_->crowd && a.idx >= 0) {
+        dtCrowdAgentParams cp = impl_->CrowdParams(params);
+        impl_->crowd->updateAgentParameters(a.idx, &cp);
+    }
+}
+
+bool NavWorld::SetDestination(AgentId id, Vector3 target) {
+    Impl::Agent& a = impl_->Get(id);
+    Vector3 previous = a.destination;
+    bool had = a.hasDestination;
+    a.hasDestination = true;
+    a.destination = target;
+    if (!impl_->crowd || a.idx < 0 || a.stopped) return impl_->mesh != nullptr;
+    dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a.idx);
+    if (a.holding) {
+        if (Vector3::Distance(V(ag->npos), target) <= a.params.stoppingDistance) return true;
+        a.holding = false;
+        return impl_->Request(a, target);
+    }
+    // A chased target moves a little every frame: slide the path's end instead of planning anew.
+    if (had && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+        Vector3::Distance(previous, target) < kSlideTargetDistance) {
+        dtPolyRef ref;
+        Vector3 on;
+        if (!impl_->Nearest(target, kTargetExtents, ref, on)) return false;
+        float pos[3];
+        Put(on, pos);
+        if (ag->corridor.moveTargetPosition(pos, impl_->query.get(), &impl_->filter)) {
+            const float* reached = ag->corridor.getTarget();
+            float dx = reached[0] - pos[0], dz = reached[2] - pos[2];
+            if (dx * dx + dz * dz < 0.01f) {
+                dtVcopy(ag->targetPos, reached);
+                ag->targetRef = ag->corridor.getLastPoly();
+                return true;
+            }
+        }
+    }
+    return impl_->Request(a, target);
+}
+
+void NavWorld::ResetPath(AgentId id) {
+    Impl::Agent& a = impl_->Get(id);
+    a.hasDestination = false;
+    a.holding = false;
+    if (impl_->crowd && a.idx >= 0) impl_->crowd->resetMoveTarget(a.idx);
+}
+
+void NavWorld::SetStopped(AgentId id, bool stopped) {
+    Impl::Agent& a = impl_->Get(id);
+    if (a.stopped == stopped) return;
+    a.stopped = stopped;
+    if (!impl_->crowd || a.idx < 0) return;
+    if (stopped) {
+        impl_->crowd->resetMoveTarget(a.idx);
+        impl_->Halt(a);
+    } else if (a.hasDestination) {
+        a.holding = false;
+        impl_->Request(a, a.destination);
+    }
+}
+
+bool NavWorld::Warp(AgentId id, Vector3 p) {
+    Impl::Agent& a = impl_->Get(id);
+    if (!impl_->crowd) {
+        a.position = p;
+        return false;
+    }
+    dtPolyRef ref;
+    Vector3 on;
+    if (!impl_->Nearest(p, impl_->crowd->getQueryHalfExtents(), ref, on)) return false;
+    if (a.idx < 0) {
+        a.position = on;
+        impl_->Place(a);
+        return a.idx >= 0;
+    }
+    dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a.idx);
+    float pos[3];
+    Put(on, pos);
+    ag->corridor.reset(ref, pos);
+    ag->boundary.reset();
+    ag->partial = false;
+    ag->topologyOptTime = 0;
+    ag->targetReplanTime = 0;
+    ag->nneis = 0;
+    ag->ncorners = 0;
+    ag->state = DT_CROWDAGENT_STATE_WALKING;
+    dtVcopy(ag->npos, pos);
+    impl_->Halt(a);
+    a.position = on;
+    a.holding = false;
+    if (a.hasDestination && !a.stopped)
+        impl_->Request(a, a.destination);
+    else
+        impl_->crowd->resetMoveTarget(a.idx);
+    return true;
+}
+
+void NavWorld::Update(float dt) {
+    if (!impl_->crowd || dt <= 0.0f) return;
+    for (auto& [id, a] : impl_->agents)
+        if (a.idx >= 0) impl_->CheckStoppingDistance(a);
+    impl_->crowd->update(dt, nullptr);
+    for (auto& [id, a] : impl_->agents)
+        if (a.idx >= 0) a.position = V(impl_->crowd->getAgent(a.idx)->npos);
+}
+
+bool NavWorld::IsOnMesh(AgentId id) const {
+    const Impl::Agent& a = impl_->Get(id);
+    return impl_->crowd && a.idx >= 0 && impl_->crowd->getAgent(a.idx)->state != DT_CROWDAGENT_STATE_INVALID;
+}
+
+Vector3 NavWorld::Position(AgentId id) const {
+    return impl_->Get(id).position;
+}
+
+Vector3 NavWorld::Velocity(AgentId id) const {
+    const Impl::Agent& a = impl_->Get(id);
+    if (!impl_->crowd || a.idx < 0) return {};
+    return V(impl_->crowd->getAgent(a.idx)->vel);
+}
+
+Vector3 NavWorld::DesiredVelocity(AgentId id) const {
+    const Impl::Agent& a = impl_->Get(id);
+    if (!impl_->crowd || a.idx < 0) return {};
+    return V(impl_->crowd->getAgent(a.idx)->dvel);
+}
+
+bool NavWorld::HasDestination(AgentId id) const {
+    return impl_->Get(id).hasDestination;
+}
+Vector3 NavWorld::Destination(AgentId id) const {
+    return impl_->Get(id).destination;
+}
+
+bool NavWorld::PathPending(AgentId id) const {
+    const Impl::Agent& a = impl_->Get(id);
+    if (!impl_->crowd || a.idx < 0 || !a.hasDestination) return false;
+    unsigned char s = impl_->crowd->getAgent(a.idx)->targetState;
+    return s == DT_CROWDAGENT_TARGET_REQUESTING || s == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           s == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+bool NavWorld::PathPartial(AgentId id) const {
+    const Impl::Agent& a = impl_->Get(id);
+    if (!impl_->crowd || a.idx < 0 || !a.hasDestination) return false;
+    return impl_->crowd->getAgent(a.idx)->partial;
+}
+
+float NavWorld::RemainingDistance(AgentId id) const {
+    const Impl::Agent& a = impl_->Get(id);
+    if (!a.hasDestination) return 0.0f;
+    if (!impl_->crowd || a.idx < 0) return Vector3::Distance(a.position, a.destination);
+    dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a.idx);
+    if (a.holding || a.stopped || ag->targetState != DT_CROWDAGENT_TARGET_VALID ||
+        ag->corridor.getPathCount() == 0)
+        return Vector3::Distance(V(ag->npos), a.destination);
+    float corners[kMaxStraightPath * 3];
+    unsigned char flags[kMaxStraightPath];
+    dtPolyRef polys[kMaxStraightPath];
+    int n =
+        ag->corridor.findCorners(corners, flags, polys, kMaxStraightPath, impl_->query.get(), &impl_->filter);
+    float d = 0;
+    const float* from = ag->npos;
+    for (int i = 0; i < n; ++i) {
+        d += dtVdist(from, &corners[i * 3]);
+        from = &corners[i * 3];
+    }
+    if (n == 0 || !(flags[n - 1] & DT_STRAIGHTPATH_END)) d += dtVdist(from, ag->corridor.getTarget());
+    return d;
+}
+
+size_t NavWorld::AgentCount() const {
+    return impl_->agents.size();
+}
+
+}  // namespace engine
