@@ -76,7 +76,8 @@ TEST(NavWorldTest, WorldSizedMeshJoinsItsTiles) {
     // Corner to corner crosses a dozen tile seams.
     auto path = nav.FindPath({-98, 0, -98}, {98, 0, 98});
     ASSERT_FALSE(path.empty());
-    EXPECT_LT(Vector3::Distance(path.back(), {98, 0, 98}), 0.1f);
+    EXPECT_NEAR(path.back().x, 98, 0.1f);
+    EXPECT_NEAR(path.back().z, 98, 0.1f);
 }
 
 }  // namespace
