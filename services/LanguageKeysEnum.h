@@ -27,19 +27,23 @@ enum class LanguageKeysEnum : int {
     Day = 17,
     Collect = 18,
     Larry_Bro = 19,
-    After_landing_from_his_plane_Larry_immediately_went_to_the_epicenter_of_the_plague_he_really_hates_zombies_and_movies_about_them = 20,
+    After_landing_from_his_plane_Larry_immediately_went_to_the_epicenter_of_the_plague_he_really_hates_zombies_and_movies_about_them =
+        20,
     Lonely_Max = 21,
-    Max_was_hanging_out_at_the_bar_and_drinking_with_friends_when_suddenly_a_crowd_of_zombies_broke_into_the_dance_floor_Max_killed_them_and_was_forced_to_kill_his_infected_friends = 22,
+    Max_was_hanging_out_at_the_bar_and_drinking_with_friends_when_suddenly_a_crowd_of_zombies_broke_into_the_dance_floor_Max_killed_them_and_was_forced_to_kill_his_infected_friends =
+        22,
     Carrie_the_Nurse = 23,
     Carrie_is_a_regular_nurse_with_a_large_syringe_and_heart_Heals_physical_and_mental_wounds = 24,
     Michael_Pro = 25,
-    Michael_has_shot_100_films_about_zombies_during_his_career_and_he_hates_them_more_than_any_other_survivor = 26,
+    Michael_has_shot_100_films_about_zombies_during_his_career_and_he_hates_them_more_than_any_other_survivor =
+        26,
     Alice_Muse = 27,
     Sister_Alice_by_her_beautiful_choral_voice_gives_hope_and_confidence_to_everyone_who_hears_it = 28,
     Harry_Torgue = 29,
     Torgue_likes_to_blow_up_One_zombie_a_crowd_of_zombies_or_a_whole_horde_of_dead__the_more_the_better = 30,
     Peter_Power = 31,
-    Peter_likes_to_blast_zombies_with_his_powerful_Little_One_and_compete_with_Harry_in_blowing_up_everything_around_He_always_wins = 32,
+    Peter_likes_to_blast_zombies_with_his_powerful_Little_One_and_compete_with_Harry_in_blowing_up_everything_around_He_always_wins =
+        32,
     Larry = 33,
     Max = 34,
     Carrie = 35,
@@ -63,7 +67,8 @@ enum class LanguageKeysEnum : int {
     Tutorial_Completed = 53,
     New_Hero_Opened = 54,
     You_can_upgrade_survivors_Upgrade_one_of_them_now = 55,
-    We_found_3_charges_for_each_ability_You_can_use_them_for_free_For_additional_charges_go_to_the_shop_and_buy_more = 56,
+    We_found_3_charges_for_each_ability_You_can_use_them_for_free_For_additional_charges_go_to_the_shop_and_buy_more =
+        56,
     Achievements = 57,
     Claim = 58,
     New_friends = 59,
@@ -199,7 +204,8 @@ enum class LanguageKeysEnum : int {
     Shoots_with_two_hands = 199,
     Bob = 200,
     Silent_Bob = 201,
-    Silent_Bob_loves_his_hairstyle_heartfelt_conversations_around_the_fire_and_stopping_the_howl_of_a_zombie_by_lead = 202,
+    Silent_Bob_loves_his_hairstyle_heartfelt_conversations_around_the_fire_and_stopping_the_howl_of_a_zombie_by_lead =
+        202,
     Very_quickly_shoots = 203,
     Killing_Spree = 204,
     Brutal = 205,

@@ -1,0 +1,51 @@
+#include "services/Language.h"
+
+#include <array>
+
+const char* SystemLanguageName(int language) {
+    static constexpr std::array<const char*, 43> names = {"Afrikaans",
+                                                          "Arabic",
+                                                          "Basque",
+                                                          "Belarusian",
+                                                          "Bulgarian",
+                                                          "Catalan",
+                                                          "Chinese",
+                                                          "Czech",
+                                                          "Danish",
+                                                          "Dutch",
+                                                          "English",
+                                                          "Estonian",
+                                                          "Faroese",
+                                                          "Finnish",
+                                                          "French",
+                                                          "German",
+                                                          "Greek",
+                                                          "Hebrew",
+                                                          "Hungarian",
+                                                          "Icelandic",
+                                                          "Indonesian",
+                                                          "Italian",
+                                                          "Japanese",
+                                                          "Korean",
+                                                          "Latvian",
+                                                          "Lithuanian",
+                                                          "Norwegian",
+                                                          "Polish",
+                                                          "Portuguese",
+                                                          "Romanian",
+                                                          "Russian",
+                                                          "SerboCroatian",
+                                                          "Slovak",
+                                                          "Slovenian",
+                                                          "Spanish",
+                                                          "Swedish",
+                                                          "Thai",
+                                                          "Turkish",
+                                                          "Ukrainian",
+                                                          "Vietnamese",
+                                                          "ChineseSimplified",
+                                                          "ChineseTraditional",
+                                                          "Unknown"};
+    if (language < 0 || language >= static_cast<int>(names.size())) return "Unknown";
+    return names[static_cast<std::size_t>(language)];
+}

@@ -1,0 +1,32 @@
+#include "services/LanguageTextLocalizer.h"
+
+#include "engine/Log.h"
+#include "services/LanguageManager.h"
+
+VEXLINGS_COMPONENT(LanguageTextLocalizer);
+
+void LanguageTextLocalizer::Fields(engine::FieldVisitor& v) {
+    v.Field("text", text);
+    v.Field("key", key);
+    v.Field("addedString", addedString);
+}
+
+void LanguageTextLocalizer::Awake() {
+    if (!text) text = GetComponent<engine::Text>();
+}
+
+void LanguageTextLocalizer::Start() {
+    if (LanguageManager::instance) Localize();
+}
+
+void LanguageTextLocalizer::Localize() {
+    engine::Text* widget = text.get();
+    if (!widget) {
+        engine::Log::Error("Localization text null");
+        return;
+    }
+    const LanguageManager* manager = LanguageManager::instance;
+    if (!manager) return;
+    widget->text = manager->GetLocalizedText(key) + addedString;
+    widget->font = manager->currentLanguage().font;
+}

@@ -1,0 +1,19 @@
+#include "services/LeaderboardManager.h"
+
+#include <string>
+
+#include "engine/Log.h"
+
+VEXLINGS_COMPONENT(LeaderboardManager);
+
+void LeaderboardManager::Awake() {
+    instance = this;
+}
+
+void LeaderboardManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void LeaderboardManager::PostScoreOnLeaderBoard(std::int64_t /*myScore*/) {
+    engine::Log::Info(std::string("PostScoreOnLeaderBoard | autoSigIn - ") + (autoSignIn ? "True" : "False"));
+}
