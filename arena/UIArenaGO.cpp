@@ -1,0 +1,3 @@
+#include "arena/UIArenaGO.h"
+
+VEXLINGS_COMPONENT(UIArenaGO);

@@ -1,0 +1,7 @@
+#include "battle/NewSurvivor.h"
+
+VEXLINGS_COMPONENT(NewSurvivor);
+
+void NewSurvivor::Fields(engine::FieldVisitor& v) {
+    v.Field("heroType", heroType);
+}

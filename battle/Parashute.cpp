@@ -1,0 +1,3 @@
+#include "battle/Parashute.h"
+
+VEXLINGS_COMPONENT(Parashute);

@@ -1,0 +1,3 @@
+#include "battle/StartPoint.h"
+
+VEXLINGS_COMPONENT(StartPoint);

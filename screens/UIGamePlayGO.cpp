@@ -1,0 +1,3 @@
+#include "screens/UIGamePlayGO.h"
+
+VEXLINGS_COMPONENT(UIGamePlayGO);

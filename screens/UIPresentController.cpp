@@ -1,0 +1,3 @@
+#include "screens/UIPresentController.h"
+
+VEXLINGS_COMPONENT(UIPresentController);
