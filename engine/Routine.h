@@ -16,6 +16,9 @@
 // - Stopping destroys the coroutine frame (and every nested routine) at once, or right after its
 //   current resume returns when a routine stops itself; handles of stopped routines go stale safely.
 // - An exception escaping a routine ends it with an error line in the log; it never reaches the loop.
+//
+// A routine's frame outlives the call that made it: take parameters by value (or point at things that
+// outlive the routine), and don't start a capturing lambda coroutine, whose captures die with the lambda.
 #pragma once
 
 #include <concepts>
