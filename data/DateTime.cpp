@@ -15,8 +15,8 @@ std::int64_t DaysFromCivil(int y, int m, int d) {
     const auto yoe = static_cast<std::int64_t>(y - era * 400);
     const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
     const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    constexpr std::int64_t kDaysToYear1 = 719468 - 306;  // 0000-03-01 .. 0001-01-01
-    return era * 146097 + doe - kDaysToYear1;
+    // The era count starts on 0000-03-01, 306 days before 0001-01-01.
+    return era * 146097 + doe - 306;
 }
 
 struct Civil {
@@ -24,7 +24,7 @@ struct Civil {
 };
 
 Civil CivilFromDays(std::int64_t days) {
-    days += 719468 - 306;
+    days += 306;
     const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
     const std::int64_t doe = days - era * 146097;
     const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;

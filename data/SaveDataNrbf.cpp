@@ -361,7 +361,8 @@ public:
                                 Int32(o, "count")};
         });
         // Records stored before the boss list existed lack the member.
-        if (const nrbf::Value* v = root.Find("killedBosses"); v && !v->IsNull()) d.killedBosses = Bosses(*v);
+        if (const nrbf::Value* v = root.Find("killedBosses"); v && !v->IsNull())
+            d.killedBosses = Bosses(root);
         return d;
     }
 
@@ -440,9 +441,9 @@ private:
         return out;
     }
 
-    KilledBossesList Bosses(const nrbf::Value&) {
+    KilledBossesList Bosses(const nrbf::ClassObject& root) {
         KilledBossesList out;
-        for (const nrbf::Value& slot : ListSlots(*root_, "killedBosses", kBoss)) {
+        for (const nrbf::Value& slot : ListSlots(root, "killedBosses", kBoss)) {
             if (slot.IsNull()) {
                 out.push_back(nullptr);
                 continue;
@@ -473,14 +474,7 @@ private:
     }
 
     const nrbf::Graph& g_;
-    const nrbf::ClassObject* root_ = nullptr;
     std::map<std::int32_t, std::shared_ptr<KilledBosses>> bosses_;
-
-public:
-    SaveData Decode() {
-        root_ = &Class(g_.rootId, kSaveData, "root object");
-        return Run();
-    }
 };
 
 }  // namespace
@@ -498,7 +492,7 @@ bool Decode(std::span<const std::uint8_t> bytes, SaveData& data, std::string& er
     nrbf::Graph graph;
     if (!nrbf::Read(bytes, options, graph, error)) return false;
     try {
-        data = Decoder(graph).Decode();
+        data = Decoder(graph).Run();
         return true;
     } catch (const DecodeError& e) {
         error = e.message;
