@@ -79,6 +79,7 @@ public:
 private:
     friend class World;
     friend class Transform;
+    friend class Component;
     GameObject(World& world, ObjectId id, std::string objectName);
 
     Component& Attach(std::unique_ptr<Component> component);

@@ -19,9 +19,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -98,6 +100,8 @@ public:
         bool inFixedStep = false;
     };
     Clock& clock() { return clock_; }
+    // Game time as Time::time() reports it (the physics clock during a physics tick).
+    double gameTime() const { return clock_.inFixedStep ? clock_.fixedTime : clock_.time; }
 
     GameObject* FindObject(ObjectId id) const;
     Component* FindComponent(ObjectId id) const;
@@ -136,23 +140,40 @@ public:
     GameObject* GetTemplate(std::string_view name);
     GameObject& CreateTemplate(std::string name);
     // Clones `original`; `map` receives original id -> copy id for every object and component.
-    GameObject& Clone(const GameObject& original, Transform* parent, Scene* scene,
+    GameObject& Clone(const GameObject& original, Transform* parent, Scene* scene, bool asTemplate,
                       std::unordered_map<ObjectId, ObjectId>& map);
 
     // Application.
     void NotifyPause(bool paused);
     void RequestQuit();
     bool quitting() const { return quitting_; }
+    bool paused() const { return paused_; }
     bool quitRequested() const { return quitRequested_; }
 
 private:
+    friend class ContentLoader;
     struct DelayedDestroy {
         double due;
         ObjectId id;
         std::uint64_t order;
     };
-    struct PendingLoad;
-    struct SceneSource;
+    struct SceneSource {
+        std::string name;
+        int buildIndex = -1;
+        std::function<void(Scene&)> build;  // scenes made by code
+        std::filesystem::path file;         // scenes from content
+    };
+    struct PendingLoad {
+        AsyncOperationPtr op;
+        SceneSource* source = nullptr;
+        LoadSceneMode mode = LoadSceneMode::Single;
+        bool read = false;
+        std::optional<nlohmann::json> document;
+    };
+    struct Unloading {
+        std::unique_ptr<Scene> scene;
+        std::vector<AsyncOperationPtr> ops;
+    };
 
     void RunPass(void (Component::*hook)());
     void RunStarts();
@@ -164,9 +185,15 @@ private:
     void Wake(Component& component);
     void Disable(Component& component);
     void Compact();
-    void UnloadNow(Scene& scene);
+    void UnloadNow(Unloading& unloading);
+    void RequestUnload(Scene& scene, AsyncOperationPtr op);
+    Scene* Activate(PendingLoad& load);
     void TearDown();
+    void Quit();
     SceneSource* FindSceneSource(std::string_view name);
+    SceneSource* FindSceneSourceRaw(std::string_view name);
+    bool Read(PendingLoad& load);
+    void SeedRandom();
     void LoadSceneRegistry();
 
     static World* current_;
@@ -195,7 +222,7 @@ private:
 
     std::vector<std::unique_ptr<Scene>> scenes_;  // loaded, in load order
     std::unique_ptr<Scene> keepAlive_;
-    std::vector<std::unique_ptr<Scene>> unloading_;
+    std::vector<Unloading> unloading_;
     Scene* active_ = nullptr;
     Scene* buildTarget_ = nullptr;
     std::uint64_t nextSceneHandle_ = 1;
@@ -207,6 +234,7 @@ private:
     int nextCallbackToken_ = 1;
 
     std::map<std::string, GameObject*, std::less<>> templates_;
+    std::vector<std::string> loadingTemplates_;  // cycle guard while template files load
 
     bool paused_ = false;
     bool quitRequested_ = false;

@@ -1,0 +1,80 @@
+#include "engine/Component.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+
+namespace engine {
+
+namespace detail {
+std::string Demangle(const char* name);
+}
+
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (owner_) owner_->world_->EnableChanged(*this);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy() && !owner_->isTemplate();
+}
+
+std::string Component::typeName() const {
+    if (const auto* entry = ComponentRegistry::Find(type_)) return entry->name;
+    return detail::Demangle(type_.name());
+}
+
+RoutineHandle Component::StartCoroutine(Routine routine) {
+    return StartCoroutine({}, std::move(routine));
+}
+
+RoutineHandle Component::StartCoroutine(std::string_view name, Routine routine) {
+    if (!owner_ || !owner_->activeInHierarchy() || owner_->isTemplate() || owner_->isDestroying()) {
+        Log::Warning("Routine not started: object '" + (owner_ ? owner_->name : std::string()) +
+                     "' is inactive or being destroyed");
+        return {};
+    }
+    return owner_->world_->routines().Start(id_, std::move(routine), std::string(name));
+}
+
+void Component::StopCoroutine(RoutineHandle handle) {
+    if (owner_) owner_->world_->routines().Stop(handle);
+}
+
+void Component::StopCoroutine(std::string_view name) {
+    if (owner_) owner_->world_->routines().Stop(id_, name);
+}
+
+void Component::StopAllCoroutines() {
+    if (owner_) owner_->world_->routines().StopAll(id_);
+}
+
+void Component::Schedule(std::string_view name, float delay, float rate, std::function<void()> call) {
+    if (!owner_ || owner_->isDestroying()) return;
+    World& world = *owner_->world_;
+    world.invoker().Invoke(id_, std::string(name), world.gameTime() + std::max(0.0f, delay), rate,
+                           std::move(call));
+}
+
+void Component::CancelInvoke(std::string_view name) {
+    if (owner_) owner_->world_->invoker().Cancel(id_, name);
+}
+
+void Component::CancelInvoke() {
+    if (owner_) owner_->world_->invoker().CancelAll(id_);
+}
+
+bool Component::IsInvoking(std::string_view name) const {
+    return owner_ && owner_->world_->invoker().IsInvoking(id_, name);
+}
+
+bool Component::IsInvoking() const {
+    return owner_ && owner_->world_->invoker().IsInvoking(id_);
+}
+
+}  // namespace engine

@@ -1,0 +1,146 @@
+#include "engine/Transform.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+
+namespace engine {
+
+namespace {
+Vector3 SafeInverse(Vector3 s) {
+    auto inv = [](float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; };
+    return {inv(s.x), inv(s.y), inv(s.z)};
+}
+}  // namespace
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+    Vector3 p = localPosition + localRotation * Vector3::Scale(localScale, local);
+    return parent_ ? parent_->TransformPoint(p) : p;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    Vector3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
+    return Vector3::Scale(SafeInverse(localScale),
+                          Quaternion::Inverse(localRotation) * (inParent - localPosition));
+}
+
+Vector3 Transform::TransformVector(Vector3 local) const {
+    Vector3 v = localRotation * Vector3::Scale(localScale, local);
+    return parent_ ? parent_->TransformVector(v) : v;
+}
+
+Vector3 Transform::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+}
+
+void Transform::SetPosition(Vector3 world) {
+    localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+Quaternion Transform::rotation() const {
+    return parent_ ? (parent_->rotation() * localRotation).normalized() : localRotation;
+}
+
+void Transform::SetRotation(Quaternion world) {
+    localRotation =
+        parent_ ? (Quaternion::Inverse(parent_->rotation()) * world).normalized() : world.normalized();
+}
+
+void Transform::SetPositionAndRotation(Vector3 world, Quaternion rot) {
+    SetPosition(world);
+    SetRotation(rot);
+}
+
+Vector3 Transform::lossyScale() const {
+    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale) : localScale;
+}
+
+void Transform::LookAt(Vector3 target, Vector3 worldUp) {
+    Vector3 dir = target - position();
+    if (dir.sqrMagnitude() < 1e-12f) return;
+    SetRotation(Quaternion::LookRotation(dir, worldUp));
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    if (parent && parent->IsChildOf(*this)) {
+        Log::Error("Cannot parent '" + owner_->name + "' under itself or one of its children");
+        return;
+    }
+    if (parent && parent->owner_->isTemplate() != owner_->isTemplate()) {
+        Log::Error("Cannot parent '" + owner_->name + "' across a template boundary");
+        return;
+    }
+    Vector3 worldPos = position();
+    Quaternion worldRot = rotation();
+    Vector3 worldScale = lossyScale();
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        localScale = parent_ ? Vector3::Scale(worldScale, SafeInverse(parent_->lossyScale())) : worldScale;
+    }
+    World& world = *owner_->world_;
+    if (parent_ && parent_->owner_->scene() != owner_->scene())
+        world.SetSceneRecursive(*owner_, parent_->owner_->scene());
+    world.ActivateChanged(*owner_);
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[static_cast<std::size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto& siblings = parent_->children_;
+    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    index = std::clamp(index, 0, static_cast<int>(siblings.size()));
+    siblings.insert(siblings.begin() + index, this);
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* at = this;
+    while (!path.empty()) {
+        std::size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (const Transform* child : at->children_)
+            if (child->owner_->name == part) {
+                next = child;
+                break;
+            }
+        if (!next) return nullptr;
+        at = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return at == this ? nullptr : const_cast<Transform*>(at);
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,306 @@
+// Lifecycle order, activation, destruction at the end of the frame, and stale-safe references.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+// Writes "<object>.<hook>" for every hook; optional actions run inside hooks.
+class Probe : public Component {
+public:
+    std::function<void(Probe&)> onAwake, onStart, onUpdate, onDestroy;
+
+    void Awake() override { Note("Awake", onAwake); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start", onStart); }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void Update() override { Note("Update", onUpdate); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy", onDestroy); }
+
+private:
+    void Note(const char* hook, const std::function<void(Probe&)>& action = {}) {
+        g_log.push_back(gameObject().name + "." + hook);
+        if (action) action(*this);
+    }
+};
+
+// A manager singleton as the game writes them.
+struct Manager : Component {
+    static inline Manager* instance = nullptr;
+    void Awake() override {
+        if (instance && instance != this) {
+            Destroy(gameObject());
+            return;
+        }
+        instance = this;
+    }
+    void OnDestroy() override {
+        if (instance == this) instance = nullptr;
+    }
+};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_log.clear(); }
+    // Frames of exactly one physics tick keep the expected logs short.
+    void Frame() { world.Step(0.02); }
+    std::vector<std::string> Take() { return std::exchange(g_log, {}); }
+    static std::vector<std::string> Only(const std::vector<std::string>& log, const std::string& hook) {
+        std::vector<std::string> out;
+        for (const auto& line : log)
+            if (line.ends_with("." + hook)) out.push_back(line);
+        return out;
+    }
+
+    World world;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(LifecycleTest, CreatedObjectIsWokenAtOnceAndStartsBeforeItsFirstTick) {
+    auto& a = GameObject::Create("a");
+    a.AddComponent<Probe>();
+    EXPECT_EQ(Take(), (Log{"a.Awake", "a.OnEnable"}));
+    Frame();
+    EXPECT_EQ(Take(), (Log{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+    Frame();
+    EXPECT_EQ(Take(), (Log{"a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, ObjectCreatedDuringUpdateTicksFromTheNextFrameAndStartsOnce) {
+    auto& spawner = GameObject::Create("spawner");
+    auto& probe = spawner.AddComponent<Probe>();
+    probe.onUpdate = [](Probe& self) {
+        if (Time::frameCount() == 1) GameObject::Create("child").AddComponent<Probe>();
+        (void)self;
+    };
+    Frame();
+    EXPECT_EQ(Take(), (Log{"spawner.Awake", "spawner.OnEnable", "spawner.Start", "spawner.FixedUpdate",
+                           "spawner.Update", "child.Awake", "child.OnEnable", "spawner.LateUpdate"}));
+    Frame();
+    Log second = Take();
+    EXPECT_EQ(Only(second, "Start"), (Log{"child.Start"}));
+    EXPECT_EQ(Only(second, "Update"), (Log{"spawner.Update", "child.Update"}));
+    Frame();
+    EXPECT_TRUE(Only(Take(), "Start").empty());
+}
+
+TEST_F(LifecycleTest, DisabledComponentGetsNoTicksAndStartsWhenFirstEnabled) {
+    auto& a = GameObject::Create("a");
+    auto& probe = a.AddComponent<Probe>();
+    probe.SetEnabled(false);
+    Take();
+    Frame();
+    Frame();
+    EXPECT_TRUE(Take().empty());
+    probe.SetEnabled(true);
+    EXPECT_EQ(Take(), (Log{"a.OnEnable"}));
+    Frame();
+    EXPECT_EQ(Take(), (Log{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectIsWokenOnlyWhenActivated) {
+    auto& parent = GameObject::Create("parent");
+    parent.SetActive(false);
+    auto& child = GameObject::Create("child");
+    child.transform().SetParent(&parent.transform());
+    child.AddComponent<Probe>();
+    Frame();
+    EXPECT_TRUE(Take().empty());
+    EXPECT_FALSE(child.activeInHierarchy());
+    parent.SetActive(true);
+    EXPECT_EQ(Take(), (Log{"child.Awake", "child.OnEnable"}));
+    parent.SetActive(false);
+    EXPECT_EQ(Take(), (Log{"child.OnDisable"}));
+    parent.SetActive(true);
+    EXPECT_EQ(Take(), (Log{"child.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrameWithChildren) {
+    auto& parent = GameObject::Create("parent");
+    auto& child = GameObject::Create("child");
+    child.transform().SetParent(&parent.transform());
+    parent.AddComponent<Probe>();
+    child.AddComponent<Probe>();
+    auto& killer = GameObject::Create("killer");
+    auto& k = killer.AddComponent<Probe>();
+    Ref<GameObject> parentRef = parent;
+    Ref<Transform> childRef = child.transform();
+    k.onUpdate = [&](Probe&) {
+        Destroy(parent);
+        // Still there and usable for the rest of the frame.
+        EXPECT_TRUE(parentRef);
+        EXPECT_EQ(parentRef->name, "parent");
+    };
+    Frame();
+    Take();
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(world.objectCount(), 1u);
+}
+
+TEST_F(LifecycleTest, DestroyRunsOnDisableThenOnDestroyForTheWholeTree) {
+    auto& parent = GameObject::Create("parent");
+    auto& child = GameObject::Create("child");
+    child.transform().SetParent(&parent.transform());
+    parent.AddComponent<Probe>();
+    child.AddComponent<Probe>();
+    Frame();
+    Take();
+    Destroy(parent);
+    Frame();
+    Log log = Take();
+    // The parent is being destroyed: nothing of it ticks any more.
+    EXPECT_EQ(log, (Log{"parent.OnDisable", "child.OnDisable", "parent.OnDestroy", "child.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, DestroyWithDelayWaitsGameSeconds) {
+    auto& a = GameObject::Create("a");
+    Ref<GameObject> ref = a;
+    Destroy(a, 0.1f);
+    for (int i = 0; i < 4; ++i) Frame();  // 0.08 s
+    EXPECT_TRUE(ref);
+    Time::SetTimeScale(0);
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_TRUE(ref) << "paused game time must hold a delayed destroy";
+    Time::SetTimeScale(1);
+    Frame();
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, DestroyingOneComponentLeavesTheObject) {
+    auto& a = GameObject::Create("a");
+    auto& probe = a.AddComponent<Probe>();
+    Ref<Probe> ref = probe;
+    Take();
+    Destroy(probe);
+    Frame();
+    EXPECT_EQ(Take(), (Log{"a.OnDisable", "a.OnDestroy"}));
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(a.GetComponent<Probe>(), nullptr);
+}
+
+TEST_F(LifecycleTest, OnDestroyMayDestroyAndCreateOthers) {
+    auto& a = GameObject::Create("a");
+    auto& b = GameObject::Create("b");
+    b.AddComponent<Probe>();
+    a.AddComponent<Probe>().onDestroy = [&](Probe&) {
+        Destroy(b);
+        GameObject::Create("c").AddComponent<Probe>();
+    };
+    Ref<GameObject> bRef = b;
+    Take();
+    Destroy(a);
+    Frame();
+    EXPECT_FALSE(bRef);
+    EXPECT_NE(GameObject::Find("c"), nullptr);
+}
+
+TEST_F(LifecycleTest, InstantiatingUnderADyingParentDoesNotLeaveAnOrphan) {
+    auto& parent = GameObject::Create("parent");
+    auto& original = GameObject::Create("original");
+    original.SetActive(false);
+    parent.AddComponent<Probe>().onDestroy = [&](Probe& self) { Instantiate(original, &self.transform()); };
+    Destroy(parent);
+    Frame();
+    EXPECT_EQ(world.objectCount(), 1u);  // only the original
+}
+
+TEST_F(LifecycleTest, ComponentsTickInCreationOrderAcrossDestroyAndCompaction) {
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 6; ++i) {
+        objects.push_back(&GameObject::Create("o" + std::to_string(i)));
+        objects.back()->AddComponent<Probe>();
+    }
+    Destroy(*objects[1]);
+    Destroy(*objects[4]);
+    Frame();
+    GameObject::Create("o6").AddComponent<Probe>();
+    Take();
+    Frame();
+    Frame();
+    EXPECT_EQ(Only(Take(), "LateUpdate"),
+              (Log{"o0.LateUpdate", "o2.LateUpdate", "o3.LateUpdate", "o5.LateUpdate", "o6.LateUpdate",
+                   "o0.LateUpdate", "o2.LateUpdate", "o3.LateUpdate", "o5.LateUpdate", "o6.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, AwakeCanDestroyASecondSingleton) {
+    {
+        World inner;
+        auto& first = GameObject::Create("first").AddComponent<Manager>();
+        GameObject::Create("second").AddComponent<Manager>();
+        inner.Step(0.02);
+        EXPECT_EQ(Manager::instance, &first);
+        EXPECT_EQ(inner.objectCount(), 1u);
+    }
+    // Tearing the World down let the singleton go, so the next World starts clean.
+    EXPECT_EQ(Manager::instance, nullptr);
+}
+
+TEST_F(LifecycleTest, RefsGoStaleAndNeverMatchALaterObject) {
+    Ref<GameObject> ref;
+    {
+        auto& a = GameObject::Create("a");
+        ref = a;
+        Destroy(a);
+        Frame();
+    }
+    auto& b = GameObject::Create("b");
+    EXPECT_FALSE(ref);
+    EXPECT_NE(ref.id(), b.id());
+    Ref<Transform> t = b.transform();
+    EXPECT_EQ(t.get(), &b.transform());
+}
+
+TEST_F(LifecycleTest, FindObjectsOfTypeSkipsInactiveUnlessAskedAndNeverTemplates) {
+    auto& a = GameObject::Create("a");
+    auto& b = GameObject::Create("b");
+    auto& pa = a.AddComponent<Probe>();
+    auto& pb = b.AddComponent<Probe>();
+    b.SetActive(false);
+    Templates::Create("T").AddComponent<Probe>();
+    EXPECT_EQ(FindObjectsOfType<Probe>(), (std::vector<Probe*>{&pa}));
+    EXPECT_EQ(FindObjectsOfType<Probe>(true), (std::vector<Probe*>{&pa, &pb}));
+    EXPECT_EQ(FindObjectOfType<Probe>(), &pa);
+}
+
+TEST_F(LifecycleTest, GetComponentInChildrenSearchesDepthFirstAndSkipsInactive) {
+    auto& root = GameObject::Create("root");
+    auto& hidden = GameObject::Create("hidden");
+    auto& shown = GameObject::Create("shown");
+    hidden.transform().SetParent(&root.transform());
+    shown.transform().SetParent(&root.transform());
+    auto& ph = hidden.AddComponent<Probe>();
+    auto& ps = shown.AddComponent<Probe>();
+    hidden.SetActive(false);
+    EXPECT_EQ(root.GetComponentInChildren<Probe>(), &ps);
+    EXPECT_EQ(root.GetComponentInChildren<Probe>(true), &ph);
+    EXPECT_EQ(root.GetComponentsInChildren<Probe>(true).size(), 2u);
+    EXPECT_EQ(ps.GetComponentInParent<Probe>(), &ps);
+}
+
+TEST_F(LifecycleTest, AThrowingHookIsLoggedAndTheFrameGoesOn) {
+    auto& bad = GameObject::Create("bad");
+    bad.AddComponent<Probe>().onUpdate = [](Probe&) { throw std::runtime_error("boom"); };
+    auto& good = GameObject::Create("good");
+    good.AddComponent<Probe>();
+    LogCapture capture;
+    Take();
+    Frame();
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "boom"));
+    EXPECT_EQ(Only(Take(), "LateUpdate"), (Log{"bad.LateUpdate", "good.LateUpdate"}));
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// World placement through parents, re-parenting, and conversions between local and world space.
+#include <gtest/gtest.h>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+void ExpectNear(Vector3 a, Vector3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+class TransformTest : public ::testing::Test {
+protected:
+    World world;
+    GameObject& parent = GameObject::Create("parent");
+    GameObject& child = GameObject::Create("child");
+};
+
+TEST_F(TransformTest, ChildFollowsParentTranslationRotationAndScale) {
+    Transform& p = parent.transform();
+    p.localPosition = {10, 0, 0};
+    p.localRotation = Quaternion::Euler(0, 90, 0);  // +z turns to +x
+    p.localScale = {2, 2, 2};
+    child.transform().SetParent(&p, false);
+    child.transform().localPosition = {0, 0, 1};
+    ExpectNear(child.transform().position(), {12, 0, 0});
+    ExpectNear(child.transform().forward(), {1, 0, 0});
+    ExpectNear(child.transform().lossyScale(), {2, 2, 2});
+    p.localPosition = {0, 5, 0};
+    ExpectNear(child.transform().position(), {2, 5, 0});
+}
+
+TEST_F(TransformTest, SetParentKeepsWorldPlacementOrLocalValues) {
+    Transform& p = parent.transform();
+    p.localPosition = {3, 0, 0};
+    p.localRotation = Quaternion::Euler(0, 180, 0);
+    child.transform().localPosition = {1, 2, 3};
+    child.transform().SetParent(&p, true);
+    ExpectNear(child.transform().position(), {1, 2, 3});
+    ExpectNear(child.transform().localPosition, {2, 2, -3});
+
+    auto& other = GameObject::Create("other");
+    other.transform().localPosition = {1, 2, 3};
+    other.transform().SetParent(&p, false);
+    ExpectNear(other.transform().localPosition, {1, 2, 3});
+    ExpectNear(other.transform().position(), {2, 2, -3});
+}
+
+TEST_F(TransformTest, WorldAndLocalConversionsRoundTrip) {
+    Transform& p = parent.transform();
+    p.localPosition = {1, -2, 3};
+    p.localRotation = Quaternion::Euler(30, 45, 10);
+    p.localScale = {1, 2, 3};
+    child.transform().SetParent(&p, false);
+    child.transform().localRotation = Quaternion::Euler(0, -20, 0);
+    Vector3 world{4, 5, 6};
+    ExpectNear(child.transform().TransformPoint(child.transform().InverseTransformPoint(world)), world);
+    child.transform().SetPosition(world);
+    ExpectNear(child.transform().position(), world);
+    Quaternion target = Quaternion::Euler(10, 20, 30);
+    child.transform().SetRotation(target);
+    EXPECT_LT(Quaternion::Angle(child.transform().rotation(), target), 0.05f);
+    ExpectNear(child.transform().InverseTransformDirection(child.transform().TransformDirection({0, 0, 1})),
+               {0, 0, 1});
+}
+
+TEST_F(TransformTest, LookAtTurnsForwardTowardsTheTarget) {
+    child.transform().localPosition = {1, 0, 1};
+    child.transform().LookAt({1, 0, -4});
+    ExpectNear(child.transform().forward(), {0, 0, -1});
+    ExpectNear(child.transform().up(), {0, 1, 0});
+}
+
+TEST_F(TransformTest, ParentingUnderADescendantIsRefused) {
+    child.transform().SetParent(&parent.transform());
+    LogCapture capture;
+    parent.transform().SetParent(&child.transform());
+    EXPECT_EQ(parent.transform().parent(), nullptr);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "parent"));
+    parent.transform().SetParent(&parent.transform());
+    EXPECT_EQ(parent.transform().parent(), nullptr);
+}
+
+TEST_F(TransformTest, FindWalksChildPathsAndSiblingOrderCanChange) {
+    child.transform().SetParent(&parent.transform());
+    auto& head = GameObject::Create("Head");
+    head.transform().SetParent(&child.transform());
+    auto& second = GameObject::Create("second");
+    second.transform().SetParent(&parent.transform());
+    EXPECT_EQ(parent.transform().Find("child/Head"), &head.transform());
+    EXPECT_EQ(parent.transform().Find("child/Tail"), nullptr);
+    EXPECT_EQ(parent.transform().GetChild(1), &second.transform());
+    second.transform().SetSiblingIndex(0);
+    EXPECT_EQ(parent.transform().GetChild(0), &second.transform());
+    EXPECT_EQ(&head.transform().root(), &parent.transform());
+}
+
+TEST_F(TransformTest, ChildInheritsItsParentsActivity) {
+    parent.SetActive(false);
+    child.transform().SetParent(&parent.transform());
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_TRUE(child.activeSelf());
+    child.transform().SetParent(nullptr);
+    EXPECT_TRUE(child.activeInHierarchy());
+}
+
+}  // namespace
