@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/Fields.h"
+
 struct Achievements {
     int ID = 0;               // which hero or zombie entry the rule looks at, for some kinds
     std::string name;         // localisation key of the title
@@ -14,5 +16,14 @@ struct Achievements {
                               // 5 kills of one kind, 6 capsule kills, 7 damage dealt
     std::string icon;         // sprite name
 
+    void Fields(engine::FieldVisitor& v) {
+        v.Field("ID", ID);
+        v.Field("name", name);
+        v.Field("description", description);
+        v.Field("count", count);
+        v.Field("reward", reward);
+        v.Field("type", type);
+        v.Field("icon", icon);
+    }
     bool operator==(const Achievements&) const = default;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/SaveData.h"
+#include "engine/Fields.h"
 
 enum class RewardType : int { Money = 0, Multiplier = 1, Booster = 2 };
 
@@ -11,5 +12,10 @@ struct DailyBonusData {
     BoosterType boosterType = BoosterType::NewSurvivor;  // for Booster days
     int reward = 0;  // base coins, the multiplier factor, or the number of boosters
 
+    void Fields(engine::FieldVisitor& v) {
+        v.Field("type", type);
+        v.Field("boosterType", boosterType);
+        v.Field("reward", reward);
+    }
     bool operator==(const DailyBonusData&) const = default;
 };

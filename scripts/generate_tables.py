@@ -16,6 +16,11 @@ MAX_LEVEL = 150
 
 # Hero kinds in save-record order (the `survivors` list order).
 HEROES = ["AUTOMATIC", "SHOTGUN", "MEDIC", "SNIPER", "COOK", "MINER", "RPG", "SMG", "PISTOL"]
+ZOMBIE_TYPES = ["NORMAL", "COP", "FLAG", "BARBELL", "CLOWN", "BOSS", "DAILYBOSS"]
+BOOSTERS = ["NewSurvivor", "IncSpeed", "KillAll"]
+REWARD_TYPES = ["Money", "Multiplier", "Booster"]
+OPEN_TYPES = ["Level", "Day"]
+# Enumerations go into the lists as their numbers, as every content file writes them.
 # The level tables list heroes in their own order: table column i is hero TABLE[i].
 TABLE = ["AUTOMATIC", "SHOTGUN", "MEDIC", "SNIPER", "COOK", "RPG", "PISTOL", "MINER", "SMG"]
 
@@ -163,13 +168,13 @@ def survivors_list(keys):
     for hero in HEROES:
         short, full, story, desc, rule, amount, *_ = HERO_ROWS[hero]
         rows.append({
-            "name": keys[short], "fullname": keys[full], "heroType": hero,
+            "name": keys[short], "fullname": keys[full], "heroType": HEROES.index(hero),
             "icon": "hero_" + hero.lower(),
-            "heroOpenType": rule,
+            "heroOpenType": OPEN_TYPES.index(rule),
             "requiredLevelToOpen": amount if rule == "Level" else 1,
             "daysToOpen": amount if rule == "Day" else 0,
             "heroStory": keys[story], "shortDescriptionKey": keys[desc],
-            "survivorTemplate": "Survivor" + hero.capitalize(),
+            "survivorTemplate": {"template": "Survivor" + hero.capitalize()},
         })
     write_json("survivors.json", rows)
 
@@ -183,7 +188,8 @@ DAILY = [  # first week, then every later week
 
 
 def daily_list():
-    write_json("dailyBonus.json", [{"type": t, "boosterType": b or "NewSurvivor", "reward": r} for t, b, r in DAILY])
+    write_json("dailyBonus.json", [{"type": REWARD_TYPES.index(t), "boosterType": BOOSTERS.index(b or "NewSurvivor"),
+                                    "reward": r} for t, b, r in DAILY])
 
 
 # kind, health (power = health / 53), damage of one blow, templates.
@@ -200,7 +206,8 @@ ZOMBIES = [
 
 def zombie_list():
     write_json("zombieTemplateData.json",
-               [{"type": t, "zombieTemplates": tpl, "health": h, "damage": d} for t, h, d, tpl in ZOMBIES])
+               [{"type": ZOMBIE_TYPES.index(t), "zombieTemplates": [{"template": n} for n in tpl],
+                 "health": h, "damage": d} for t, h, d, tpl in ZOMBIES])
 
 
 def main():

@@ -1,0 +1,20 @@
+#include "arena/ArenaManager.h"
+
+VEXLINGS_COMPONENT(ArenaManager);
+
+void ArenaManager::Awake() {
+    instance = this;
+    CalculateCurrentArenaBonus();
+}
+
+void ArenaManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void ArenaManager::Fields(engine::FieldVisitor& v) {
+    v.Field("bonusPercentage", bonusPercentage);
+}
+
+void ArenaManager::CalculateCurrentArenaBonus() {
+    currentBonus = static_cast<float>(bonusPercentage * currentArena) / 100.0f;
+}

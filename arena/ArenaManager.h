@@ -1,0 +1,22 @@
+// The arena leagues. So far only the coin-income factor every income reads:
+// 1 in the first arena and bonusPercentage more for each arena above it.
+#pragma once
+
+#include "engine/Component.h"
+
+class ArenaManager : public engine::Component {
+public:
+    static inline ArenaManager* instance = nullptr;
+
+    int bonusPercentage = 50;  // coin bonus per arena above the first, in percent
+    int currentArena = 0;      // arena index, from 0
+    float currentBonus = 0;    // bonusPercentage * currentArena / 100
+
+    void Awake() override;
+    void OnDestroy() override;
+    void Fields(engine::FieldVisitor& v) override;
+
+    // The factor applied to every coin income.
+    float GetCurrentBonus() const { return 1 + currentBonus; }
+    void CalculateCurrentArenaBonus();
+};

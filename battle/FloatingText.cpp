@@ -1,0 +1,3 @@
+#include "battle/FloatingText.h"
+
+VEXLINGS_COMPONENT(FloatingText);

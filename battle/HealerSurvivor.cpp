@@ -1,0 +1,3 @@
+#include "battle/HealerSurvivor.h"
+
+VEXLINGS_COMPONENT(HealerSurvivor);

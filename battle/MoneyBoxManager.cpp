@@ -1,0 +1,13 @@
+#include "battle/MoneyBoxManager.h"
+
+VEXLINGS_COMPONENT(MoneyBoxManager);
+
+void MoneyBoxManager::Awake() {
+    instance = this;
+}
+
+void MoneyBoxManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void MoneyBoxManager::TrySpawnBox() {}

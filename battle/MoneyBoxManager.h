@@ -1,0 +1,16 @@
+// Places the daily money box of a match. So far only the call the economy makes
+// once the day's box has been picked.
+#pragma once
+
+#include "engine/Component.h"
+
+class MoneyBoxManager : public engine::Component {
+public:
+    static inline MoneyBoxManager* instance = nullptr;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Economy, after a money box was picked: place the next box if one is due.
+    void TrySpawnBox();
+};

@@ -1,0 +1,3 @@
+#include "battle/SoldierSurvivor.h"
+
+VEXLINGS_COMPONENT(SoldierSurvivor);

@@ -1,0 +1,6 @@
+// A survivor that aims and shoots. Its weapon builds on this class.
+#pragma once
+
+#include "battle/SurvivorHuman.h"
+
+class SoldierSurvivor : public SurvivorHuman {};

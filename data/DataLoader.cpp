@@ -1,0 +1,298 @@
+#include "data/DataLoader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "battle/ZombieHuman.h"
+#include "data/CsvLoader.h"
+#include "data/DateTime.h"
+#include "data/SaveManager.h"
+#include "data/StaticConstants.h"
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/World.h"
+#include "flow/LoadingScene.h"
+#include "idle/DataUpdateManager.h"
+#include "menu/GUI.h"
+
+VEXLINGS_COMPONENT(DataLoader);
+
+namespace {
+
+// Lists in content name only templates: {"template": "Name"}.
+class TemplateResolver final : public engine::RefResolver {
+public:
+    engine::GameObject& Resolve(const nlohmann::json& spec) override {
+        const auto name = spec.is_object() ? spec.find("template") : spec.end();
+        if (name == spec.end() || !name->is_string())
+            throw engine::FieldError("only templates can be named here");
+        engine::GameObject* found = engine::Templates::Get(name->get<std::string>());
+        if (!found) throw engine::FieldError("no template named " + name->get<std::string>());
+        return *found;
+    }
+};
+
+std::filesystem::path ContentRoot() {
+    if (engine::World* world = engine::World::current()) return world->contentPath();
+    return engine::Application::contentPath();
+}
+
+// Reads `tables/<field>.json` (a list) into `list`.
+template <class T>
+void LoadList(const std::string& field, std::vector<T>& list) {
+    const std::string name = "tables/" + field + ".json";
+    const std::optional<TextAsset> asset = TextAsset::Load(ContentRoot(), name);
+    if (!asset) return;
+    nlohmann::json document = nlohmann::json::parse(asset->text, nullptr, false);
+    if (document.is_discarded() || !document.is_array()) {
+        engine::Log::Error("Content " + name + " is not a JSON list");
+        return;
+    }
+    TemplateResolver resolver;
+    const nlohmann::json holder = {{field, std::move(document)}};
+    engine::FieldVisitor visitor = engine::FieldVisitor::ForLoad(holder, &resolver, name);
+    visitor.Field(field, list);
+}
+
+std::string Timestamp(const DateTime& now) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", now.Year(), now.Month(), now.Day(),
+                  now.Hour(), now.Minute(), now.Second());
+    return text;
+}
+
+}  // namespace
+
+// ---- lifecycle -------------------------------------------------------------
+
+void DataLoader::Awake() {
+    if (instance_ && instance_ != this) {
+        engine::Destroy(gameObject());
+        return;
+    }
+    instance_ = this;
+    engine::DontDestroyOnLoad(gameObject());
+    LoadDefinitionLists();
+    Initialize();
+}
+
+void DataLoader::OnDestroy() {
+    if (instance_ != this) return;
+    instance_ = nullptr;
+    recordLoaded_ = false;
+    initialized = false;
+    gui.Reset();
+    dataUpdateManager.Reset();
+}
+
+void DataLoader::Fields(engine::FieldVisitor& v) {
+    v.Field("survivorLevels", survivorLevels);
+    v.Field("survivorPowers", survivorPowers);
+    v.Field("survivorDamage", survivorDamage);
+    v.Field("achievementData", achievementData);
+    v.Field("experienceData", experienceData);
+    v.Field("moneyBoxData", moneyBoxData);
+    v.Field("survivors", survivors);
+    v.Field("achievements", achievements);
+    v.Field("dailyBonus", dailyBonus);
+    v.Field("zombieTemplateData", zombieTemplateData);
+}
+
+void DataLoader::LoadDefinitionLists() {
+    if (survivors.empty()) LoadList("survivors", survivors);
+    if (achievements.empty()) LoadList("achievements", achievements);
+    if (dailyBonus.empty()) LoadList("dailyBonus", dailyBonus);
+    if (zombieTemplateData.empty()) LoadList("zombieTemplateData", zombieTemplateData);
+    if (survivors.size() != static_cast<std::size_t>(kHeroKinds))
+        engine::Log::Error("The hero list has " + std::to_string(survivors.size()) + " rows instead of " +
+                           std::to_string(kHeroKinds));
+}
+
+// ---- start-up --------------------------------------------------------------
+
+void DataLoader::Initialize() {
+    initialized = false;
+
+    SaveData loaded;
+    if (SaveManager::Load(StaticConstants::PlayerSaveDataPath(), loaded)) {
+        playerData = std::move(loaded);
+        recordLoaded_ = true;
+        playerData.CheckNewData();
+    } else {
+        ResetPlayer();
+    }
+    SavePlayerData();
+
+    FillSurvivorLevels();
+    FillAchievements();
+    ReadExperienceTable();
+    ReadMoneyBoxTable();
+    SetZombieTemplateData();
+
+    dataUpdateManager = engine::FindObjectOfType<DataUpdateManager>();
+    hidingObjects.clear();
+
+    if (LoadingScene* loading = engine::FindObjectOfType<LoadingScene>()) loading->StartLoading();
+}
+
+// No record could be loaded: the player starts over with a cleared preference store.
+void DataLoader::ResetPlayer() {
+    const std::string& key = StaticConstants::PlayerSaveDataPath();
+    if (engine::PlayerPrefs::HasKey(key)) KeepUndecodableRecord();
+
+    engine::PlayerPrefs::DeleteAll();
+    SaveManager::RemoveData(key);
+    playerData = SaveData{};
+    playerData.Init();
+    recordLoaded_ = true;
+    // The tables are not read yet: the player counts as level 1 and the first start as unknown.
+    GetNewOpenedHeroes();
+
+    if (GUI* menu = engine::FindObjectOfType<GUI>()) {
+        gui = menu;
+        menu->StartTutorialAfterReset();
+    }
+}
+
+// A stored record that does not decode is kept beside the preference store before the reset
+// clears it, so a damaged save can still be looked at or repaired.
+void DataLoader::KeepUndecodableRecord() const {
+    const std::filesystem::path store = engine::PlayerPrefs::Current().file();
+    const std::filesystem::path dir = store.empty()
+                                          ? std::filesystem::path(engine::Application::persistentDataPath())
+                                          : store.parent_path();
+    const std::string stem = "PlayerData.corrupt-" + Timestamp(DateTime::UtcNow());
+    std::filesystem::path target = dir / stem;
+    for (int n = 2; std::filesystem::exists(target); ++n) target = dir / (stem + "-" + std::to_string(n));
+
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::ofstream out(target, std::ios::binary);
+    const std::string text = engine::PlayerPrefs::GetString(StaticConstants::PlayerSaveDataPath());
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) {
+        engine::Log::Error("The stored save record could not be loaded, and keeping it in " +
+                           target.string() + " failed; the player is reset");
+        return;
+    }
+    engine::Log::Warning("The stored save record could not be loaded; it was kept in " + target.string() +
+                         " and the player is reset");
+}
+
+void DataLoader::SavePlayerData() {
+    if (!recordLoaded_) return;
+    SaveManager::Save(playerData, StaticConstants::PlayerSaveDataPath());
+}
+
+void DataLoader::SetGui(GUI& menu) {
+    gui = &menu;
+    initialized = true;
+}
+
+engine::GameObject* DataLoader::GetSurvivorTemplate(HeroType type) const {
+    const Survivors* row = FindSurvivor(type);
+    return row ? row->survivorTemplate.get() : nullptr;
+}
+
+const Survivors* DataLoader::FindSurvivor(HeroType type) const {
+    for (const Survivors& row : survivors)
+        if (row.heroType == type) return &row;
+    return nullptr;
+}
+
+// ---- tables ----------------------------------------------------------------
+
+std::optional<TextAsset> DataLoader::ReadAsset(const std::string& name) const {
+    return TextAsset::Load(ContentRoot(), name);
+}
+
+void DataLoader::FillSurvivorLevels() {
+    const std::size_t heroes = survivors.size();
+    const std::size_t levels = static_cast<std::size_t>(SaveData::MaxLevel);
+    std::vector<std::vector<int>> costs(heroes, std::vector<int>(levels, 0));
+    std::vector<std::vector<float>> powers(levels, std::vector<float>(heroes, 0.0f));
+    std::vector<std::vector<float>> damage(levels, std::vector<float>(heroes, 0.0f));
+    if (auto asset = ReadAsset(survivorLevels)) CsvLoader::SplitText(*asset, ',', costs);
+    if (auto asset = ReadAsset(survivorPowers)) CsvLoader::SplitText(*asset, ',', powers);
+    if (auto asset = ReadAsset(survivorDamage)) CsvLoader::SplitText(*asset, ',', damage);
+
+    for (Survivors& row : survivors) row.levels.clear();
+    for (std::size_t i = 0; i < heroes; ++i) {
+        // Columns beyond the nine known heroes map to their own row.
+        const std::size_t r = i < kTableToRow.size() ? static_cast<std::size_t>(kTableToRow[i]) : i;
+        if (r >= heroes) {
+            engine::Log::Error("Hero table column " + std::to_string(i + 1) + " has no hero row " +
+                               std::to_string(r) + " to fill");
+            continue;
+        }
+        std::vector<SurvivorLevels>& out = survivors[r].levels;
+        out.reserve(levels);
+        for (std::size_t j = 0; j < levels; ++j) out.push_back({damage[j][i], costs[i][j], powers[j][i]});
+    }
+}
+
+void DataLoader::FillAchievements() {
+    const std::optional<TextAsset> asset = ReadAsset(achievementData);
+    if (!asset) return;
+    const std::vector<std::string> lines = CsvLoader::SplitLines(*asset);
+    for (std::size_t r = 0; r < achievements.size(); ++r) {
+        const std::string where = "Table " + asset->name + " line " + std::to_string(r + 1);
+        if (r >= lines.size()) {
+            engine::Log::Warning(where + " is missing: achievement " + std::to_string(r + 1) +
+                                 " keeps no values");
+            continue;
+        }
+        const std::vector<std::string_view> fields = CsvLoader::SplitFields(lines[r], ';');
+        if (fields.size() < 6) engine::Log::Warning(where + " has fewer than six fields");
+        const auto text = [&](std::size_t f) {
+            return f < fields.size() ? std::string(fields[f]) : std::string();
+        };
+        const auto number = [&](std::size_t f) {
+            int value = 0;
+            if (f < fields.size() && !CsvLoader::CustomTryParse(fields[f], value))
+                engine::Log::Warning(where + " field " + std::to_string(f + 1) + " is not a whole number");
+            return value;
+        };
+        Achievements& row = achievements[r];
+        row.ID = number(0);
+        row.name = text(1);
+        row.description = text(2);
+        row.type = number(3);
+        row.count = number(4);
+        row.reward = number(5);
+    }
+}
+
+void DataLoader::ReadExperienceTable() {
+    levelExperience.clear();
+    if (auto asset = ReadAsset(experienceData)) CsvLoader::SplitText(*asset, ',', levelExperience);
+}
+
+void DataLoader::ReadMoneyBoxTable() {
+    moneyBoxGold.clear();
+    if (auto asset = ReadAsset(moneyBoxData)) CsvLoader::SplitText(*asset, ',', moneyBoxGold);
+    // A player past the next-to-last box steps back five boxes (never below the first).
+    const int boxes = static_cast<int>(moneyBoxGold.size());
+    if (boxes > 0 && playerData.moneyBoxPicked >= boxes - 1)
+        playerData.moneyBoxPicked = std::max(0, playerData.moneyBoxPicked - 5);
+}
+
+void DataLoader::SetZombieTemplateData() {
+    for (ZombieTemplateData& row : zombieTemplateData) {
+        row.power = static_cast<float>(row.health) / 53.0f;
+        for (const engine::Ref<ZombieHuman>& ref : row.zombieTemplates) {
+            ZombieHuman* zombie = ref.get();
+            if (!zombie) continue;
+            zombie->zombieType = row.type;
+            zombie->countHealth = static_cast<float>(row.health);
+            zombie->damage = row.damage;
+            zombie->power = row.power;
+        }
+    }
+}

@@ -1,0 +1,16 @@
+// The idle income manager. So far only the multiplier refresh the economy calls
+// when a multiplier reward is granted.
+#pragma once
+
+#include "engine/Component.h"
+
+class DataUpdateManager : public engine::Component {
+public:
+    static inline DataUpdateManager* instance = nullptr;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Economy, after a multiplier reward: restart the multiplier countdown.
+    void UpdateMoneyMultiplier();
+};

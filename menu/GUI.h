@@ -1,0 +1,39 @@
+// The main menu controller. Only what the data holder and the economy call is
+// here so far; the menu itself (states, popups, HUD) builds on this class.
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Ref.h"
+
+class GUI : public engine::Component {
+public:
+    static inline GUI* instance = nullptr;
+
+    // --- widgets set in the scene ---
+    engine::Ref<engine::GameObject> PlayUI;
+    engine::Ref<engine::GameObject> JoystickUI;
+    engine::Ref<engine::GameObject> TutorialUI;
+    engine::Ref<engine::GameObject> newSecret;  // marker of a money box not yet picked today
+
+    // --- state ---
+    bool isnewHeroOpened = false;  // a hero opened during the match; cleared at match start
+
+    void Awake() override;
+    // Registers with the data holder before the first tick (marks the game data initialised).
+    void Start() override;
+    void OnDestroy() override;
+    void Fields(engine::FieldVisitor& v) override;
+
+    // Data start-up, after the player was reset: shows the play and joystick panels and the
+    // tutorial panel.
+    void StartTutorialAfterReset();
+    // Economy, after every change of the player's coins: redraws the coin counter.
+    void UpdateMoney();
+    // Match bookkeeping: redraws the coins counted in the current match.
+    void UpdateMoney(double money);
+    // Economy, when a hero may have become available: announces newly opened heroes.
+    void CheckOpenedHeroes();
+    // After upgrades, hero opening and claims: refreshes the hero and achievement lists.
+    void UpdateMenuContent();
+};

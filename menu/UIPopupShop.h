@@ -1,0 +1,15 @@
+// The booster shop popup. So far only the refresh the economy calls.
+#pragma once
+
+#include "engine/Component.h"
+
+class UIPopupShop : public engine::Component {
+public:
+    static inline UIPopupShop* instance = nullptr;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Economy, whenever the booster stock changes: redraws every row's owned count.
+    void UpdateBoosters();
+};
