@@ -301,7 +301,8 @@ struct PhysicsWorld::Impl {
     void Diff(std::map<PairKey, Touch>& now) {
         events.clear();
         auto emit = [&](ContactPhase phase, const PairKey& k, const Touch& t) {
-            events.push_back({phase, k.trigger, k.a, k.b, t.point, t.normal, t.velocityA, t.velocityB});
+            events.push_back(
+                {phase, k.trigger, k.a, k.b, t.point, t.normal, t.depth, t.velocityA, t.velocityB});
         };
         auto old = touching.begin();
         auto cur = now.begin();
@@ -591,15 +592,17 @@ namespace {
 struct RayCallback : btCollisionWorld::RayResultCallback {
     uint32_t mask;
     bool triggers;
+    uint64_t ignoreOwner;
     const Body* body = nullptr;
     int child = 0;
     btVector3 normal;
 
-    RayCallback(uint32_t m, bool t) : mask(m), triggers(t) {}
+    RayCallback(uint32_t m, bool t, uint64_t ignore) : mask(m), triggers(t), ignoreOwner(ignore) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!b || (b->desc.isTrigger && !triggers)) return false;
+        if (ignoreOwner != 0 && b->desc.owner == ignoreOwner) return false;
         if (b->desc.shapes.empty()) return false;
         for (const auto& s : b->desc.shapes)
             if (InMask(mask, s.layer)) return true;
@@ -655,13 +658,14 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 }  // namespace
 
 std::optional<RayHitResult> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
-                                                  uint32_t layerMask, bool includeTriggers) const {
+                                                  uint32_t layerMask, bool includeTriggers,
+                                                  uint64_t ignoreOwner) const {
     Vector3 dir = direction.normalized();
     if (dir.sqrMagnitude() == 0.0f || !(maxDistance > 0.0f) || layerMask == 0) return std::nullopt;
     // An unbounded ray is cut at a length far beyond any world the game builds.
     float length = std::min(maxDistance, 1.0e5f);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
-    RayCallback cb(layerMask, includeTriggers);
+    RayCallback cb(layerMask, includeTriggers, ignoreOwner);
     impl_->world.rayTest(from, to, cb);
     if (!cb.body) return std::nullopt;
     RayHitResult hit;

@@ -75,9 +75,10 @@ struct ContactEvent {
     ContactPhase phase = ContactPhase::Enter;
     bool trigger = false;
     uint64_t a = 0, b = 0;
-    Vector3 point;      // deepest contact, world
-    Vector3 normal;     // from b towards a
-    Vector3 velocityA;  // linear velocities just before the step
+    Vector3 point;         // deepest contact, world
+    Vector3 normal;        // from b towards a
+    float separation = 0;  // negative while pressing into each other
+    Vector3 velocityA;     // linear velocities just before the step
     Vector3 velocityB;
 };
 
@@ -126,14 +127,20 @@ public:
     // One step of dt seconds; afterwards Events() holds the pair changes.
     void Step(float dt);
     std::span<const ContactEvent> Events() const;
+    // Ends every pair of the shape with this key at once (its collider left the
+    // simulation) and returns the trigger pairs that were open, so the caller can
+    // deliver their exits while the collider still exists. No later step reports them.
+    std::vector<std::pair<uint64_t, uint64_t>> ForgetPairsOf(uint64_t key);
 
     // The layer matrix decides which body layers meet in the broadphase.
     void IgnoreLayerCollision(int a, int b, bool ignore);
     bool GetIgnoreLayerCollision(int a, int b) const;
 
     // --- queries; layerMask has bit n set for layer n ---
+    // ignoreOwner: bodies of this owner are passed through (a wheel looking past its own car).
     std::optional<RayHitResult> Raycast(Vector3 origin, Vector3 direction, float maxDistance,
-                                        uint32_t layerMask, bool includeTriggers) const;
+                                        uint32_t layerMask, bool includeTriggers,
+                                        uint64_t ignoreOwner = 0) const;
     // Keys of every shape that touches or lies inside the sphere, ascending.
     std::vector<uint64_t> OverlapSphere(Vector3 center, float radius, uint32_t layerMask,
                                         bool includeTriggers) const;

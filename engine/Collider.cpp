@@ -1,0 +1,93 @@
+#include "engine/Collider.h"
+
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/Physics.h"
+#include "engine/Rigidbody.h"
+
+namespace engine {
+
+VEXLINGS_COMPONENT(BoxCollider);
+VEXLINGS_COMPONENT(SphereCollider);
+VEXLINGS_COMPONENT(CapsuleCollider);
+
+namespace {
+Vector3 Abs(Vector3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+}  // namespace
+
+Rigidbody* Collider::attachedRigidbody() const {
+    return GetComponentInParent<Rigidbody>();
+}
+
+Vector3 Collider::worldCenter() const {
+    return transform().TransformPoint(center);
+}
+
+void Collider::Fields(FieldVisitor& v) {
+    v.Field("isTrigger", isTrigger);
+    v.Field("center", center);
+}
+
+void Collider::OnEnable() {
+    PhysicsSystem::Get().Add(*this);
+}
+
+void Collider::OnDisable() {
+    if (PhysicsSystem* s = PhysicsSystem::Find()) s->Remove(*this);
+}
+
+bool BoxCollider::BuildShape(PhysicsShape& out) const {
+    Vector3 scale = transform().lossyScale();
+    out.type = PhysicsShape::Type::Box;
+    out.halfExtents = Abs(Vector3::Scale(size, scale)) * 0.5f;
+    out.center = Vector3::Scale(center, scale);
+    out.rotation = Quaternion::identity();
+    return true;
+}
+
+void BoxCollider::Fields(FieldVisitor& v) {
+    Collider::Fields(v);
+    v.Field("size", size);
+}
+
+bool SphereCollider::BuildShape(PhysicsShape& out) const {
+    Vector3 scale = Abs(transform().lossyScale());
+    out.type = PhysicsShape::Type::Sphere;
+    out.radius = std::fabs(radius) * std::max({scale.x, scale.y, scale.z});
+    out.center = Vector3::Scale(center, transform().lossyScale());
+    out.rotation = Quaternion::identity();
+    return true;
+}
+
+void SphereCollider::Fields(FieldVisitor& v) {
+    Collider::Fields(v);
+    v.Field("radius", radius);
+}
+
+bool CapsuleCollider::BuildShape(PhysicsShape& out) const {
+    Vector3 scale = Abs(transform().lossyScale());
+    int axis = direction < 0 || direction > 2 ? 1 : direction;
+    float along = axis == 0 ? scale.x : axis == 1 ? scale.y : scale.z;
+    float across = axis == 0   ? std::max(scale.y, scale.z)
+                   : axis == 1 ? std::max(scale.x, scale.z)
+                               : std::max(scale.x, scale.y);
+    out.type = PhysicsShape::Type::Capsule;
+    out.direction = axis;
+    out.radius = std::fabs(radius) * across;
+    out.height = std::max(std::fabs(height) * along, 2.0f * out.radius);
+    out.center = Vector3::Scale(center, transform().lossyScale());
+    out.rotation = Quaternion::identity();
+    return true;
+}
+
+void CapsuleCollider::Fields(FieldVisitor& v) {
+    Collider::Fields(v);
+    v.Field("radius", radius);
+    v.Field("height", height);
+    v.Field("direction", direction);
+}
+
+}  // namespace engine

@@ -1,0 +1,235 @@
+#include "engine/NavMesh.h"
+
+#include <cassert>
+#include <cmath>
+#include <string>
+
+#include "engine/Collider.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/NavMeshAgent.h"
+#include "engine/Physics.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+
+namespace engine {
+
+namespace {
+
+// Scenery changing during play is rebaked at most this often (real seconds).
+constexpr double kRebakeInterval = 1.0;
+// A transform further than this from where its agent put it was moved by hand.
+constexpr float kMovedByHand = 1e-3f;
+
+// The solid the collider fills, as a box in world space (round shapes by their bounding box).
+void AddCollider(NavGeometry& g, const Collider& c, bool walkable) {
+    PhysicsShape s;
+    if (!c.BuildShape(s)) return;
+    const Transform& t = c.transform();
+    Quaternion rot = t.rotation() * s.rotation;
+    Vector3 center = t.position() + t.rotation() * s.center;
+    Vector3 half;
+    switch (s.type) {
+        case PhysicsShape::Type::Box:
+            half = s.halfExtents;
+            break;
+        case PhysicsShape::Type::Sphere:
+            half = {s.radius, s.radius, s.radius};
+            break;
+        case PhysicsShape::Type::Capsule: {
+            float h = s.height * 0.5f;
+            half = s.direction == 0   ? Vector3{h, s.radius, s.radius}
+                   : s.direction == 2 ? Vector3{s.radius, s.radius, h}
+                                      : Vector3{s.radius, h, s.radius};
+            break;
+        }
+    }
+    g.AddBox(center, rot, half, walkable);
+}
+
+uint64_t SceneSignature() {
+    World* w = World::current();
+    if (!w) return 0;
+    uint64_t sig = w->loadedScenes().size();
+    for (const auto& s : w->loadedScenes()) sig = sig * 1000003u + s->handle();
+    return sig;
+}
+
+}  // namespace
+
+namespace NavMesh {
+
+bool SamplePosition(Vector3 sourcePosition, NavMeshHit& hit, float maxDistance, int /*areaMask*/) {
+    NavigationSystem& nav = NavigationSystem::Get();
+    nav.EnsureBaked();
+    hit = {};
+    auto found = nav.nav().SamplePosition(sourcePosition, maxDistance);
+    if (!found) return false;
+    hit.position = *found;
+    hit.distance = Vector3::Distance(sourcePosition, *found);
+    hit.hit = true;
+    return true;
+}
+
+bool CalculatePath(Vector3 source, Vector3 target, std::vector<Vector3>& corners) {
+    NavigationSystem& nav = NavigationSystem::Get();
+    nav.EnsureBaked();
+    corners = nav.nav().FindPath(source, target);
+    return !corners.empty();
+}
+
+void Bake() {
+    NavigationSystem::Get().Bake();
+}
+
+void SetWalkableLayers(int layerMask) {
+    NavigationSystem::Get().walkableLayers = layerMask;
+}
+
+void SetBuildSettings(const NavBuildSettings& settings) {
+    NavigationSystem::Get().settings = settings;
+}
+
+}  // namespace NavMesh
+
+NavigationSystem& NavigationSystem::Get() {
+    World* w = World::current();
+    assert(w && "navigation needs a World");
+    return w->GetOrAddSystem<NavigationSystem>();
+}
+
+NavigationSystem* NavigationSystem::Find() {
+    World* w = World::current();
+    return w ? w->GetSystem<NavigationSystem>() : nullptr;
+}
+
+void NavigationSystem::OnSceneLoaded(Scene&) {
+    scenesChanged_ = true;
+}
+void NavigationSystem::OnSceneUnloaded(Scene&) {
+    scenesChanged_ = true;
+}
+
+void NavigationSystem::EnsureBaked() {
+    uint64_t scenes = SceneSignature();
+    if (scenes != sceneSignature_) {
+        sceneSignature_ = scenes;
+        scenesChanged_ = true;
+    }
+    PhysicsSystem* physics = PhysicsSystem::Find();
+    if (physics) physics->SyncForQuery();
+    uint64_t version = physics ? physics->staticVersion() : 0;
+    if (baked_ && version == bakedVersion_) {
+        scenesChanged_ = false;
+        return;
+    }
+    if (baked_ && !scenesChanged_ && Time::unscaledTimeAsDouble() - lastBakeTime_ < kRebakeInterval) return;
+    Bake();
+}
+
+void NavigationSystem::Bake() {
+    PhysicsSystem* physics = PhysicsSystem::Find();
+    NavGeometry geometry;
+    if (physics) {
+        physics->Sync();
+        for (const Collider* c : physics->StaticColliders())
+            AddCollider(geometry, *c, (walkableLayers >> (c->gameObject().layer & 31)) & 1);
+        bakedVersion_ = physics->staticVersion();
+    } else {
+        bakedVersion_ = 0;
+    }
+    baked_ = true;
+    scenesChanged_ = false;
+    lastBakeTime_ = Time::unscaledTimeAsDouble();
+    if (geometry.empty()) {
+        nav_.Clear();
+        return;
+    }
+    if (!nav_.Build(geometry, settings))
+        Log::Warning("Navigation mesh: the static scenery has no walkable floor");
+}
+
+NavAgentParams NavigationSystem::ParamsOf(const NavMeshAgent& a) const {
+    NavAgentParams p;
+    p.radius = a.radius;
+    p.height = a.height;
+    p.speed = a.speed;
+    p.acceleration = a.acceleration;
+    p.stoppingDistance = a.stoppingDistance;
+    return p;
+}
+
+void NavigationSystem::Add(NavMeshAgent& a) {
+    agents_[a.id()] = &a;
+    Vector3 p = a.transform().position() - Vector3{0, a.baseOffset, 0};
+    a.applied_ = ParamsOf(a);
+    a.agent_ = nav_.AddAgent(p, a.applied_);
+    a.stoppedApplied_ = false;
+    a.warnedOffMesh_ = false;
+    a.lastWritten_ = a.transform().position();
+}
+
+void NavigationSystem::Remove(NavMeshAgent& a) {
+    if (agents_.erase(a.id()) == 0) return;
+    nav_.RemoveAgent(a.agent_);
+    a.agent_ = 0;
+}
+
+void NavigationSystem::Refresh(NavMeshAgent& a) {
+    if (!a.agent_) return;
+    NavAgentParams p = ParamsOf(a);
+    if (p.radius != a.applied_.radius || p.height != a.applied_.height || p.speed != a.applied_.speed ||
+        p.acceleration != a.applied_.acceleration || p.stoppingDistance != a.applied_.stoppingDistance) {
+        a.applied_ = p;
+        nav_.SetParams(a.agent_, p);
+    }
+    if (a.isStopped != a.stoppedApplied_) {
+        a.stoppedApplied_ = a.isStopped;
+        nav_.SetStopped(a.agent_, a.isStopped);
+    }
+}
+
+void NavigationSystem::SyncAgent(NavMeshAgent& a) {
+    Refresh(a);
+    Vector3 now = a.transform().position();
+    if (a.updatePosition && Vector3::Distance(now, a.lastWritten_) > kMovedByHand) {
+        nav_.Warp(a.agent_, now - Vector3{0, a.baseOffset, 0});
+        a.lastWritten_ = now;
+        a.placedByHand_ = true;
+    }
+    if (!nav_.IsOnMesh(a.agent_) && nav_.HasMesh() && !a.warnedOffMesh_) {
+        a.warnedOffMesh_ = true;
+        Log::Warning("Navigation agent '" + a.gameObject().name +
+                     "' is not close enough to the navigation mesh");
+    }
+}
+
+void NavigationSystem::WriteBack(NavMeshAgent& a, float dt) {
+    if (!nav_.IsOnMesh(a.agent_)) return;
+    Transform& t = a.transform();
+    // An agent put somewhere by hand this frame stays where it was put until the next one.
+    if (a.updatePosition && !a.placedByHand_) {
+        t.SetPosition(nav_.Position(a.agent_) + Vector3{0, a.baseOffset, 0});
+        a.lastWritten_ = t.position();
+    }
+    a.placedByHand_ = false;
+    if (a.updateRotation) {
+        Vector3 v = nav_.Velocity(a.agent_);
+        v.y = 0;
+        if (v.sqrMagnitude() > 1e-4f) {
+            Quaternion target = Quaternion::LookRotation(v);
+            t.SetRotation(
+                Quaternion::RotateTowards(t.rotation(), target, std::max(a.angularSpeed, 0.0f) * dt));
+        }
+    }
+}
+
+void NavigationSystem::OnFrame(float dt) {
+    EnsureBaked();
+    if (dt <= 0.0f) return;
+    for (auto& [id, a] : agents_) SyncAgent(*a);
+    nav_.Update(dt);
+    for (auto& [id, a] : agents_) WriteBack(*a, dt);
+}
+
+}  // namespace engine

@@ -1,0 +1,562 @@
+#include "engine/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+#include <unordered_map>
+
+#include "engine/Collider.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Rigidbody.h"
+#include "engine/Time.h"
+#include "engine/WheelCollider.h"
+#include "engine/World.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kPoseEpsilon = 1e-4f;
+constexpr float kShapeEpsilon = 1e-5f;
+
+bool Near(Vector3 a, Vector3 b, float eps) {
+    return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps;
+}
+bool Near(Quaternion a, Quaternion b) {
+    return std::fabs(Quaternion::Dot(a, b)) >= 1.0f - 1e-7f;
+}
+
+bool SameShape(const PhysicsShape& a, const PhysicsShape& b) {
+    return a.type == b.type && a.key == b.key && a.layer == b.layer && a.direction == b.direction &&
+           Near(a.halfExtents, b.halfExtents, kShapeEpsilon) &&
+           std::fabs(a.radius - b.radius) <= kShapeEpsilon &&
+           std::fabs(a.height - b.height) <= kShapeEpsilon && Near(a.center, b.center, kShapeEpsilon) &&
+           std::fabs(Quaternion::Dot(a.rotation, b.rotation)) >= 1.0f - 1e-9f;
+}
+
+// Everything but the pose.
+bool SameBody(const BodyDesc& a, const BodyDesc& b) {
+    if (a.kind != b.kind || a.isTrigger != b.isTrigger || a.owner != b.owner || a.layer != b.layer ||
+        a.shapes.size() != b.shapes.size())
+        return false;
+    if (a.kind == BodyKind::Dynamic && a.mass != b.mass) return false;
+    for (size_t i = 0; i < a.shapes.size(); ++i)
+        if (!SameShape(a.shapes[i], b.shapes[i])) return false;
+    return true;
+}
+
+// Hooks are called on the enabled components of the collider's object and of
+// the object of the rigid body it rides on; ids first, since a hook may add components.
+void Receivers(const Collider& c, std::vector<ObjectId>& out) {
+    out.clear();
+    for (const auto& comp : c.gameObject().components()) out.push_back(comp->id());
+    if (Rigidbody* rb = c.attachedRigidbody(); rb && &rb->gameObject() != &c.gameObject())
+        for (const auto& comp : rb->gameObject().components()) out.push_back(comp->id());
+}
+
+template <class F>
+void Dispatch(const Collider& c, const char* hook, F&& call) {
+    std::vector<ObjectId> ids;
+    Receivers(c, ids);
+    for (ObjectId id : ids) {
+        Component* comp = detail::FindComponentById(id);
+        if (!comp || !comp->isActiveAndEnabled()) continue;
+        try {
+            call(*comp);
+        } catch (const std::exception& e) {
+            Log::Error("Exception in " + comp->typeName() + "." + hook + " on '" + comp->gameObject().name +
+                       "': " + e.what());
+        }
+    }
+}
+
+uint32_t Mask(int layerMask) {
+    return static_cast<uint32_t>(layerMask);
+}
+
+}  // namespace
+
+// --- hit helpers --------------------------------------------------------------------------------
+
+Transform* RaycastHit::transform() const {
+    return collider ? &collider->transform() : nullptr;
+}
+GameObject* RaycastHit::gameObject() const {
+    return collider ? &collider->gameObject() : nullptr;
+}
+Rigidbody* RaycastHit::rigidbody() const {
+    return collider ? collider->attachedRigidbody() : nullptr;
+}
+GameObject* Collision::gameObject() const {
+    return collider ? &collider->gameObject() : nullptr;
+}
+Transform* Collision::transform() const {
+    return collider ? &collider->transform() : nullptr;
+}
+
+// --- Physics:: ----------------------------------------------------------------------------------
+
+namespace Physics {
+
+bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+             QueryTriggerInteraction q) {
+    auto found = PhysicsSystem::Get().Raycast(origin, direction, maxDistance, layerMask, q);
+    if (!found) return false;
+    hit = *found;
+    return true;
+}
+
+bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, QueryTriggerInteraction q) {
+    return PhysicsSystem::Get().Raycast(origin, direction, maxDistance, layerMask, q).has_value();
+}
+
+bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggerInteraction q) {
+    return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, q);
+}
+
+std::vector<Collider*> OverlapSphere(Vector3 center, float radius, int layerMask, QueryTriggerInteraction q) {
+    return PhysicsSystem::Get().OverlapSphere(center, radius, layerMask, q);
+}
+
+bool CheckSphere(Vector3 center, float radius, int layerMask, QueryTriggerInteraction q) {
+    return !OverlapSphere(center, radius, layerMask, q).empty();
+}
+
+void IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    PhysicsSystem::Get().world().IgnoreLayerCollision(layer1, layer2, ignore);
+}
+
+bool GetIgnoreLayerCollision(int layer1, int layer2) {
+    return PhysicsSystem::Get().world().GetIgnoreLayerCollision(layer1, layer2);
+}
+
+Vector3 gravity() {
+    return PhysicsSystem::Get().world().Gravity();
+}
+void SetGravity(Vector3 g) {
+    PhysicsSystem::Get().world().SetGravity(g);
+}
+bool queriesHitTriggers() {
+    return PhysicsSystem::Get().queriesHitTriggers;
+}
+void SetQueriesHitTriggers(bool hit) {
+    PhysicsSystem::Get().queriesHitTriggers = hit;
+}
+
+}  // namespace Physics
+
+// --- the system ---------------------------------------------------------------------------------
+
+PhysicsSystem& PhysicsSystem::Get() {
+    World* w = World::current();
+    assert(w && "physics needs a World");
+    return w->GetOrAddSystem<PhysicsSystem>();
+}
+
+PhysicsSystem* PhysicsSystem::Find() {
+    World* w = World::current();
+    return w ? w->GetSystem<PhysicsSystem>() : nullptr;
+}
+
+void PhysicsSystem::Add(Collider& c) {
+    colliders_[c.id()] = &c;
+    dirty_ = true;
+}
+
+void PhysicsSystem::Remove(Collider& c) {
+    if (colliders_.erase(c.id()) == 0) return;
+    dirty_ = true;
+    if (auto it = bodies_.find(c.id()); it != bodies_.end()) {
+        if (it->second.staticScenery) ++staticVersion_;
+        world_.DestroyBody(it->second.id);
+        bodies_.erase(it);
+    }
+    EndPairsOf(c);
+}
+
+void PhysicsSystem::Add(Rigidbody& r) {
+    rigidbodies_[r.id()] = &r;
+    dirty_ = true;
+}
+
+void PhysicsSystem::Remove(Rigidbody& r) {
+    if (rigidbodies_.erase(r.id()) == 0) return;
+    dirty_ = true;
+    rigidStates_.erase(r.id());
+    // Its own body and the triggers riding on it; the colliders come back as scenery at the next sync.
+    for (auto it = bodies_.begin(); it != bodies_.end();) {
+        if (it->second.rigidbody == &r) {
+            world_.DestroyBody(it->second.id);
+            it = bodies_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void PhysicsSystem::Add(WheelCollider& w) {
+    wheels_[w.id()] = &w;
+}
+void PhysicsSystem::Remove(WheelCollider& w) {
+    wheels_.erase(w.id());
+}
+
+Collider* PhysicsSystem::FindCollider(uint64_t id) const {
+    auto it = colliders_.find(id);
+    return it == colliders_.end() ? nullptr : it->second;
+}
+
+PhysicsWorld::BodyId PhysicsSystem::BodyOf(const Rigidbody& r) const {
+    auto it = bodies_.find(r.id());
+    return it == bodies_.end() ? 0 : it->second.id;
+}
+
+std::vector<Collider*> PhysicsSystem::StaticColliders() const {
+    std::vector<Collider*> out;
+    for (const auto& [key, rec] : bodies_)
+        if (rec.staticScenery && rec.single) out.push_back(rec.single);
+    return out;
+}
+
+Rigidbody* PhysicsSystem::AttachedRigidbody(const Collider& c) const {
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        for (const auto& comp : t->gameObject().components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
+                return rigidbodies_.count(rb->id()) ? rb : nullptr;
+    return nullptr;
+}
+
+bool PhysicsSystem::Describe(Collider& c, Rigidbody* rider, BodyDesc& out) {
+    PhysicsShape shape;
+    if (!c.BuildShape(shape)) return false;
+    shape.key = c.id();
+    shape.layer = c.gameObject().layer & 31;
+    out.kind = rider ? BodyKind::Kinematic : BodyKind::Static;
+    out.isTrigger = c.isTrigger;
+    out.owner = rider ? rider->id() : 0;
+    out.layer = shape.layer;
+    out.mass = 0;
+    out.position = c.transform().position();
+    out.rotation = c.transform().rotation();
+    out.shapes.assign(1, shape);
+    return true;
+}
+
+bool PhysicsSystem::Describe(Rigidbody& r, std::span<Collider* const> parts, BodyDesc& out) {
+    out.kind = r.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
+    out.isTrigger = false;
+    out.owner = r.id();
+    out.layer = r.gameObject().layer & 31;
+    out.mass = r.mass;
+    out.position = r.transform().position();
+    out.rotation = r.transform().rotation();
+    out.shapes.clear();
+    Quaternion inverse = Quaternion::Inverse(out.rotation);
+    for (Collider* c : parts) {
+        PhysicsShape shape;
+        if (!c->BuildShape(shape)) continue;
+        shape.key = c->id();
+        shape.layer = c->gameObject().layer & 31;
+        if (&c->gameObject() != &r.gameObject()) {
+            // A child's shape sits where the child is, in the body's frame.
+            Quaternion rel = inverse * c->transform().rotation();
+            shape.center = inverse * (c->transform().position() - out.position) + rel * shape.center;
+            shape.rotation = rel * shape.rotation;
+        }
+        out.shapes.push_back(shape);
+    }
+    return true;
+}
+
+void PhysicsSystem::SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody, Collider* single,
+                             bool staticScenery) {
+    auto it = bodies_.find(key);
+    if (it == bodies_.end()) {
+        BodyRec rec;
+        rec.id = world_.CreateBody(desc);
+        rec.desc = desc;
+        rec.position = desc.position;
+        rec.rotation = desc.rotation;
+        rec.rigidbody = rigidbody;
+        rec.single = single;
+        rec.staticScenery = staticScenery;
+        rec.seen = true;
+        if (staticScenery) ++staticVersion_;
+        it = bodies_.emplace(key, std::move(rec)).first;
+        if (rigidbody && !single) {
+            // What was asked of the rigid body before it had a body.
+            Rigidbody& r = *rigidbody;
+            if (r.hasPendingVelocity_) world_.SetLinearVelocity(it->second.id, r.pendingVelocity_);
+            if (r.hasPendingAngular_) world_.SetAngularVelocity(it->second.id, r.pendingAngularVelocity_);
+            r.hasPendingVelocity_ = r.hasPendingAngular_ = false;
+        }
+    } else {
+        BodyRec& rec = it->second;
+        rec.seen = true;
+        rec.rigidbody = rigidbody;
+        rec.single = single;
+        if (!SameBody(rec.desc, desc) || rec.staticScenery != staticScenery) {
+            if (rec.staticScenery || staticScenery) ++staticVersion_;
+            world_.Rebuild(rec.id, desc);
+            BodyDesc kept = desc;
+            rec.desc = std::move(kept);
+            rec.staticScenery = staticScenery;
+        }
+    }
+    if (rigidbody && !single) ApplyRigidSettings(*rigidbody, it->second);
+}
+
+void PhysicsSystem::ApplyRigidSettings(Rigidbody& r, BodyRec& rec) {
+    RigidState& s = rigidStates_[r.id()];
+    if (s.drag != r.drag || s.angularDrag != r.angularDrag) {
+        s.drag = r.drag;
+        s.angularDrag = r.angularDrag;
+        world_.SetDrag(rec.id, r.drag, r.angularDrag);
+    }
+    if (s.useGravity != r.useGravity) {
+        s.useGravity = r.useGravity;
+        world_.SetGravityEnabled(rec.id, r.useGravity);
+    }
+    if (s.constraints != r.constraints) {
+        s.constraints = r.constraints;
+        int c = r.constraints;
+        auto free = [c](int bit) { return (c & bit) ? 0.0f : 1.0f; };
+        world_.SetFreeze(
+            rec.id,
+            {free(RigidbodyConstraints::FreezePositionX), free(RigidbodyConstraints::FreezePositionY),
+             free(RigidbodyConstraints::FreezePositionZ)},
+            {free(RigidbodyConstraints::FreezeRotationX), free(RigidbodyConstraints::FreezeRotationY),
+             free(RigidbodyConstraints::FreezeRotationZ)});
+    }
+}
+
+void PhysicsSystem::Refresh(Rigidbody& r) {
+    if (dirty_) {
+        Sync();
+        return;
+    }
+    auto it = bodies_.find(r.id());
+    if (it == bodies_.end()) return;
+    BodyRec& rec = it->second;
+    BodyKind kind = r.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
+    if (rec.desc.kind != kind || (kind == BodyKind::Dynamic && rec.desc.mass != r.mass)) {
+        rec.desc.kind = kind;
+        rec.desc.mass = r.mass;
+        world_.Rebuild(rec.id, rec.desc);
+        rigidStates_.erase(r.id());  // a rebuilt body takes every setting afresh
+    }
+    ApplyRigidSettings(r, rec);
+}
+
+void PhysicsSystem::Sync() {
+    dirty_ = false;
+    for (auto& [key, rec] : bodies_) rec.seen = false;
+    // Solid colliders go into the body of the rigid body they ride on; the rest are bodies of their own.
+    parts_.clear();
+    lone_.clear();
+    for (const auto& [id, c] : colliders_) {
+        Rigidbody* rb = AttachedRigidbody(*c);
+        if (rb && !c->isTrigger)
+            parts_.emplace_back(rb->id(), c);
+        else
+            lone_.emplace_back(c, rb);
+    }
+    std::stable_sort(parts_.begin(), parts_.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    BodyDesc desc;
+    std::vector<Collider*> mine;
+    auto part = parts_.begin();
+    for (const auto& [id, r] : rigidbodies_) {
+        mine.clear();
+        while (part != parts_.end() && part->first < id) ++part;
+        for (; part != parts_.end() && part->first == id; ++part) mine.push_back(part->second);
+        Describe(*r, mine, desc);
+        SyncBody(id, desc, r, nullptr, false);
+    }
+    for (auto [c, rb] : lone_) {
+        if (!Describe(*c, rb, desc)) continue;
+        SyncBody(c->id(), desc, rb, c, !rb && c->gameObject().isStatic && !c->isTrigger);
+    }
+    for (auto it = bodies_.begin(); it != bodies_.end();) {
+        if (it->second.seen) {
+            ++it;
+            continue;
+        }
+        if (it->second.staticScenery) ++staticVersion_;
+        world_.DestroyBody(it->second.id);
+        it = bodies_.erase(it);
+    }
+    PushPoses();
+}
+
+void PhysicsSystem::SyncForQuery() {
+    if (dirty_) {
+        Sync();
+    } else if (Time::frameCount() != lastPushFrame_) {
+        PushPoses();
+    }
+}
+
+void PhysicsSystem::PushPoses() {
+    lastPushFrame_ = Time::frameCount();
+    for (auto& [key, rec] : bodies_) {
+        const Transform& t = rec.single ? rec.single->transform() : rec.rigidbody->transform();
+        Vector3 p = t.position();
+        Quaternion q = t.rotation();
+        if (Near(p, rec.position, kPoseEpsilon) && Near(q, rec.rotation)) continue;
+        rec.position = p;
+        rec.rotation = q;
+        // Dynamic bodies moved by hand and lone colliders jump; kinematic bodies travel.
+        bool travels = rec.desc.kind == BodyKind::Kinematic && !rec.single;
+        world_.SetPose(rec.id, p, q, !travels);
+        if (rec.staticScenery) ++staticVersion_;
+    }
+}
+
+void PhysicsSystem::PullPoses() {
+    for (auto& [key, rec] : bodies_) {
+        if (rec.single || rec.desc.kind != BodyKind::Dynamic || world_.IsSleeping(rec.id)) continue;
+        rec.position = world_.Position(rec.id);
+        rec.rotation = world_.Rotation(rec.id);
+        rec.rigidbody->transform().SetPositionAndRotation(rec.position, rec.rotation);
+    }
+    // Triggers riding on dynamic bodies follow at once, not a tick late.
+    for (auto& [key, rec] : bodies_) {
+        if (!rec.single || !rec.rigidbody || rec.rigidbody->isKinematic) continue;
+        const Transform& t = rec.single->transform();
+        rec.position = t.position();
+        rec.rotation = t.rotation();
+        world_.SetPose(rec.id, rec.position, rec.rotation, true);
+    }
+}
+
+void PhysicsSystem::SimulateWheels(float dt) {
+    if (wheels_.empty()) return;
+    std::unordered_map<const Rigidbody*, int> perBody;
+    for (const auto& [id, w] : wheels_)
+        if (Rigidbody* rb = w->attachedRigidbody()) ++perBody[rb];
+    std::vector<WheelCollider*> wheels;
+    for (const auto& [id, w] : wheels_) wheels.push_back(w);
+    for (WheelCollider* w : wheels) {
+        Rigidbody* rb = w->attachedRigidbody();
+        w->Simulate(*this, dt, rb ? perBody[rb] : 1);
+    }
+}
+
+void PhysicsSystem::OnFixedStep(float dt) {
+    Sync();
+    SimulateWheels(dt);
+    world_.Step(dt);
+    PullPoses();
+    Deliver();
+}
+
+void PhysicsSystem::Deliver() {
+    auto events = world_.Events();
+    delivering_.assign(events.begin(), events.end());
+    std::vector<ContactEvent> batch;
+    batch.swap(delivering_);
+    for (const ContactEvent& e : batch) {
+        // Each side is looked up afresh: an earlier hook may have disabled it.
+        Collider* a = FindCollider(e.a);
+        Collider* b = FindCollider(e.b);
+        if (!a || !b) continue;
+        if (e.trigger)
+            DeliverTrigger(e.phase, *a, *b);
+        else
+            DeliverCollision(e, *a, *b);
+    }
+}
+
+void PhysicsSystem::DeliverTrigger(ContactPhase phase, Collider& a, Collider& b) {
+    auto send = [phase](Collider& to, Collider& other) {
+        switch (phase) {
+            case ContactPhase::Enter:
+                Dispatch(to, "OnTriggerEnter", [&](Component& c) { c.OnTriggerEnter(other); });
+                break;
+            case ContactPhase::Stay:
+                Dispatch(to, "OnTriggerStay", [&](Component& c) { c.OnTriggerStay(other); });
+                break;
+            case ContactPhase::Exit:
+                Dispatch(to, "OnTriggerExit", [&](Component& c) { c.OnTriggerExit(other); });
+                break;
+        }
+    };
+    uint64_t ida = a.id(), idb = b.id();
+    send(a, b);
+    // The first side's hooks may have ended the pair (its exit is then already out).
+    if (phase != ContactPhase::Exit && (!FindCollider(ida) || !FindCollider(idb))) return;
+    send(b, a);
+}
+
+void PhysicsSystem::DeliverCollision(const ContactEvent& e, Collider& a, Collider& b) {
+    auto make = [&](Collider& self, Collider& other, bool selfIsA) {
+        Collision c;
+        c.collider = &other;
+        c.rigidbody = AttachedRigidbody(other);
+        c.relativeVelocity = selfIsA ? e.velocityA - e.velocityB : e.velocityB - e.velocityA;
+        ContactPoint p;
+        p.point = e.point;
+        p.normal = selfIsA ? e.normal : -e.normal;
+        p.thisCollider = &self;
+        p.otherCollider = &other;
+        p.separation = e.separation;
+        c.contacts.push_back(p);
+        return c;
+    };
+    uint64_t ida = a.id(), idb = b.id();
+    Collision forA = make(a, b, true);
+    Dispatch(a, "OnCollisionEnter", [&](Component& c) { c.OnCollisionEnter(forA); });
+    if (!FindCollider(ida) || !FindCollider(idb)) return;
+    Collision forB = make(b, a, false);
+    Dispatch(b, "OnCollisionEnter", [&](Component& c) { c.OnCollisionEnter(forB); });
+}
+
+void PhysicsSystem::EndPairsOf(Collider& c) {
+    auto ended = world_.ForgetPairsOf(c.id());
+    World* w = World::current();
+    if (ended.empty() || !w || !w->inFrame()) return;
+    for (auto [ka, kb] : ended) {
+        uint64_t otherId = ka == c.id() ? kb : ka;
+        Collider* other = FindCollider(otherId);
+        if (!other) continue;
+        Collider& first = ka == c.id() ? c : *other;
+        Collider& second = ka == c.id() ? *other : c;
+        DeliverTrigger(ContactPhase::Exit, first, second);
+    }
+}
+
+// --- queries ------------------------------------------------------------------------------------
+
+std::optional<RaycastHit> PhysicsSystem::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
+                                                 int layerMask, QueryTriggerInteraction q,
+                                                 uint64_t ignoreOwner) {
+    SyncForQuery();
+    bool triggers = q == QueryTriggerInteraction::Collide ||
+                    (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+    auto hit = world_.Raycast(origin, direction, maxDistance, Mask(layerMask), triggers, ignoreOwner);
+    if (!hit) return std::nullopt;
+    Collider* c = FindCollider(hit->key);
+    if (!c) return std::nullopt;
+    RaycastHit out;
+    out.collider = c;
+    out.point = hit->point;
+    out.normal = hit->normal;
+    out.distance = hit->distance;
+    return out;
+}
+
+std::vector<Collider*> PhysicsSystem::OverlapSphere(Vector3 center, float radius, int layerMask,
+                                                    QueryTriggerInteraction q) {
+    SyncForQuery();
+    bool triggers = q == QueryTriggerInteraction::Collide ||
+                    (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+    std::vector<Collider*> out;
+    for (uint64_t key : world_.OverlapSphere(center, radius, Mask(layerMask), triggers))
+        if (Collider* c = FindCollider(key)) out.push_back(c);
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,215 @@
+// Physics queries and the physics system.
+//
+// Game code asks `Physics::` for rays and sphere overlaps and receives contacts
+// through its components' OnTriggerEnter / Stay / Exit and OnCollisionEnter
+// hooks. The PhysicsSystem mirrors every enabled Rigidbody and Collider of the
+// current World into the simulation (PhysicsWorld.h), once per physics tick:
+//
+//   World: FixedUpdate pass -> PhysicsSystem::OnFixedStep(0.02 s):
+//     1. Sync: bodies created / rebuilt / removed for changed components
+//        (sizes, isTrigger, layer, isKinematic ... are plain fields, read here);
+//        kinematic bodies and colliders without a rigid body take their
+//        transforms' poses; dynamic bodies moved by hand jump there
+//     2. wheels push their car; one simulation step
+//     3. dynamic bodies write their poses to their transforms
+//     4. contacts are delivered, sorted by the colliders' ids
+//
+// Pairing: two colliders meet only when at least one belongs to a Rigidbody
+// (kinematic ones count), their layers are not ignoring each other, and they
+// do not ride on the same Rigidbody. Triggers report enter, then stay on every
+// later tick, then exit; solid pairs report OnCollisionEnter once per touch.
+// Hooks go to the enabled components of the collider's object and, when the
+// collider rides on a Rigidbody of a parent, of that object too.
+//
+// A collider that leaves (disabled, its object deactivated or destroyed) ends
+// its trigger pairs at once: both sides' active components get OnTriggerExit
+// while it still exists. Outside a frame (World teardown) the exits are dropped.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/LayerMask.h"
+#include "engine/Math.h"
+#include "engine/PhysicsWorld.h"
+#include "engine/System.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class WheelCollider;
+class GameObject;
+class Transform;
+class Component;
+
+struct Ray {
+    Vector3 origin;
+    Vector3 direction;  // unit length
+    Ray() = default;
+    Ray(Vector3 o, Vector3 d) : origin(o), direction(d.normalized()) {}
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
+
+// The nearest hit of a ray. The pointers stay valid until the end of the frame.
+struct RaycastHit {
+    Collider* collider = nullptr;
+    Vector3 point;
+    Vector3 normal;
+    float distance = 0;
+
+    Transform* transform() const;
+    GameObject* gameObject() const;
+    Rigidbody* rigidbody() const;
+};
+
+struct ContactPoint {
+    Vector3 point;
+    Vector3 normal;  // away from the other collider, towards this one
+    Collider* thisCollider = nullptr;
+    Collider* otherCollider = nullptr;
+    float separation = 0;  // negative while pressing into each other
+};
+
+// What OnCollisionEnter receives: the other side of the contact.
+struct Collision {
+    Collider* collider = nullptr;    // the other collider
+    Rigidbody* rigidbody = nullptr;  // the other's rigid body, if any
+    Vector3 relativeVelocity;        // this side's velocity minus the other's, just before the touch
+    std::vector<ContactPoint> contacts;
+
+    GameObject* gameObject() const;
+    Transform* transform() const;
+    int contactCount() const { return static_cast<int>(contacts.size()); }
+    ContactPoint GetContact(int index) const { return contacts.at(static_cast<size_t>(index)); }
+};
+
+namespace Physics {
+inline constexpr int kIgnoreRaycastLayer = 2;
+inline constexpr int AllLayers = -1;
+inline constexpr int DefaultRaycastLayers = ~(1 << kIgnoreRaycastLayer);
+inline constexpr float Infinity = std::numeric_limits<float>::infinity();
+
+// The nearest collider of the mask along the ray, within maxDistance.
+bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = Infinity,
+             int layerMask = DefaultRaycastLayers,
+             QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = Infinity,
+             int layerMask = DefaultRaycastLayers,
+             QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Infinity,
+             int layerMask = DefaultRaycastLayers,
+             QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+// Every collider of the mask touching or inside the sphere, in creation order.
+std::vector<Collider*> OverlapSphere(Vector3 center, float radius, int layerMask = AllLayers,
+                                     QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+bool CheckSphere(Vector3 center, float radius, int layerMask = DefaultRaycastLayers,
+                 QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+
+void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
+bool GetIgnoreLayerCollision(int layer1, int layer2);
+Vector3 gravity();
+void SetGravity(Vector3 g);
+// What UseGlobal means for queries; true unless changed.
+bool queriesHitTriggers();
+void SetQueriesHitTriggers(bool hit);
+}  // namespace Physics
+
+class PhysicsSystem : public System {
+public:
+    // The current World's system, created on first use.
+    static PhysicsSystem& Get();
+    // The current World's system if it exists.
+    static PhysicsSystem* Find();
+
+    // --- World hooks ---
+    void OnFixedStep(float dt) override;
+
+    // --- registration (components call these from OnEnable / OnDisable) ---
+    void Add(Collider& c);
+    void Remove(Collider& c);
+    void Add(Rigidbody& r);
+    void Remove(Rigidbody& r);
+    void Add(WheelCollider& w);
+    void Remove(WheelCollider& w);
+
+    // Brings the simulation up to date with the components (queries do this first).
+    void Sync();
+    // What queries do first: new and changed components are synced at once,
+    // moved ones once per frame (the physics tick syncs everything).
+    void SyncForQuery();
+    // Applies one rigid body's changed settings now, so a setter that follows sees them.
+    void Refresh(Rigidbody& r);
+
+    // --- queries (see Physics::) ---
+    std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
+                                      QueryTriggerInteraction q, uint64_t ignoreOwner = 0);
+    std::vector<Collider*> OverlapSphere(Vector3 center, float radius, int layerMask,
+                                         QueryTriggerInteraction q);
+    bool queriesHitTriggers = true;
+
+    // Changes whenever a collider of static scenery (isStatic objects without a
+    // rigid body) appears, leaves or changes; navigation rebakes on it.
+    uint64_t staticVersion() const { return staticVersion_; }
+    // The live colliders of static scenery, in creation order.
+    std::vector<Collider*> StaticColliders() const;
+
+    PhysicsWorld& world() { return world_; }
+    Collider* FindCollider(uint64_t id) const;
+    PhysicsWorld::BodyId BodyOf(const Rigidbody& r) const;
+
+private:
+    struct BodyRec {
+        PhysicsWorld::BodyId id = 0;
+        BodyDesc desc;     // as last given to the simulation (pose not kept up to date)
+        Vector3 position;  // pose last pushed to or read from the simulation
+        Quaternion rotation;
+        Rigidbody* rigidbody = nullptr;  // the body's rigid body, or the one a trigger rides on
+        Collider* single = nullptr;      // set for bodies made of one collider of their own
+        bool staticScenery = false;
+        bool seen = false;
+    };
+    // Settings of a rigid body as last applied.
+    struct RigidState {
+        float drag = -1, angularDrag = -1;
+        bool useGravity = true;
+        int constraints = -1;
+    };
+
+    bool Describe(Rigidbody& r, std::span<Collider* const> parts, BodyDesc& out);
+    bool Describe(Collider& c, Rigidbody* rider, BodyDesc& out);
+    Rigidbody* AttachedRigidbody(const Collider& c) const;
+    void SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody, Collider* single,
+                  bool staticScenery);
+    void ApplyRigidSettings(Rigidbody& r, BodyRec& rec);
+    void PushPoses();
+    void PullPoses();
+    void SimulateWheels(float dt);
+    void Deliver();
+    void DeliverTrigger(ContactPhase phase, Collider& a, Collider& b);
+    void DeliverCollision(const ContactEvent& e, Collider& a, Collider& b);
+    void EndPairsOf(Collider& c);
+
+    PhysicsWorld world_;
+    std::map<uint64_t, Collider*> colliders_;  // by id: creation order
+    std::map<uint64_t, Rigidbody*> rigidbodies_;
+    std::map<uint64_t, WheelCollider*> wheels_;
+    std::map<uint64_t, BodyRec> bodies_;  // by the id of the rigid body or lone collider
+    std::map<uint64_t, RigidState> rigidStates_;
+    uint64_t staticVersion_ = 1;
+    bool dirty_ = true;  // registrations changed since the last sync
+    std::vector<ContactEvent> delivering_;
+    int lastPushFrame_ = -1;
+    // Scratch of Sync, kept to spare allocations.
+    std::vector<std::pair<uint64_t, Collider*>> parts_;
+    std::vector<std::pair<Collider*, Rigidbody*>> lone_;
+};
+
+}  // namespace engine
