@@ -1,8 +1,46 @@
+// The vexlings program: global options, then one subcommand (see app/Commands.h).
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <string>
+
+#include "app/Commands.h"
+#include "engine/Application.h"
+#include "engine/Log.h"
+
+namespace {
+
+void AddGlobalOptions(CLI::App& app) {
+    // Option callbacks run before any subcommand's callback, so every command sees these in effect.
+    app.add_option_function<std::string>(
+           "--data-dir", [](const std::string& dir) { engine::Application::SetPersistentDataPath(dir); },
+           "Directory for the preference store and the save record (default: $VEXLINGS_DATA_DIR, else "
+           "$XDG_DATA_HOME/vexlings, else ~/.local/share/vexlings)")
+        ->type_name("DIR");
+    app.add_option_function<std::string>(
+           "--content-dir", [](const std::string& dir) { engine::Application::SetContentPath(dir); },
+           "Directory of the game's content: scenes, templates, tables, texts")
+        ->type_name("DIR");
+    app.add_option_function<std::string>(
+           "--log-file", [](const std::string& file) { engine::Log::SetFile(file); },
+           "Also append every log line to FILE")
+        ->type_name("FILE");
+    app.add_flag_callback(
+        "-q,--quiet", [] { engine::Log::SetStderr(false); }, "Write no log lines to stderr");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    CLI::App app{"Zombie Vexlings"};
+    CLI::App app{"Zombie Vexlings: lead a squad of self-firing survivors through zombie-overrun worlds.",
+                 "vexlings"};
     app.require_subcommand(0, 1);
+    app.fallthrough();  // global options may also follow the subcommand
+    AddGlobalOptions(app);
+
+    AddPlayCommand(app);
+    AddSaveCommand(app);
+
     CLI11_PARSE(app, argc, argv);
     if (app.get_subcommands().empty()) std::printf("%s", app.help().c_str());
     return 0;

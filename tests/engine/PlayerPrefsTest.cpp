@@ -1,0 +1,279 @@
+#include "engine/PlayerPrefs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+class PlayerPrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vexlings-prefs-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        PlayerPrefs::Reset();
+        fs::remove_all(dir);
+    }
+
+    fs::path storeFile() const { return dir / PreferenceStore::kFileName; }
+    void WriteStoreFile(const std::string& text) const {
+        std::ofstream(storeFile(), std::ios::binary) << text;
+    }
+    std::vector<fs::path> MovedAside() const {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().starts_with("prefs.txt.damaged-")) found.push_back(e.path());
+        return found;
+    }
+    static std::string ReadFile(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path dir;
+};
+
+TEST_F(PlayerPrefsTest, ValuesSurviveARestartExactly) {
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"empty", ""},
+        {"lines and quotes", "line one\nline \"two\"\r\n\ttabbed \\ back\\slash"},
+        {"non-ASCII", "Überlebende 생존자 幸存者 🧟"},
+        {"raw bytes", "nul\0byte \xff\xfe bad utf8 \xc3"s},
+        {"key with \"quotes\" = and\nnewline", "v"},
+        {"/home/user/.local/share/vexlings/PlayerData.dat", "AAEAAAD/////AQAAAAAAAAAMAgAAAE"},
+    };
+    const std::vector<std::pair<std::string, float>> floats = {
+        {"tenth", 0.1f},
+        {"negative zero", -0.0f},
+        {"denormal", std::numeric_limits<float>::denorm_min()},
+        {"max", std::numeric_limits<float>::max()},
+        {"lowest", std::numeric_limits<float>::lowest()},
+        {"inf", std::numeric_limits<float>::infinity()},
+        {"-inf", -std::numeric_limits<float>::infinity()},
+        {"third", 1.0f / 3.0f},
+    };
+    const std::vector<std::pair<std::string, int>> ints = {
+        {"zero", 0}, {"min", std::numeric_limits<int>::min()}, {"max", std::numeric_limits<int>::max()}};
+    {
+        PreferenceStore store(dir);
+        for (const auto& [k, v] : texts) store.SetString(k, v);
+        for (const auto& [k, v] : floats) store.SetFloat("f " + k, v);
+        for (const auto& [k, v] : ints) store.SetInt("i " + k, v);
+        store.SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+        ASSERT_TRUE(store.Save());
+    }
+    PreferenceStore reopened(dir);
+    for (const auto& [k, v] : texts) EXPECT_EQ(reopened.GetString(k, "missing"), v) << k;
+    for (const auto& [k, v] : floats) {
+        const float got = reopened.GetFloat("f " + k, 42.0f);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(v)) << k << " read " << got;
+    }
+    for (const auto& [k, v] : ints) EXPECT_EQ(reopened.GetInt("i " + k, 42), v) << k;
+    EXPECT_TRUE(std::isnan(reopened.GetFloat("nan")));
+    EXPECT_EQ(reopened.size(), texts.size() + floats.size() + ints.size() + 1);
+    EXPECT_TRUE(MovedAside().empty());
+
+    // Human-readable: floats in their shortest form, text as written.
+    const std::string onDisk = ReadFile(storeFile());
+    EXPECT_NE(onDisk.find("float \"f tenth\" 0.1\n"), std::string::npos) << onDisk;
+    EXPECT_NE(onDisk.find("Überlebende 생존자"), std::string::npos);
+}
+
+TEST_F(PlayerPrefsTest, TypedGettersDeletionAndUnsavedChanges) {
+    PreferenceStore store(dir);
+    store.SetInt("Coins", 5);
+    store.SetString("Name", "Ana");
+    store.SetFloat("Volume", 0.5f);
+    EXPECT_EQ(store.GetString("Coins", "dflt"), "dflt");  // another type gives the fallback
+    EXPECT_EQ(store.GetInt("Volume", -1), -1);
+    EXPECT_EQ(store.GetFloat("Name", 2.5f), 2.5f);
+    EXPECT_EQ(store.GetInt("Missing"), 0);
+    EXPECT_EQ(store.GetString("Missing"), "");
+    EXPECT_TRUE(store.HasKey("Coins"));
+
+    store.SetString("Coins", "many");  // a set replaces the type too
+    EXPECT_EQ(store.GetInt("Coins", -1), -1);
+    EXPECT_EQ(store.GetString("Coins"), "many");
+    store.DeleteKey("Name");
+    store.DeleteKey("Name");
+    EXPECT_FALSE(store.HasKey("Name"));
+    ASSERT_TRUE(store.Save());
+
+    store.SetInt("Unsaved", 1);
+    store.DeleteAll();
+    EXPECT_EQ(store.size(), 0u);
+    PreferenceStore other(dir);  // only Save reaches the disk
+    EXPECT_EQ(other.GetString("Coins"), "many");
+    EXPECT_EQ(other.GetFloat("Volume"), 0.5f);
+    EXPECT_FALSE(other.HasKey("Unsaved"));
+    EXPECT_FALSE(other.HasKey("Name"));
+}
+
+TEST_F(PlayerPrefsTest, LeftoverTemporaryFromACutShortSaveLeavesTheOldStore) {
+    {
+        PreferenceStore store(dir);
+        store.SetInt("Coins", 100);
+        ASSERT_TRUE(store.Save());
+    }
+    std::ofstream(dir / "prefs.txt.tmp", std::ios::binary) << "# Vexlings\nint \"Coins\" 9999\nstring \"Na";
+    LogCapture capture;
+    PreferenceStore store(dir);
+    EXPECT_EQ(store.GetInt("Coins"), 100);
+    EXPECT_FALSE(fs::exists(dir / "prefs.txt.tmp"));
+    EXPECT_TRUE(MovedAside().empty());
+    EXPECT_FALSE(capture.Contains(LogLevel::Error, "damaged"));
+}
+
+// Kills a process that saves over and over at random instants: what is on disk afterwards must always
+// load, and hold one whole generation of values, never a mix.
+TEST_F(PlayerPrefsTest, KilledMidSaveLeavesALoadableStore) {
+    constexpr int kKeys = 4000;
+    {
+        PreferenceStore store(dir);
+        for (int k = 0; k < kKeys; ++k) store.SetInt("key " + std::to_string(k), 0);
+        ASSERT_TRUE(store.Save());
+    }
+    std::mt19937 rng(12345);
+    int newestSeen = 0;
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Log::SetStderr(false);
+            PreferenceStore store(dir);
+            for (int generation = 1;; ++generation) {
+                for (int k = 0; k < kKeys; ++k)
+                    store.SetString("key " + std::to_string(k),
+                                    std::to_string(generation) + std::string(40, '.'));
+                store.Save();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 30000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+
+        LogCapture capture;
+        PreferenceStore store(dir);
+        ASSERT_FALSE(capture.Contains(LogLevel::Error, "damaged")) << "round " << round;
+        ASSERT_EQ(store.size(), static_cast<std::size_t>(kKeys));
+        const std::string first = store.GetString("key 0", "0");
+        for (int k = 1; k < kKeys; ++k) ASSERT_EQ(store.GetString("key " + std::to_string(k), "0"), first);
+        newestSeen = std::max(newestSeen, std::atoi(first.c_str()));
+    }
+    EXPECT_GE(newestSeen, 1) << "no save finished before a kill: the test proved nothing";
+}
+
+TEST_F(PlayerPrefsTest, DamagedFilesAreMovedAsideAndTheStoreStartsEmpty) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"garbage", "\x00\x01\x02 not a store \xff"s},
+        {"unknown type", "bool \"Sound\" true\n"},
+        {"unterminated key", "int \"Coins 5\n"},
+        {"integer overflow", "int \"Coins\" 99999999999\n"},
+        {"trailing junk", "string \"a\" \"b\" c\n"},
+        {"bad escape", "string \"a\" \"\\q\"\n"},
+        {"one bad line among good ones", "int \"Coins\" 5\nfloat \"Volume\" loud\n"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        for (const auto& p : MovedAside()) fs::remove(p);
+        WriteStoreFile(text);
+        LogCapture capture;
+        PreferenceStore store(dir);
+        EXPECT_EQ(store.size(), 0u);
+        EXPECT_TRUE(capture.Contains(LogLevel::Error, "moved aside"))
+            << (capture.lines().empty() ? "" : capture.lines()[0].text);
+        const auto aside = MovedAside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadFile(aside[0]), text);  // kept byte for byte
+        EXPECT_FALSE(fs::exists(storeFile()));
+    }
+}
+
+TEST_F(PlayerPrefsTest, OversizedFileIsMovedAsideUnread) {
+    { std::ofstream out(storeFile(), std::ios::binary); }
+    fs::resize_file(storeFile(), PreferenceStore::kMaxFileBytes + 1);  // sparse: costs no disk
+    LogCapture capture;
+    PreferenceStore store(dir);
+    EXPECT_EQ(store.size(), 0u);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "over the limit"));
+    EXPECT_EQ(MovedAside().size(), 1u);
+}
+
+TEST_F(PlayerPrefsTest, SecondDamagedFileDoesNotOverwriteTheFirstSetAside) {
+    LogCapture capture;
+    WriteStoreFile("junk one");
+    { PreferenceStore store(dir); }
+    WriteStoreFile("junk two");
+    { PreferenceStore store(dir); }
+    const auto aside = MovedAside();
+    ASSERT_EQ(aside.size(), 2u);
+    EXPECT_NE(ReadFile(aside[0]), ReadFile(aside[1]));
+}
+
+TEST_F(PlayerPrefsTest, SaveFailureIsReportedAndKeepsTheOldFile) {
+    {
+        PreferenceStore store(dir);
+        store.SetInt("Coins", 1);
+        ASSERT_TRUE(store.Save());
+    }
+    PreferenceStore store(dir);
+    store.SetInt("Coins", 2);
+    fs::create_directory(dir / "prefs.txt.tmp");  // the temporary can't be created
+    LogCapture capture;
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "Preferences not saved"));
+    fs::remove(dir / "prefs.txt.tmp");
+    EXPECT_EQ(PreferenceStore(dir).GetInt("Coins"), 1);
+
+    PreferenceStore memoryOnly;
+    EXPECT_FALSE(memoryOnly.Save());
+}
+
+TEST_F(PlayerPrefsTest, FacadeWorksOnTheCurrentStore) {
+    PlayerPrefs::Open(dir / "nested" / "data");  // created on first save
+    PlayerPrefs::SetInt("Coins", 7);
+    PlayerPrefs::SetFloat("Volume", 0.25f);
+    PlayerPrefs::SetString("Name", "Bo");
+    EXPECT_EQ(PlayerPrefs::GetFloat("Coins", 1.5f), 1.5f);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::DeleteKey("Name");
+    EXPECT_FALSE(PlayerPrefs::HasKey("Name"));
+
+    PreferenceStore mine;
+    PlayerPrefs::Use(mine);
+    PlayerPrefs::SetInt("Only here", 1);
+    EXPECT_TRUE(mine.HasKey("Only here"));
+    PlayerPrefs::DeleteAll();
+    EXPECT_EQ(mine.size(), 0u);
+
+    PlayerPrefs::Open(dir / "nested" / "data");
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 7);
+    EXPECT_EQ(PlayerPrefs::GetFloat("Volume"), 0.25f);
+    EXPECT_EQ(PlayerPrefs::GetString("Name"), "Bo");  // deleted after the save, never saved again
+}
+
+}  // namespace
+}  // namespace engine
