@@ -1,0 +1,177 @@
+// `vexlings save`: reads, writes and converts save records.
+//   save decode FILE [--base64]             the record in FILE (MS-NRBF bytes, or their Base64 text) as JSON
+//   save encode JSON_FILE OUT_FILE [--base64] [--library NAME]
+//   save show [--data-dir DIR]              the record in a data directory's preference store, as JSON
+// Records are printed as stored, not brought in line with the current enumerations.
+// Any failure prints one error line on stderr and exits 1.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "app/Commands.h"
+#include "data/Base64.h"
+#include "data/SaveDataJson.h"
+#include "data/SaveDataNrbf.h"
+#include "data/StaticConstants.h"
+#include "engine/Application.h"
+#include "engine/PlayerPrefs.h"
+
+namespace {
+
+// Far above any real record; keeps a wrong file argument from filling memory.
+constexpr std::uintmax_t kMaxInputBytes = 64u << 20;
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "vexlings save: %s\n", message.c_str());
+    throw CLI::RuntimeError(1);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) Fail("cannot read " + path + ": " + ec.message());
+    if (size > kMaxInputBytes) Fail(path + " is too large to be a save record");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Fail("cannot open " + path);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) Fail("cannot read " + path);
+    return text;
+}
+
+// Writes through a temporary file beside the target, so a failed write leaves
+// no half-written record.
+void WriteFile(const std::string& path, std::string_view bytes) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            Fail("cannot write " + path);
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        Fail("cannot write " + path);
+    }
+}
+
+SaveData DecodeRecord(const std::string& stored, bool base64, const std::string& source) {
+    std::string error;
+    std::vector<std::uint8_t> bytes;
+    if (base64) {
+        auto decoded = Base64::Decode(stored, error);
+        if (!decoded) Fail(source + ": " + error);
+        bytes = std::move(*decoded);
+    } else {
+        bytes.assign(stored.begin(), stored.end());
+    }
+    SaveData record;
+    if (!SaveDataNrbf::Decode(bytes, record, error)) Fail(source + ": " + error);
+    return record;
+}
+
+void Print(const SaveData& record) {
+    const std::string text = SaveDataJson::Format(record);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+// The save key is the data directory's path text followed by "/PlayerData.dat",
+// so a store read under another spelling of the same directory (relative,
+// trailing slash, moved) still holds its record under the old key: fall back to
+// the one key of that shape.
+std::string FindRecordKey(const engine::PreferenceStore::Map& values) {
+    const std::string key = StaticConstants::PlayerSaveDataPath();
+    if (values.contains(key)) return key;
+    std::string found;
+    int matches = 0;
+    for (const auto& [name, value] : values) {
+        if (!name.ends_with("/PlayerData.dat") || !std::holds_alternative<std::string>(value)) continue;
+        found = name;
+        ++matches;
+    }
+    if (matches == 0) Fail("no save record in the preference store (key " + key + ")");
+    if (matches > 1) Fail("several save records in the preference store and none under " + key);
+    return found;
+}
+
+void Show() {
+    // Read the store file directly: opening it as the game does would move a
+    // damaged store aside, and showing must change nothing.
+    const std::filesystem::path file =
+        std::filesystem::path(engine::Application::persistentDataPath()) / engine::PreferenceStore::kFileName;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) Fail("no preference store at " + file.string());
+    engine::PreferenceStore::Map values;
+    std::string error;
+    if (!engine::PreferenceStore::Parse(ReadFile(file.string()), values, error))
+        Fail(file.string() + " is damaged: " + error);
+    const std::string key = FindRecordKey(values);
+    Print(DecodeRecord(std::get<std::string>(values.at(key)), true, "record under " + key));
+}
+
+}  // namespace
+
+void AddSaveCommand(CLI::App& app) {
+    CLI::App* save = app.add_subcommand("save", "Read, write and convert save records");
+    save->require_subcommand(1);
+
+    struct DecodeArgs {
+        std::string file;
+        bool base64 = false;
+    };
+    auto decodeArgs = std::make_shared<DecodeArgs>();
+    CLI::App* decode = save->add_subcommand("decode", "Print a stored save record as JSON");
+    decode->add_option("FILE", decodeArgs->file, "MS-NRBF bytes of a record (or their Base64 text)")
+        ->required();
+    decode->add_flag("--base64", decodeArgs->base64,
+                     "FILE holds the Base64 text, as in the preference store");
+    decode->callback([decodeArgs] {
+        Print(DecodeRecord(ReadFile(decodeArgs->file), decodeArgs->base64, decodeArgs->file));
+    });
+
+    struct EncodeArgs {
+        std::string json, out;
+        bool base64 = false;
+        std::string library = SaveDataNrbf::GameLibraryName;
+    };
+    auto encodeArgs = std::make_shared<EncodeArgs>();
+    CLI::App* encode = save->add_subcommand("encode", "Write a JSON save record in its stored form");
+    encode->add_option("JSON_FILE", encodeArgs->json, "The record in the JSON form that decode prints")
+        ->required();
+    encode->add_option("OUT_FILE", encodeArgs->out, "Where to write the MS-NRBF bytes")->required();
+    encode->add_flag("--base64", encodeArgs->base64, "Write the Base64 text instead of the bytes");
+    encode->add_option("--library", encodeArgs->library,
+                       "Library name the stream names (default: the game's)");
+    encode->callback([encodeArgs] {
+        SaveData record;
+        std::string error;
+        if (!SaveDataJson::Parse(ReadFile(encodeArgs->json), record, error))
+            Fail(encodeArgs->json + ": " + error);
+        std::vector<std::uint8_t> bytes;
+        try {
+            bytes = SaveDataNrbf::Encode(record, encodeArgs->library);
+        } catch (const std::exception& e) {
+            Fail(std::string("cannot encode the record: ") + e.what());
+        }
+        if (encodeArgs->base64)
+            WriteFile(encodeArgs->out, Base64::Encode(bytes));
+        else
+            WriteFile(encodeArgs->out,
+                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    });
+
+    CLI::App* show =
+        save->add_subcommand("show", "Print the save record of a data directory's preference store");
+    show->callback(Show);
+}
