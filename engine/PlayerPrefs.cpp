@@ -363,7 +363,12 @@ void PreferenceStore::Load() {
     fs::remove(TempFile(dir_), ec);
 
     const auto status = fs::status(path, ec);
-    if (ec || status.type() == fs::file_type::not_found) return;
+    if (status.type() == fs::file_type::not_found) return;
+    if (ec) {
+        Log::Error("Preference store " + path.string() + " can't be reached (" + ec.message() +
+                   "); starting with an empty store");
+        return;
+    }
     if (status.type() != fs::file_type::regular) {
         MoveAside("not a regular file");
         return;
