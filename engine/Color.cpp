@@ -37,3 +37,24 @@ std::string Color::ToHex() const {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+void FieldTraits<Color>::Load(const nlohmann::json& j, Color& v, FieldVisitor&) {
+    if (j.is_string()) {
+        auto parsed = Color::FromHex(j.get<std::string>());
+        if (!parsed) detail::ThrowFieldError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+        v = *parsed;
+        return;
+    }
+    if (!j.is_array() || j.size() < 3 || j.size() > 4)
+        detail::ThrowFieldError("expected a colour [r, g, b(, a)]");
+    float c[4] = {1, 1, 1, 1};
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) detail::ThrowFieldError("colour channels must be numbers");
+        c[i] = j[i].get<float>();
+    }
+    v = Color{c[0], c[1], c[2], c[3]};
+}
+
+}  // namespace engine

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Fields.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -53,5 +54,11 @@ struct Color {
 constexpr Color operator*(float s, Color c) {
     return c * s;
 }
+
+// Content: "#RRGGBB[AA]" or [r, g, b(, a)].
+template <>
+struct FieldTraits<Color> {
+    static void Load(const nlohmann::json& j, Color& v, FieldVisitor&);
+};
 
 }  // namespace engine

@@ -89,3 +89,22 @@ void Reset() {
 
 }  // namespace Fonts
 }  // namespace engine
+
+namespace engine {
+
+void FieldTraits<Font>::Load(const nlohmann::json& j, Font& v, FieldVisitor&) {
+    if (j.is_null()) {
+        v = {};
+        return;
+    }
+    if (!j.is_string()) detail::ThrowFieldError("expected a font name");
+    std::string name = j.get<std::string>();
+    if (name.empty()) {
+        v = {};
+        return;
+    }
+    if (!Fonts::Has(name)) detail::ThrowFieldError("font '" + name + "' is not in the font list");
+    v = Fonts::Get(name);
+}
+
+}  // namespace engine

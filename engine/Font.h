@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Fields.h"
 #include "engine/Material.h"
 
 namespace engine {
@@ -32,5 +33,11 @@ std::size_t LoadDirectory(const std::filesystem::path& dir);
 void Clear();
 void Reset();
 }  // namespace Fonts
+
+// Content: the font's name ("" or null for the default font).
+template <>
+struct FieldTraits<Font> {
+    static void Load(const nlohmann::json& j, Font& v, FieldVisitor&);
+};
 
 }  // namespace engine

@@ -192,3 +192,31 @@ void Reset() {
 
 }  // namespace Materials
 }  // namespace engine
+
+namespace engine {
+
+void FieldTraits<std::shared_ptr<Material>>::Load(const nlohmann::json& j, std::shared_ptr<Material>& v,
+                                                  FieldVisitor&) {
+    if (j.is_null()) {
+        v = nullptr;
+        return;
+    }
+    if (!j.is_string()) detail::ThrowFieldError("expected a material name");
+    std::string name = j.get<std::string>();
+    if (!Materials::Has(name)) detail::ThrowFieldError("material '" + name + "' is not in the material list");
+    v = Materials::Get(name);
+}
+
+void FieldTraits<Shader>::Load(const nlohmann::json& j, Shader& v, FieldVisitor&) {
+    if (j.is_null()) {
+        v = {};
+        return;
+    }
+    if (!j.is_string()) detail::ThrowFieldError("expected a shader name");
+    std::string name = j.get<std::string>();
+    if (!Materials::HasShader(name))
+        detail::ThrowFieldError("shader '" + name + "' is not in the shader list");
+    v = Shader{name};
+}
+
+}  // namespace engine

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/Color.h"
+#include "engine/Fields.h"
 
 namespace engine {
 
@@ -63,5 +64,15 @@ void Clear();
 // Empties them and reloads content/materials/ at the next lookup.
 void Reset();
 }  // namespace Materials
+
+// Content: a material's or shader's name (null for none). An unlisted name is an error naming the field.
+template <>
+struct FieldTraits<std::shared_ptr<Material>> {
+    static void Load(const nlohmann::json& j, std::shared_ptr<Material>& v, FieldVisitor&);
+};
+template <>
+struct FieldTraits<Shader> {
+    static void Load(const nlohmann::json& j, Shader& v, FieldVisitor&);
+};
 
 }  // namespace engine

@@ -115,3 +115,22 @@ void Reset() {
 
 }  // namespace Sprites
 }  // namespace engine
+
+namespace engine {
+
+void FieldTraits<Sprite>::Load(const nlohmann::json& j, Sprite& v, FieldVisitor&) {
+    if (j.is_null()) {
+        v = {};
+        return;
+    }
+    if (!j.is_string()) detail::ThrowFieldError("expected a sprite name");
+    std::string name = j.get<std::string>();
+    if (name.empty()) {
+        v = {};
+        return;
+    }
+    if (!Sprites::Has(name)) detail::ThrowFieldError("sprite '" + name + "' is not in the sprite list");
+    v = Sprites::Get(name);
+}
+
+}  // namespace engine

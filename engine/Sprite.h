@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Fields.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -37,5 +38,11 @@ void Clear();
 // Empties it and reloads content/sprites/ at the next lookup.
 void Reset();
 }  // namespace Sprites
+
+// Content: the sprite's name ("" or null for none). An unlisted name is an error naming the field.
+template <>
+struct FieldTraits<Sprite> {
+    static void Load(const nlohmann::json& j, Sprite& v, FieldVisitor&);
+};
 
 }  // namespace engine

@@ -1,0 +1,79 @@
+#include "engine/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Object.h"
+#include "engine/RectTransform.h"
+#include "engine/Screen.h"
+
+namespace engine {
+
+VEXLINGS_COMPONENT(Canvas);
+
+float Canvas::EffectiveScaleFactor() const {
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return scaleFactor > 0 ? scaleFactor : 1.0f;
+    float logWidth = std::log2(static_cast<float>(Screen::width()) / referenceResolution.x);
+    float logHeight = std::log2(static_cast<float>(Screen::height()) / referenceResolution.y);
+    return std::exp2(Mathf::LerpUnclamped(logWidth, logHeight, Mathf::Clamp01(matchWidthOrHeight)));
+}
+
+bool Canvas::isRootCanvas() const {
+    for (Transform* t = transform().parent(); t; t = t->parent())
+        if (t->gameObject().GetComponent<Canvas>()) return false;
+    return true;
+}
+
+Canvas* Canvas::rootCanvas() {
+    Canvas* root = this;
+    for (Transform* t = transform().parent(); t; t = t->parent())
+        if (auto* c = t->gameObject().GetComponent<Canvas>()) root = c;
+    return root;
+}
+
+RectTransform& Canvas::rectTransform() {
+    return EnsureRectTransform(gameObject());
+}
+
+void Canvas::ApplyScreen() {
+    if (!isRootCanvas()) return;
+    RectTransform& rt = rectTransform();
+    float scale = EffectiveScaleFactor();
+    Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    rt.anchorMin = rt.anchorMax = rt.pivot = {0.5f, 0.5f};
+    rt.sizeDelta = screen / scale;
+    // The root has no parent rectangle, so its anchored position is its local position: the pivot at
+    // the screen's centre.
+    Transform& t = transform();
+    t.localPosition = {screen.x * 0.5f, screen.y * 0.5f, 0.0f};
+    t.localRotation = Quaternion::identity();
+    t.localScale = {scale, scale, 1.0f};
+    rt.SetAnchoredPositionFromScreen({screen.x * 0.5f, screen.y * 0.5f});
+}
+
+std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : FindObjectsOfType<Canvas>())
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    return roots;
+}
+
+void Canvas::Awake() {
+    EnsureRectTransform(gameObject());
+    ApplyScreen();
+}
+
+void Canvas::LateUpdate() {
+    if (isRootCanvas()) rectTransform().LayoutTree();
+}
+
+void Canvas::Fields(FieldVisitor& v) {
+    v.Field("sortOrder", sortOrder);
+    v.Field("scaleFactor", scaleFactor);
+    v.Field("referenceResolution", referenceResolution);
+    v.Field("matchWidthOrHeight", matchWidthOrHeight);
+}
+
+}  // namespace engine

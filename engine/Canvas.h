@@ -1,0 +1,48 @@
+// Canvas: the root of a screen-space UI tree. A root canvas covers the screen:
+// its RectTransform is sized screen / scale factor and placed so that world
+// positions below it are screen pixels (origin lower-left, y up). Canvases are
+// drawn, and hit first from the top, by sort order; equal orders by creation
+// order, the later on top. A canvas nested in another is laid out like any
+// element and drawn as part of its root.
+#pragma once
+
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class RectTransform;
+
+class Canvas : public Component {
+public:
+    int sortOrder = 0;
+    // Units per pixel used when no reference resolution is set.
+    float scaleFactor = 1.0f;
+    // When non-zero, the scale follows the screen as the usual canvas scaler's "scale with screen
+    // size": a log-blend of width and height ratios weighted by matchWidthOrHeight (0 width, 1 height).
+    Vector2 referenceResolution;
+    float matchWidthOrHeight = 0.0f;
+
+    // The scale in use now (from the screen and the settings above).
+    float EffectiveScaleFactor() const;
+    bool isRootCanvas() const;
+    // The outermost canvas above (or this one).
+    Canvas* rootCanvas();
+    RectTransform& rectTransform();
+
+    // Sizes and places a root canvas for the current screen. Cheap and idempotent; the layout code
+    // calls it whenever it reaches a root canvas.
+    void ApplyScreen();
+
+    // Root canvases of loaded scenes that are active and enabled, bottom first.
+    static std::vector<Canvas*> RootCanvasesInDrawOrder();
+
+    void Awake() override;
+    // Lays out the whole tree once per frame, so positions read through Transforms are current.
+    void LateUpdate() override;
+    void Fields(FieldVisitor& v) override;
+};
+
+}  // namespace engine

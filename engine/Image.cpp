@@ -1,0 +1,26 @@
+#include "engine/Image.h"
+
+#include "engine/RectTransform.h"
+
+namespace engine {
+
+VEXLINGS_COMPONENT(Image);
+
+void Image::SetNativeSize() {
+    if (sprite.empty()) return;
+    rectTransform().sizeDelta = sprite.size;
+}
+
+void Image::Fields(FieldVisitor& v) {
+    Graphic::Fields(v);
+    v.Field("sprite", sprite);
+    v.Field("type", type);
+    v.Field("fillMethod", fillMethod);
+    v.Field("fillOrigin", fillOrigin);
+    v.Field("fillClockwise", fillClockwise);
+    v.Field("preserveAspect", preserveAspect);
+    v.Field("fillAmount", fillAmount_);
+    if (v.loading()) fillAmount_ = Mathf::Clamp01(fillAmount_);
+}
+
+}  // namespace engine

@@ -1,0 +1,91 @@
+// RectTransform: the rectangle of a UI element, laid out inside its parent's
+// rectangle by anchors, pivot, anchored position and size delta, as the usual
+// engine does. It sits beside the object's Transform and keeps the Transform's
+// local position in step, so world positions of UI elements are screen pixels
+// (y up) under a screen-space canvas, and hit tests go through the ordinary
+// Transform maths (scale and rotation included).
+//
+// Layout rule (parent rectangle P in the parent's local space):
+//   rect size       = P.size * (anchorMax - anchorMin) + sizeDelta
+//   local rectangle = (-pivot * size, size): the pivot is the local origin
+//   pivot position  = P.min + P.size * (anchorMin + (anchorMax - anchorMin) * pivot) + anchoredPosition
+// The anchored position is the stored truth. Writing the Transform directly
+// (transform().SetPosition, localPosition) is noticed at the next read and
+// turned back into an anchored position; resizing a parent moves anchored
+// children at the next read of them, or when their canvas lays out (every
+// LateUpdate, and before UIInput routes a pointer).
+#pragma once
+
+#include <array>
+
+#include "engine/Component.h"
+#include "engine/Rect.h"
+
+namespace engine {
+
+class RectTransform : public Component {
+public:
+    enum class Axis { Horizontal, Vertical };
+
+    // --- layout inputs (set freely; reads apply them) ---
+    Vector2 anchorMin{0.5f, 0.5f};
+    Vector2 anchorMax{0.5f, 0.5f};
+    Vector2 pivot{0.5f, 0.5f};
+    Vector2 sizeDelta{100.0f, 100.0f};
+
+    Vector2 anchoredPosition();
+    void SetAnchoredPosition(Vector2 position);
+    // The rectangle's lower-left and upper-right corners relative to the anchors.
+    Vector2 offsetMin();
+    Vector2 offsetMax();
+    void SetOffsetMin(Vector2 offset);
+    void SetOffsetMax(Vector2 offset);
+    // Sets the size along one axis, keeping anchors (sizeDelta absorbs the difference).
+    void SetSizeWithCurrentAnchors(Axis axis, float size);
+
+    // --- results ---
+    // The rectangle in its own local space (the pivot is the origin). Depends only on sizes, never on
+    // positions, so it is valid without a layout pass.
+    Rect rect() const;
+    // World corners: lower-left, upper-left, upper-right, lower-right.
+    std::array<Vector3, 4> GetWorldCorners();
+    std::array<Vector3, 4> GetLocalCorners() const;
+    // World position of the pivot (screen pixels under a screen-space canvas) and its setter.
+    Vector3 position();
+    void SetPosition(Vector3 world);
+    // The RectTransform of the parent object, nullptr at a root or under a non-UI parent (which lays
+    // the element out in a zero-size rectangle at the parent's origin).
+    RectTransform* parentRect() const;
+
+    // Brings this element and its parents up to date: applies anchored positions to the Transforms.
+    // Reads do this themselves; call it before reading transform() of a UI element directly.
+    void Layout();
+    // Layout() for this element and everything below it.
+    void LayoutTree();
+
+    void Fields(FieldVisitor& v) override;
+
+private:
+    friend class Canvas;
+    // A root canvas's placement: anchored position = local position, with no layout round trip.
+    void SetAnchoredPositionFromScreen(Vector2 position) {
+        anchoredPosition_ = position;
+        written_ = position;
+        writtenReference_ = {};
+        applied_ = true;
+    }
+    Vector2 AnchorReference() const;
+    void Apply();
+
+    Vector2 anchoredPosition_;
+    // What Apply() last wrote into the Transform, to tell a direct move of the Transform from a layout
+    // change; `applied_` is false until the first Apply().
+    Vector2 written_;
+    Vector2 writtenReference_;
+    bool applied_ = false;
+};
+
+// The element's RectTransform, added when missing (widgets call it when they wake).
+RectTransform& EnsureRectTransform(GameObject& object);
+
+}  // namespace engine

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "engine/Animator.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double kFrame = 0.125;  // exact in binary, so clip ends fall on frames
+
+std::shared_ptr<const AnimatorController> ZombieController() {
+    auto json = nlohmann::json::parse(R"({
+        "parameters": [
+            {"name": "Attack", "type": "Trigger"},
+            {"name": "Run", "type": "Bool", "default": true},
+            {"name": "Speed", "type": "Float"}
+        ],
+        "clips": [{"name": "Swing", "length": 0.5}, {"name": "CarStart", "length": 1.25}],
+        "states": ["Idle", {"name": "Attack", "clip": "Swing"}, "Running"],
+        "defaultState": "Idle",
+        "transitions": [
+            {"from": "Any", "to": "Attack", "conditions": [{"parameter": "Attack"}]},
+            {"from": "Attack", "to": "Idle", "exitTime": 1},
+            {"from": "Idle", "to": "Running", "conditions": [{"parameter": "Speed", "mode": "Greater", "threshold": 0.5}]}
+        ]
+    })");
+    return AnimatorController::FromJson(json, "Zombie", "test controller");
+}
+
+class AnimatorTest : public ::testing::Test {
+protected:
+    Animator& Make(std::shared_ptr<const AnimatorController> controller) {
+        auto& animator = GameObject::Create("Zombie").AddComponent<Animator>();
+        animator.SetController(std::move(controller));
+        return animator;
+    }
+    World world;
+};
+
+TEST_F(AnimatorTest, TransitionsConsumeTriggersAndExitAfterTheirClip) {
+    Animator& animator = Make(ZombieController());
+    ASSERT_NE(animator.runtimeAnimatorController(), nullptr);
+    EXPECT_TRUE(animator.GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+    EXPECT_TRUE(animator.GetBool("Run"));  // the controller's default
+    EXPECT_FLOAT_EQ(animator.runtimeAnimatorController()->FindClip("CarStart")->length, 1.25f);
+
+    // Two swings asked for in one frame start one swing: the transition uses the trigger up.
+    animator.SetTrigger("Attack");
+    animator.SetTrigger("Attack");
+    world.Step(kFrame);
+    EXPECT_TRUE(animator.GetCurrentAnimatorStateInfo(0).IsName("Attack"));
+    EXPECT_FALSE(animator.GetBool("Attack"));
+    ASSERT_EQ(animator.GetCurrentAnimatorClipInfo(0).size(), 1u);
+    EXPECT_EQ(animator.GetCurrentAnimatorClipInfo(0)[0].clip.name, "Swing");
+    EXPECT_TRUE(animator.GetNextAnimatorClipInfo(0).empty());
+
+    for (int i = 0; i < 3; ++i) world.Step(kFrame);
+    EXPECT_TRUE(animator.GetCurrentAnimatorStateInfo(0).IsName("Attack"));
+    world.Step(kFrame);  // 0.5 s into the swing
+    EXPECT_TRUE(animator.GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+
+    animator.SetFloat("Speed", 0.7f);
+    world.Step(kFrame);
+    EXPECT_TRUE(animator.GetCurrentAnimatorStateInfo(0).IsName("Running"));
+
+    // A disabled animator holds its state and its triggers.
+    animator.SetEnabled(false);
+    animator.SetTrigger("Attack");
+    world.Step(kFrame);
+    EXPECT_TRUE(animator.GetCurrentAnimatorStateInfo(0).IsName("Running"));
+    EXPECT_TRUE(animator.GetBool("Attack"));
+    animator.SetEnabled(true);
+    world.Step(kFrame);
+    EXPECT_TRUE(animator.GetCurrentAnimatorStateInfo(0).IsName("Attack"));
+
+    animator.Play("Idle");
+    EXPECT_TRUE(animator.GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+}
+
+TEST_F(AnimatorTest, ParametersOutsideTheControllerWarnOnceAndChangeNothing) {
+    Animator& animator = Make(ZombieController());
+    LogCapture log;
+    EXPECT_TRUE(animator.HasParameter("Run"));
+    EXPECT_FALSE(animator.HasParameter("Death_4"));
+    animator.SetTrigger("Death_4");
+    animator.SetTrigger("Death_4");
+    EXPECT_FALSE(animator.HasParameter("Death_4"));
+    animator.SetBool("Speed", true);  // a float, not a bool
+    EXPECT_FLOAT_EQ(animator.GetFloat("Speed"), 0.0f);
+    animator.Play("Dance");
+    EXPECT_EQ(log.lines().size(), 3u);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'Death_4' does not exist"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'Speed' is a Float"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'Dance' does not exist"));
+    EXPECT_TRUE(animator.record().empty());
+
+    // Without a controller any parameter works, and a trigger can be read off once.
+    auto& free = GameObject::Create("Menu").AddComponent<Animator>();
+    free.SetTrigger("GameOver");
+    EXPECT_TRUE(free.HasParameter("GameOver"));
+    EXPECT_TRUE(free.ConsumeTrigger("GameOver"));
+    EXPECT_FALSE(free.ConsumeTrigger("GameOver"));
+    EXPECT_FALSE(free.GetBool("Never set"));
+    EXPECT_EQ(log.lines().size(), 3u);
+}
+
+TEST_F(AnimatorTest, RecordKeepsTheNewestSetsWithTheirFrames) {
+    auto& animator = GameObject::Create("Panel").AddComponent<Animator>();
+    animator.recordLimit = 3;
+    world.Step(kFrame);
+    animator.SetBool("HideAll", true);
+    animator.SetTrigger("Click");
+    world.Step(kFrame);
+    animator.ResetTrigger("Click");
+    animator.SetInteger("Tier", 4);
+    animator.Play("Two");
+    const auto& record = animator.record();
+    ASSERT_EQ(record.size(), 3u);
+    EXPECT_EQ(record[0].name, "Click");
+    EXPECT_EQ(record[0].kind, AnimatorRecordKind::ResetTrigger);
+    EXPECT_EQ(record[0].frame, 2);
+    EXPECT_EQ(record[1].kind, AnimatorRecordKind::Int);
+    EXPECT_FLOAT_EQ(record[1].value, 4.0f);
+    EXPECT_EQ(record[2].kind, AnimatorRecordKind::Play);
+    EXPECT_EQ(record[2].name, "Two");
+    ASSERT_TRUE(animator.LastRecord("Click").has_value());
+    EXPECT_EQ(animator.LastRecord("Click")->kind, AnimatorRecordKind::ResetTrigger);
+    EXPECT_FALSE(animator.LastRecord("HideAll").has_value());  // pushed out by newer entries
+}
+
+TEST_F(AnimatorTest, ControllerContentThatDoesNotFitIsRefusedByName) {
+    struct Case {
+        const char* json;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"parameters": [{"name": "Run", "type": "Boolean"}]})", "type \"Boolean\""},
+        {R"({"parameters": [{"name": "Run", "type": "Bool"}, {"name": "Run", "type": "Float"}]})",
+         "repeated"},
+        {R"({"states": ["Idle"], "transitions": [{"to": "Idle", "conditions": [{"parameter": "Go"}]}]})",
+         "parameter 'Go' is not listed"},
+        {R"({"parameters": [{"name": "Speed", "type": "Float"}], "states": ["Idle"],
+            "transitions": [{"to": "Idle", "conditions": [{"parameter": "Speed"}]}]})",
+         "mode does not fit"},
+        {R"({"states": [{"name": "Swing", "clip": "Missing"}]})", "clip 'Missing'"},
+        {R"({"clips": [{"name": "Swing", "length": -1}]})", "length must not be negative"},
+        {R"([1, 2])", "must be an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        LogCapture log;
+        EXPECT_EQ(
+            AnimatorController::FromJson(nlohmann::json::parse(c.json), "Broken", "animators/Broken.json"),
+            nullptr);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "animators/Broken.json"));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.error));
+    }
+}
+
+}  // namespace
