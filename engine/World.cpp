@@ -6,10 +6,7 @@
 
 #include "engine/ContentLoader.h"
 #include "engine/Log.h"
-#if __has_include("engine/Random.h")
 #include "engine/Random.h"
-#define VEXLINGS_HAS_RANDOM 1
-#endif
 
 namespace engine {
 
@@ -57,9 +54,7 @@ void Guarded(Component& c, const char* what, F&& f) {
 }  // namespace
 
 void World::SeedRandom() {
-#ifdef VEXLINGS_HAS_RANDOM
-    Random::InitState(static_cast<int>(seed_));
-#endif
+    Random::InitState(seed_);
 }
 
 void World::TearDown() {
