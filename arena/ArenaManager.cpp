@@ -15,6 +15,12 @@ void ArenaManager::Fields(engine::FieldVisitor& v) {
     v.Field("bonusPercentage", bonusPercentage);
 }
 
+void ArenaManager::StartArenaGame() {}
+
+void ArenaManager::SaveLose() {}
+
+void ArenaManager::SaveWin() {}
+
 void ArenaManager::CalculateCurrentArenaBonus() {
     currentBonus = static_cast<float>(bonusPercentage * currentArena) / 100.0f;
 }

@@ -19,4 +19,10 @@ public:
     // The factor applied to every coin income.
     float GetCurrentBonus() const { return 1 + currentBonus; }
     void CalculateCurrentArenaBonus();
+
+    // Game mode controller: the league's wave limit, the match charged in advance, its result.
+    int GetCurrentArenaWaveNumber() const { return 1; }
+    void StartArenaGame();
+    void SaveLose();
+    void SaveWin();
 };

@@ -11,3 +11,7 @@ void MoneyBoxManager::OnDestroy() {
 }
 
 void MoneyBoxManager::TrySpawnBox() {}
+
+void MoneyBoxManager::StartGame() {}
+
+void MoneyBoxManager::EndGame() {}

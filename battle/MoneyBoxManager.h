@@ -13,4 +13,7 @@ public:
 
     // Economy, after a money box was picked: place the next box if one is due.
     void TrySpawnBox();
+    // Game mode controller: play start places the match's box; game over and reset remove every box.
+    void StartGame();
+    void EndGame();
 };

@@ -35,3 +35,15 @@ void GUI::UpdateMoney(double /*money*/) {}
 void GUI::CheckOpenedHeroes() {}
 
 void GUI::UpdateMenuContent() {}
+
+void GUI::Loading(bool /*state*/) {}
+
+void GUI::GameOver(bool /*isPause*/) {}
+
+void GUI::WinArena() {}
+
+void GUI::DailyBossComplete() {}
+
+void GUI::StartArena() {}
+
+void GUI::RefreshProgressToBoss() {}

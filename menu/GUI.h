@@ -36,4 +36,13 @@ public:
     void CheckOpenedHeroes();
     // After upgrades, hero opening and claims: refreshes the hero and achievement lists.
     void UpdateMenuContent();
+
+    // Game mode controller: the loading overlay around scene swaps (true shows, false fades out),
+    // the ends of a match, the arena start and the boss progress bar.
+    void Loading(bool state);
+    void GameOver(bool isPause);
+    void WinArena();
+    void DailyBossComplete();
+    void StartArena();
+    void RefreshProgressToBoss();
 };
