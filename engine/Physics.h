@@ -14,9 +14,11 @@
 //     3. dynamic bodies write their poses to their transforms
 //     4. contacts are delivered, sorted by the colliders' ids
 //
-// Pairing: two colliders meet only when at least one belongs to a Rigidbody
-// (kinematic ones count), their layers are not ignoring each other, and they
-// do not ride on the same Rigidbody. Triggers report enter, then stay on every
+// Pairing: a trigger meets colliders when one of the two belongs to a
+// Rigidbody (kinematic ones count); two solid colliders meet when one belongs
+// to a dynamic Rigidbody (kinematic bodies pass through scenery and each
+// other). Either way their layers must not ignore each other, and they must not
+// ride on the same Rigidbody. Triggers report enter, then stay on every
 // later tick, then exit; solid pairs report OnCollisionEnter once per touch.
 // Hooks go to the enabled components of the collider's object and, when the
 // collider rides on a Rigidbody of a parent, of that object too.

@@ -103,15 +103,20 @@ Body* BodyOf(const btCollisionObject* o) {
     return o ? static_cast<Body*>(o->getUserPointer()) : nullptr;
 }
 
-// The broadphase pairing rule: a pair needs a rigid body on at least one side,
-// the layer matrix's consent, and two different owners.
+// The broadphase pairing rule: trigger pairs need a rigid body (kinematic ones
+// count) on one side, solid pairs a dynamic body; both need the layer matrix's
+// consent and two different owners.
 struct PairFilter : btOverlapFilterCallback {
     const uint32_t* matrix = nullptr;  // bit b of row a: layers a and b ignore each other
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         const Body* a = BodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
         const Body* b = BodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
         if (!a || !b) return false;
-        if (!a->BelongsToRigidbody() && !b->BelongsToRigidbody()) return false;
+        if (a->desc.isTrigger || b->desc.isTrigger) {
+            if (!a->BelongsToRigidbody() && !b->BelongsToRigidbody()) return false;
+        } else if (a->desc.kind != BodyKind::Dynamic && b->desc.kind != BodyKind::Dynamic) {
+            return false;
+        }
         if (a->desc.owner != 0 && a->desc.owner == b->desc.owner) return false;
         int la = a->desc.layer & 31, lb = b->desc.layer & 31;
         return (matrix[la] & (1u << lb)) == 0;
@@ -563,6 +568,19 @@ void PhysicsWorld::Step(float dt) {
 
 std::span<const ContactEvent> PhysicsWorld::Events() const {
     return impl_->events;
+}
+
+std::vector<std::pair<uint64_t, uint64_t>> PhysicsWorld::ForgetPairsOf(uint64_t key) {
+    std::vector<std::pair<uint64_t, uint64_t>> ended;
+    for (auto it = impl_->touching.begin(); it != impl_->touching.end();) {
+        if (it->first.a == key || it->first.b == key) {
+            if (it->first.trigger) ended.emplace_back(it->first.a, it->first.b);
+            it = impl_->touching.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return ended;
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {

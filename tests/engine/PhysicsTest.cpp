@@ -1,0 +1,240 @@
+// Physics through the components: queries, contacts and their phases, bodies, wheels and the camera.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Camera.h"
+#include "engine/Collider.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Physics.h"
+#include "engine/Rigidbody.h"
+#include "engine/WheelCollider.h"
+#include "tests/support/TestScene.h"
+
+using namespace engine;
+using namespace engine::test;
+
+namespace {
+
+// Writes "<hook> <other object>" for every contact hook, to `lines` or to a log that outlives it;
+// optional actions run inside the hooks.
+class ContactLog : public Component {
+public:
+    std::vector<std::string> lines;
+    std::vector<std::string>* sink = &lines;
+    std::function<void(ContactLog&, Collider&)> onEnter;
+    std::function<void(ContactLog&, const Collision&)> onCollision;
+
+    void OnTriggerEnter(Collider& other) override {
+        sink->push_back("Enter " + other.gameObject().name);
+        if (onEnter) onEnter(*this, other);
+    }
+    void OnTriggerStay(Collider& other) override { sink->push_back("Stay " + other.gameObject().name); }
+    void OnTriggerExit(Collider& other) override { sink->push_back("Exit " + other.gameObject().name); }
+    void OnCollisionEnter(const Collision& c) override {
+        sink->push_back("Collision " + c.gameObject()->name);
+        if (onCollision) onCollision(*this, c);
+    }
+};
+
+// Collapses runs of the same line: {"Enter a", "Stay a", "Stay a", "Exit a"} -> {"Enter a", "Stay a", "Exit
+// a"}.
+std::vector<std::string> Runs(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        if (out.empty() || out.back() != l) out.push_back(l);
+    return out;
+}
+
+constexpr int kNear = 8, kFar = 9;
+
+TEST(PhysicsTest, RaycastHitsNearestColliderOfMask) {
+    TestScene scene;
+    scene.Body({.name = "near", .position = {0, 0, 5}, .motion = Motion::Static, .layer = kNear});
+    scene.Body({.name = "far", .position = {0, 0, 10}, .motion = Motion::Static, .layer = kFar});
+    scene.Body(
+        {.name = "veil", .position = {0, 0, 2}, .trigger = true, .motion = Motion::Static, .layer = kFar});
+    struct Case {
+        int mask;
+        QueryTriggerInteraction triggers;
+        const char* expected;  // nullptr: no hit
+        float distance;
+    };
+    const Case cases[] = {
+        {1 << kNear, QueryTriggerInteraction::Ignore, "near", 4.5f},
+        {1 << kFar, QueryTriggerInteraction::Ignore, "far", 9.5f},
+        {(1 << kNear) | (1 << kFar), QueryTriggerInteraction::Ignore, "near", 4.5f},
+        {1 << kFar, QueryTriggerInteraction::Collide, "veil", 1.5f},
+        {1 << kFar, QueryTriggerInteraction::UseGlobal, "veil", 1.5f},
+        {1 << 3, QueryTriggerInteraction::Collide, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        bool found = Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f, c.mask, c.triggers);
+        SCOPED_TRACE(c.expected ? c.expected : "none");
+        ASSERT_EQ(found, c.expected != nullptr);
+        if (!found) continue;
+        EXPECT_EQ(hit.gameObject()->name, c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        EXPECT_NEAR(hit.point.z, c.distance, 1e-3f);
+        EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+    }
+    // Too short to reach anything solid.
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 4.0f, 1 << kNear));
+}
+
+TEST(PhysicsTest, RaySeesObjectsCreatedAndMovedThisFrame) {
+    TestScene scene;
+    auto& target = scene.Body({.name = "target", .position = {0, 0, 5}, .motion = Motion::Kinematic});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    scene.Step();
+    target.transform().SetPosition({0, 0, 8});
+    scene.Step();
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+}
+
+TEST(PhysicsTest, OverlapSphereFindsExactlyTheCollidersInside) {
+    TestScene scene;
+    // Balls of radius 0.2 on a grid 1 apart; a probe of radius 2.1 at the origin reaches every ball
+    // whose centre lies within 2.3 of it.
+    std::vector<std::string> expected;
+    for (int x = -3; x <= 3; ++x)
+        for (int z = -3; z <= 3; ++z) {
+            std::string name = std::to_string(x) + "," + std::to_string(z);
+            int layer = (x + z) % 2 == 0 ? kNear : kFar;
+            scene.Body({.name = name,
+                        .position = {float(x), 0, float(z)},
+                        .shape = Shape::Sphere,
+                        .radius = 0.2f,
+                        .motion = Motion::Static,
+                        .layer = layer});
+            if (layer == kNear && std::sqrt(float(x * x + z * z)) < 2.3f) expected.push_back(name);
+        }
+    std::vector<std::string> found;
+    for (Collider* c : Physics::OverlapSphere({0, 0, 0}, 2.1f, 1 << kNear))
+        found.push_back(c->gameObject().name);
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(Physics::OverlapSphere({0, 10, 0}, 2.1f).empty());
+}
+
+TEST(PhysicsTest, TriggerReportsEnterStayExitOnceEachInOrder) {
+    TestScene scene;
+    auto& zone = scene.Body({.name = "zone", .size = {2, 2, 2}, .trigger = true, .motion = Motion::Static});
+    auto& walker = scene.Body(
+        {.name = "walker", .position = {-4, 0, 0}, .shape = Shape::Sphere, .motion = Motion::Kinematic});
+    auto& zoneLog = zone.AddComponent<ContactLog>();
+    auto& walkerLog = walker.AddComponent<ContactLog>();
+    for (int i = 0; i < 160; ++i) {  // 8 units at 3 units per second
+        walker.transform().SetPosition({-4.0f + 3.0f * float(i) / 60.0f, 0, 0});
+        scene.Step();
+    }
+    std::vector<std::string> zoneExpected{"Enter walker", "Stay walker", "Exit walker"};
+    std::vector<std::string> walkerExpected{"Enter zone", "Stay zone", "Exit zone"};
+    EXPECT_EQ(Runs(zoneLog.lines), zoneExpected);
+    EXPECT_EQ(Runs(walkerLog.lines), walkerExpected);
+    // Stay on every tick in between: about 1 s inside at 50 ticks per second.
+    EXPECT_GT(zoneLog.lines.size(), 40u);
+}
+
+TEST(PhysicsTest, PairsNeedARigidbodyAndTheLayerMatrix) {
+    TestScene scene;
+    auto& zone = scene.Body({.name = "zone", .size = {4, 4, 4}, .trigger = true, .motion = Motion::Static});
+    scene.Body({.name = "scenery", .motion = Motion::Static});
+    scene.Body({.name = "ghost", .motion = Motion::Kinematic, .layer = kFar});
+    scene.Body({.name = "guest", .motion = Motion::Kinematic, .layer = kNear});
+    Physics::IgnoreLayerCollision(0, kFar);
+    auto& log = zone.AddComponent<ContactLog>();
+    scene.Step(3);
+    EXPECT_EQ(Runs(log.lines), (std::vector<std::string>{"Enter guest", "Stay guest"}));
+    // Lifting the ignore lets the ghost in.
+    Physics::IgnoreLayerCollision(0, kFar, false);
+    log.lines.clear();
+    scene.Step(3);
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "Enter ghost"), log.lines.end());
+}
+
+TEST(PhysicsTest, DynamicBodyFallsAndRestsOnGround) {
+    TestScene scene;
+    scene.Ground();
+    auto& crate = scene.Body({.name = "crate", .position = {0, 3, 0}});
+    auto& log = crate.AddComponent<ContactLog>();
+    scene.StepSeconds(3);
+    EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.05f);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Collision Ground"}));
+    EXPECT_TRUE(crate.GetComponent<Rigidbody>()->IsSleeping());
+}
+
+TEST(PhysicsTest, FieldsTakeEffectBeforeTheNextCall) {
+    TestScene scene;
+    auto& ball = scene.Body({.name = "ball", .shape = Shape::Sphere, .motion = Motion::Kinematic});
+    auto* rb = ball.GetComponent<Rigidbody>();
+    scene.Step();
+    rb->isKinematic = false;
+    rb->useGravity = false;
+    rb->SetVelocity({2, 0, 0});
+    EXPECT_NEAR(rb->velocity().x, 2.0f, 1e-5f);
+    scene.StepSeconds(1);
+    EXPECT_NEAR(ball.transform().position().x, 2.0f, 0.1f);
+    EXPECT_NEAR(ball.transform().position().y, 0.0f, 1e-4f);
+    // Frozen axes stay still whatever the velocity says.
+    rb->constraints = RigidbodyConstraints::FreezePositionX;
+    rb->SetVelocity({5, 0, 1});
+    scene.StepSeconds(1);
+    EXPECT_NEAR(ball.transform().position().x, 2.0f, 0.1f);
+    EXPECT_NEAR(ball.transform().position().z, 1.0f, 0.1f);
+}
+
+TEST(PhysicsTest, DestroyingOrDisablingInsideContactHooksIsSafe) {
+    TestScene scene;
+    scene.Ground();
+    std::vector<std::string> targetLines, bulletLines, zoneLines;
+    // A bullet meets a target whose hook destroys both in the same tick.
+    auto& target =
+        scene.Body({.name = "target", .position = {0, 2, 5}, .size = {2, 2, 1}, .motion = Motion::Kinematic});
+    auto& bullet = scene.Body({.name = "bullet",
+                               .position = {0, 1, 0},
+                               .shape = Shape::Sphere,
+                               .radius = 0.1f,
+                               .useGravity = false});
+    bullet.GetComponent<Rigidbody>()->SetVelocity({0, 0, 20});
+    auto& targetLog = target.AddComponent<ContactLog>();
+    targetLog.sink = &targetLines;
+    targetLog.onCollision = [](ContactLog& self, const Collision& c) {
+        Destroy(*c.gameObject());
+        Destroy(self.gameObject());
+    };
+    bullet.AddComponent<ContactLog>().sink = &bulletLines;
+    // A pickup zone switches off whoever enters and destroys itself.
+    auto& zone = scene.Body({.name = "zone",
+                             .position = {10, 1, 0},
+                             .size = {2, 2, 2},
+                             .trigger = true,
+                             .motion = Motion::Static});
+    auto& walker = scene.Body(
+        {.name = "walker", .position = {10, 1, 0}, .shape = Shape::Sphere, .motion = Motion::Kinematic});
+    auto& walkerLog = walker.AddComponent<ContactLog>();
+    auto& zoneLog = zone.AddComponent<ContactLog>();
+    zoneLog.sink = &zoneLines;
+    zoneLog.onEnter = [](ContactLog& self, Collider& other) {
+        other.gameObject().SetActive(false);
+        Destroy(self.gameObject());
+    };
+    Ref<GameObject> bulletRef(bullet), targetRef(target), zoneRef(zone);
+    scene.StepSeconds(1);
+    EXPECT_FALSE(bulletRef);
+    EXPECT_FALSE(targetRef);
+    EXPECT_FALSE(zoneRef);
+    EXPECT_EQ(targetLines, (std::vector<std::string>{"Collision bullet"}));
+    EXPECT_EQ(bulletLines, (std::vector<std::string>{"Collision target"}));
+    // The walker left by being switched off: the zone heard it leave, the switched-off walker heard nothing.
+    EXPECT_EQ(zoneLines, (std::vector<std::string>{"Enter walker", "Exit walker"}));
+    EXPECT_TRUE(walkerLog.lines.empty());
+}
+
+}  // namespace

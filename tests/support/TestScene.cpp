@@ -1,0 +1,106 @@
+#include "tests/support/TestScene.h"
+
+#include "engine/NavMesh.h"
+
+namespace engine::test {
+
+TestScene::TestScene(uint64_t seed) {
+    WorldOptions options;
+    options.seed = seed;
+    world_ = std::make_unique<World>(options);
+}
+
+TestScene::~TestScene() = default;
+
+GameObject& TestScene::Ground(Vector3 top, Vector2 size, int layer) {
+    GameObject& o = GameObject::Create("Ground");
+    o.tag = "Ground";
+    o.layer = layer;
+    o.isStatic = true;
+    o.transform().SetPosition(top + Vector3{0, -0.5f, 0});
+    o.AddComponent<BoxCollider>().size = {size.x, 1.0f, size.y};
+    return o;
+}
+
+GameObject& TestScene::Wall(Vector3 base, Vector3 size, int layer) {
+    GameObject& o = GameObject::Create("Wall");
+    o.tag = "Obstacle";
+    o.layer = layer;
+    o.isStatic = true;
+    o.transform().SetPosition(base + Vector3{0, size.y * 0.5f, 0});
+    o.AddComponent<BoxCollider>().size = size;
+    return o;
+}
+
+GameObject& TestScene::Body(const BodySpec& spec) {
+    GameObject& o = GameObject::Create(spec.name);
+    o.tag = spec.tag;
+    o.layer = spec.layer;
+    o.transform().SetPositionAndRotation(spec.position, spec.rotation);
+    if (spec.motion != Motion::Static) {
+        auto& rb = o.AddComponent<Rigidbody>();
+        rb.isKinematic = spec.motion == Motion::Kinematic;
+        rb.mass = spec.mass;
+        rb.useGravity = spec.useGravity;
+    }
+    Collider* c = nullptr;
+    switch (spec.shape) {
+        case Shape::Box: {
+            auto& box = o.AddComponent<BoxCollider>();
+            box.size = spec.size;
+            c = &box;
+            break;
+        }
+        case Shape::Sphere: {
+            auto& sphere = o.AddComponent<SphereCollider>();
+            sphere.radius = spec.radius;
+            c = &sphere;
+            break;
+        }
+        case Shape::Capsule: {
+            auto& capsule = o.AddComponent<CapsuleCollider>();
+            capsule.radius = spec.radius;
+            capsule.height = spec.height;
+            c = &capsule;
+            break;
+        }
+    }
+    c->isTrigger = spec.trigger;
+    return o;
+}
+
+GameObject& TestScene::Agent(Vector3 position, float speed, float radius, std::string name, int layer) {
+    GameObject& o = GameObject::Create(std::move(name));
+    o.layer = layer;
+    o.transform().SetPosition(position);
+    auto& rb = o.AddComponent<Rigidbody>();
+    rb.isKinematic = true;
+    auto& capsule = o.AddComponent<CapsuleCollider>();
+    capsule.radius = radius;
+    capsule.height = 2.0f;
+    capsule.center = {0, 1, 0};
+    auto& agent = o.AddComponent<NavMeshAgent>();
+    agent.speed = speed;
+    agent.radius = radius;
+    return o;
+}
+
+void TestScene::Step(int frames) {
+    for (int i = 0; i < frames; ++i) world_->Step(kFrame);
+}
+
+void TestScene::StepSeconds(double seconds) {
+    int frames = static_cast<int>(seconds / kFrame + 0.5);
+    Step(frames);
+}
+
+bool TestScene::StepUntil(const std::function<bool()>& done, double maxSeconds) {
+    int frames = static_cast<int>(maxSeconds / kFrame + 0.5);
+    for (int i = 0; i < frames; ++i) {
+        world_->Step(kFrame);
+        if (done()) return true;
+    }
+    return false;
+}
+
+}  // namespace engine::test
