@@ -119,7 +119,10 @@ std::filesystem::path Directory() {
 
 void SetDirectory(std::filesystem::path dir) {
     Clear();
-    Cache().directory = std::move(dir);
+    if (dir.empty())
+        Cache().directory.reset();
+    else
+        Cache().directory = std::move(dir);
 }
 
 AudioClip Get(std::string_view name) {

@@ -72,7 +72,8 @@ std::optional<AudioClip> Decode(std::string name, std::span<const std::uint8_t> 
 AudioClip CreateSilent(std::string name, float lengthSeconds, int frequency = 8000);
 // Forgets every cached clip; the next Get reads the files again.
 void Clear();
-// The folder clips are read from: <content>/audio unless set (tests point it elsewhere).
+// The folder clips are read from: <content>/audio unless set (tests point it elsewhere); an empty
+// path goes back to the default. Changing it forgets the cached clips.
 void SetDirectory(std::filesystem::path dir);
 std::filesystem::path Directory();
 }  // namespace AudioClips

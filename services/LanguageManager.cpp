@@ -1,5 +1,6 @@
 #include "services/LanguageManager.h"
 
+#include "data/StaticConstants.h"
 #include "data/TextAsset.h"
 #include "engine/Application.h"
 #include "engine/AssetFiles.h"
@@ -11,8 +12,6 @@
 VEXLINGS_COMPONENT(LanguageManager);
 
 namespace {
-
-constexpr const char* kLastSelectedLanguageKey = "lastselectedlanguage";
 
 const Language& NoLanguage() {
     static const Language none{"English", LanguageNumbers::English, "", {}};
@@ -125,8 +124,8 @@ void LanguageManager::Awake() {
     instance = this;
     engine::DontDestroyOnLoad(gameObject());
     if (languages.empty()) languages = LoadLanguageList();
-    int chosen = engine::PlayerPrefs::HasKey(kLastSelectedLanguageKey)
-                     ? engine::PlayerPrefs::GetInt(kLastSelectedLanguageKey)
+    int chosen = engine::PlayerPrefs::HasKey(StaticConstants::lastSelectedLanguage)
+                     ? engine::PlayerPrefs::GetInt(StaticConstants::lastSelectedLanguage)
                      : kFirstStartLanguage;
     SetCurrentLanguage(chosen);
 }
@@ -162,7 +161,7 @@ void LanguageManager::SetCurrentLanguage(int language) {
     currentLanguageString = chosen == english ? defaultLanguageString
                             : chosen          ? LoadLines(chosen->languageTextAsset)
                                               : std::vector<std::string>{};
-    engine::PlayerPrefs::SetInt(kLastSelectedLanguageKey, current.language);
+    engine::PlayerPrefs::SetInt(StaticConstants::lastSelectedLanguage, current.language);
     engine::PlayerPrefs::Save();
 
     while (currentLanguageString.size() < defaultLanguageString.size()) {

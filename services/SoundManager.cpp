@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/StaticConstants.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -12,11 +13,6 @@
 VEXLINGS_COMPONENT(SoundManager);
 
 namespace {
-
-constexpr const char* kMusicMutedKey = "MusicMuted";
-constexpr const char* kSoundMutedKey = "SoundMuted";
-constexpr const char* kMusicVolumeKey = "MusicVolume";
-constexpr const char* kSoundVolumeKey = "SoundVolume";
 
 // Stored volumes come from a file the player can edit: keep them in range.
 float StoredVolume(const char* key) {
@@ -70,16 +66,16 @@ engine::AudioSource& SoundManager::EnsureChannel(engine::Ref<engine::AudioSource
 
 void SoundManager::GetSavedInfo() {
     using engine::PlayerPrefs::GetInt;
-    if (engine::PlayerPrefs::HasKey(kMusicMutedKey)) {
-        musicIsMuted = GetInt(kMusicMutedKey) == 1;
-        soundIsMuted = GetInt(kSoundMutedKey) == 1;
-        musicVolume = StoredVolume(kMusicVolumeKey);
-        soundVolume = StoredVolume(kSoundVolumeKey);
+    if (engine::PlayerPrefs::HasKey(StaticConstants::MusicMuted)) {
+        musicIsMuted = GetInt(StaticConstants::MusicMuted) == 1;
+        soundIsMuted = GetInt(StaticConstants::SoundMuted) == 1;
+        musicVolume = StoredVolume(StaticConstants::MusicVolume);
+        soundVolume = StoredVolume(StaticConstants::SoundVolume);
     } else {
-        engine::PlayerPrefs::SetInt(kMusicMutedKey, 0);
-        engine::PlayerPrefs::SetInt(kSoundMutedKey, 0);
-        engine::PlayerPrefs::SetFloat(kMusicVolumeKey, 1.0f);
-        engine::PlayerPrefs::SetFloat(kSoundVolumeKey, 1.0f);
+        engine::PlayerPrefs::SetInt(StaticConstants::MusicMuted, 0);
+        engine::PlayerPrefs::SetInt(StaticConstants::SoundMuted, 0);
+        engine::PlayerPrefs::SetFloat(StaticConstants::MusicVolume, 1.0f);
+        engine::PlayerPrefs::SetFloat(StaticConstants::SoundVolume, 1.0f);
         musicIsMuted = soundIsMuted = false;
         musicVolume = soundVolume = 1.0f;
         if (auto* music = musicSource.get()) music->SetVolume(1.0f);
@@ -97,14 +93,14 @@ void SoundManager::ApplySwitches() {
 
 void SoundManager::MuteMusic() {
     musicIsMuted = !musicIsMuted;
-    engine::PlayerPrefs::SetInt(kMusicMutedKey, musicIsMuted ? 1 : 0);
+    engine::PlayerPrefs::SetInt(StaticConstants::MusicMuted, musicIsMuted ? 1 : 0);
     engine::PlayerPrefs::Save();
     if (auto* music = musicSource.get()) music->SetMute(musicIsMuted);
 }
 
 void SoundManager::MuteSound() {
     soundIsMuted = !soundIsMuted;
-    engine::PlayerPrefs::SetInt(kSoundMutedKey, soundIsMuted ? 1 : 0);
+    engine::PlayerPrefs::SetInt(StaticConstants::SoundMuted, soundIsMuted ? 1 : 0);
     engine::PlayerPrefs::Save();
     if (auto* sound = soundSource.get()) sound->SetMute(soundIsMuted);
     if (auto* steps = stepsLoopSource.get()) steps->SetMute(soundIsMuted);
@@ -118,7 +114,7 @@ void SoundManager::MuteAll() {
 
 void SoundManager::UnMuteAll() {
     if (auto* music = musicSource.get()) music->SetMute(musicIsMuted);
-    soundIsMuted = engine::PlayerPrefs::GetInt(kSoundMutedKey) == 1;
+    soundIsMuted = engine::PlayerPrefs::GetInt(StaticConstants::SoundMuted) == 1;
     if (auto* sound = soundSource.get()) sound->SetMute(soundIsMuted);
     if (auto* steps = stepsLoopSource.get()) steps->SetMute(soundIsMuted);
 }
