@@ -341,7 +341,10 @@ struct NavWorld::Impl {
         if (!a.hasDestination || a.stopped || a.holding || a.params.stoppingDistance <= 0.0f) return;
         const dtCrowdAgent* ag = crowd->getAgent(a.idx);
         if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) return;
-        if (CornerDistance(ag) > a.params.stoppingDistance) return;
+        // Brake early enough to come to rest at the stopping distance.
+        float speed = dtVlen(ag->vel);
+        float braking = a.params.acceleration > 0.0f ? speed * speed / (2.0f * a.params.acceleration) : 0.0f;
+        if (CornerDistance(ag) > a.params.stoppingDistance + braking) return;
         a.holding = true;
         float zero[3] = {0, 0, 0};
         crowd->requestMoveVelocity(a.idx, zero);
