@@ -58,6 +58,8 @@ public:
     T& AddComponent();
     // Adds a component by registered type name; nullptr (and an error line) for an unknown name.
     Component* AddComponent(std::string_view typeName);
+    // The first component of type T (or T's interface), in the order they were added; also the
+    // Transform, so GetComponent<Transform>() works as it does for components.
     template <class T>
     T* GetComponent() const;
     template <class T>
@@ -110,13 +112,18 @@ T& GameObject::AddComponent() {
 
 template <class T>
 T* GameObject::GetComponent() const {
-    for (const auto& c : components_)
-        if (auto* match = dynamic_cast<T*>(c.get())) return match;
-    return nullptr;
+    if constexpr (std::is_same_v<T, Transform>) {
+        return const_cast<Transform*>(&transform_);
+    } else {
+        for (const auto& c : components_)
+            if (auto* match = dynamic_cast<T*>(c.get())) return match;
+        return nullptr;
+    }
 }
 
 template <class T>
 std::vector<T*> GameObject::GetComponents() const {
+    static_assert(!std::is_same_v<T, Transform>, "an object has exactly one transform()");
     std::vector<T*> out;
     for (const auto& c : components_)
         if (auto* match = dynamic_cast<T*>(c.get())) out.push_back(match);
@@ -125,6 +132,7 @@ std::vector<T*> GameObject::GetComponents() const {
 
 template <class T>
 void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+    static_assert(!std::is_same_v<T, Transform>, "walk transform().children() instead");
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& c : components_) {
         if (auto* match = dynamic_cast<T*>(c.get())) {

@@ -31,7 +31,8 @@ World::World(WorldOptions options)
 
 World::~World() {
     TearDown();
-    current_ = previous_;
+    // Worlds nest like scopes; one that outlived a newer World leaves that one current.
+    if (current_ == this) current_ = previous_;
 }
 
 // --- registry --------------------------------------------------------------------------------------
