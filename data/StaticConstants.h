@@ -30,8 +30,7 @@ public:
     static constexpr const char* allBossesRewardedkey = "allBossesRewarded";
     static constexpr const char* autoSignIn = "autoSignIn";            // int 0/1, written as 1 when absent
     static constexpr const char* MultiplierKey = "CurrentMultiplier";  // int: multiplier in force
-    // The loading scene's first-run marker (presence counts); kept here with the others.
-    static constexpr const char* IsFirstKey = "isFirst";
+    // The loading scene's first-run marker "isFirst" is that scene's own key, not listed here.
 
     // ---- economy ----
     static constexpr int MultiplierDurationInSeconds = 21600;  // one money multiplier reward: 6 hours
