@@ -3,13 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Object.h"
 #include "engine/RectTransform.h"
 #include "engine/Screen.h"
 
 namespace engine {
 
 VEXLINGS_COMPONENT(Canvas);
+
+namespace {
+// Enabled canvases, so routing a pointer need not search every component of the world. A canvas joins
+// in OnEnable and leaves in OnDisable, which the World also calls when it is torn down.
+std::vector<Canvas*>& Enabled() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+}  // namespace
 
 float Canvas::EffectiveScaleFactor() const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return scaleFactor > 0 ? scaleFactor : 1.0f;
@@ -53,16 +61,26 @@ void Canvas::ApplyScreen() {
 
 std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
     std::vector<Canvas*> roots;
-    for (Canvas* c : FindObjectsOfType<Canvas>())
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    for (Canvas* c : Enabled())
+        if (c->isActiveAndEnabled() && c->isRootCanvas() && c->gameObject().scene()) roots.push_back(c);
+    // Equal sort orders draw in creation order (ids grow with it), the later on top.
+    std::sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {
+        return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->id() < b->id();
+    });
     return roots;
 }
 
 void Canvas::Awake() {
     EnsureRectTransform(gameObject());
     ApplyScreen();
+}
+
+void Canvas::OnEnable() {
+    Enabled().push_back(this);
+}
+
+void Canvas::OnDisable() {
+    std::erase(Enabled(), this);
 }
 
 void Canvas::LateUpdate() {

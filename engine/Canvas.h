@@ -40,6 +40,8 @@ public:
     static std::vector<Canvas*> RootCanvasesInDrawOrder();
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     // Lays out the whole tree once per frame, so positions read through Transforms are current.
     void LateUpdate() override;
     void Fields(FieldVisitor& v) override;

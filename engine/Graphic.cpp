@@ -22,7 +22,7 @@ bool Graphic::IsRaycastHit(Vector2 screenPoint) {
     for (Transform* t = transform().parent(); t; t = t->parent()) {
         GameObject& above = t->gameObject();
         if (auto* mask = above.GetComponent<RectMask2D>(); mask && mask->enabled()) {
-            if (auto* maskRect = above.GetComponent<RectTransform>();
+            if (auto* maskRect = RectTransformOf(above);
                 maskRect && !RectTransformUtility::RectangleContainsScreenPoint(*maskRect, screenPoint))
                 return false;
         }

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-class RectMask2D : public Component {
+class RectMask2D final : public Component {
 public:
     void Awake() override;
 };

@@ -1,5 +1,6 @@
 #include "engine/RectTransform.h"
 
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Canvas.h"
@@ -17,41 +18,55 @@ Vector2 XY(Vector3 v) {
 }
 }  // namespace
 
+RectTransform* RectTransformOf(const GameObject& object) {
+    // The class is final, so comparing the exact type finds it without a cast per component.
+    for (const auto& c : object.components())
+        if (typeid(*c) == typeid(RectTransform)) return static_cast<RectTransform*>(c.get());
+    return nullptr;
+}
+
 RectTransform& EnsureRectTransform(GameObject& object) {
-    if (auto* rt = object.GetComponent<RectTransform>()) return *rt;
+    if (auto* rt = RectTransformOf(object)) return *rt;
     return object.AddComponent<RectTransform>();
 }
 
 RectTransform* RectTransform::parentRect() const {
     Transform* parent = transform().parent();
-    return parent ? parent->gameObject().GetComponent<RectTransform>() : nullptr;
+    return parent ? RectTransformOf(parent->gameObject()) : nullptr;
 }
 
 Rect RectTransform::rect() const {
-    Vector2 size = sizeDelta;
-    if (const RectTransform* parent = parentRect()) {
-        size += Mul(parent->rect().size(), anchorMax - anchorMin);
-    } else if (Canvas* canvas = GetComponent<Canvas>()) {
-        // A root canvas is as large as the screen says; refresh so a resolution change shows at once.
-        canvas->ApplyScreen();
-        size = sizeDelta;
-    }
+    if (const RectTransform* parent = parentRect()) return RectInParent(parent->rect());
+    // A root canvas is as large as the screen says; refresh so a resolution change shows at once.
+    if (Canvas* canvas = GetComponent<Canvas>()) canvas->ApplyScreen();
+    return {-pivot.x * sizeDelta.x, -pivot.y * sizeDelta.y, sizeDelta.x, sizeDelta.y};
+}
+
+Rect RectTransform::RectInParent(const Rect& parent) const {
+    Vector2 size = sizeDelta + Mul(parent.size(), anchorMax - anchorMin);
     return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
-Vector2 RectTransform::AnchorReference() const {
-    const RectTransform* parent = parentRect();
+Vector2 RectTransform::AnchorReference(const Rect* parent) const {
     if (!parent) return {};
-    Rect p = parent->rect();
-    return p.min() + Mul(p.size(), anchorMin + Mul(anchorMax - anchorMin, pivot));
+    return parent->min() + Mul(parent->size(), anchorMin + Mul(anchorMax - anchorMin, pivot));
 }
 
 void RectTransform::Apply() {
+    if (const RectTransform* parent = parentRect()) {
+        Rect r = parent->rect();
+        ApplyIn(&r);
+    } else {
+        ApplyIn(nullptr);
+    }
+}
+
+void RectTransform::ApplyIn(const Rect* parent) {
     Transform& t = transform();
     Vector2 current = XY(t.localPosition);
     // Someone moved the Transform itself since the last layout: that move is the new anchored position.
     if (applied_ && current != written_) anchoredPosition_ = current - writtenReference_;
-    Vector2 reference = AnchorReference();
+    Vector2 reference = AnchorReference(parent);
     Vector2 wanted = reference + anchoredPosition_;
     if (current != wanted) {
         t.localPosition.x = wanted.x;
@@ -65,22 +80,33 @@ void RectTransform::Apply() {
 void RectTransform::Layout() {
     std::vector<RectTransform*> chain;
     for (RectTransform* r = this; r; r = r->parentRect()) chain.push_back(r);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (Canvas* canvas = (*it)->GetComponent<Canvas>(); canvas && !(*it)->parentRect())
-            canvas->ApplyScreen();
-        (*it)->Apply();
+    // Top down, each element's rectangle feeding its child's layout.
+    RectTransform* top = chain.back();
+    if (Canvas* canvas = top->GetComponent<Canvas>()) canvas->ApplyScreen();
+    top->ApplyIn(nullptr);
+    Rect rect = top->rect();
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+        (*it)->ApplyIn(&rect);
+        rect = (*it)->RectInParent(rect);
+    }
+}
+
+void RectTransform::LayoutChildren(Transform& t, const Rect* rect) {
+    for (Transform* child : t.children()) {
+        if (RectTransform* rt = RectTransformOf(child->gameObject())) {
+            rt->ApplyIn(rect);
+            Rect own = rect ? rt->RectInParent(*rect) : rt->rect();
+            LayoutChildren(*child, &own);
+        } else {
+            LayoutChildren(*child, nullptr);
+        }
     }
 }
 
 void RectTransform::LayoutTree() {
     Layout();
-    std::vector<Transform*> stack(transform().children().rbegin(), transform().children().rend());
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        if (auto* rt = t->gameObject().GetComponent<RectTransform>()) rt->Apply();
-        stack.insert(stack.end(), t->children().rbegin(), t->children().rend());
-    }
+    Rect own = rect();
+    LayoutChildren(transform(), &own);
 }
 
 Vector2 RectTransform::anchoredPosition() {

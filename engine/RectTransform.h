@@ -23,7 +23,7 @@
 
 namespace engine {
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
     enum class Axis { Horizontal, Vertical };
 
@@ -47,6 +47,8 @@ public:
     // The rectangle in its own local space (the pivot is the origin). Depends only on sizes, never on
     // positions, so it is valid without a layout pass.
     Rect rect() const;
+    // rect() given the parent's rectangle, for walks that already have it.
+    Rect RectInParent(const Rect& parent) const;
     // World corners: lower-left, upper-left, upper-right, lower-right.
     std::array<Vector3, 4> GetWorldCorners();
     std::array<Vector3, 4> GetLocalCorners() const;
@@ -74,8 +76,11 @@ private:
         writtenReference_ = {};
         applied_ = true;
     }
-    Vector2 AnchorReference() const;
+    static void LayoutChildren(Transform& t, const Rect* rect);
+    Vector2 AnchorReference(const Rect* parent) const;
     void Apply();
+    // Apply() given the parent's rectangle (nullptr: no parent rectangle).
+    void ApplyIn(const Rect* parent);
 
     Vector2 anchoredPosition_;
     // What Apply() last wrote into the Transform, to tell a direct move of the Transform from a layout
@@ -87,5 +92,7 @@ private:
 
 // The element's RectTransform, added when missing (widgets call it when they wake).
 RectTransform& EnsureRectTransform(GameObject& object);
+// The object's RectTransform or nullptr; cheaper than GetComponent, as layout walks ask it often.
+RectTransform* RectTransformOf(const GameObject& object);
 
 }  // namespace engine

@@ -6,9 +6,8 @@
 
 namespace engine::RectTransformUtility {
 
-bool ScreenPointToWorldPointInRectangle(RectTransform& rect, Vector2 screenPoint, Vector3& worldPoint) {
-    rect.Layout();
-    const Transform& t = rect.transform();
+namespace {
+bool PlanePoint(const Transform& t, Vector2 screenPoint, Vector3& worldPoint) {
     Vector3 origin = t.position();
     Vector3 normal = t.rotation() * Vector3::forward();
     if (std::fabs(normal.z) < 1e-6f) return false;
@@ -17,13 +16,25 @@ bool ScreenPointToWorldPointInRectangle(RectTransform& rect, Vector2 screenPoint
     worldPoint = {screenPoint.x, screenPoint.y, origin.z + dz};
     return true;
 }
+}  // namespace
 
-bool ScreenPointToLocalPointInRectangle(RectTransform& rect, Vector2 screenPoint, Vector2& localPoint) {
+bool ScreenPointToWorldPointInRectangle(RectTransform& rect, Vector2 screenPoint, Vector3& worldPoint) {
+    rect.Layout();
+    return PlanePoint(rect.transform(), screenPoint, worldPoint);
+}
+
+bool ScreenPointToLocalPointInLaidOutRectangle(const RectTransform& rect, Vector2 screenPoint,
+                                               Vector2& localPoint) {
     Vector3 world;
-    if (!ScreenPointToWorldPointInRectangle(rect, screenPoint, world)) return false;
+    if (!PlanePoint(rect.transform(), screenPoint, world)) return false;
     Vector3 local = rect.transform().InverseTransformPoint(world);
     localPoint = {local.x, local.y};
     return true;
+}
+
+bool ScreenPointToLocalPointInRectangle(RectTransform& rect, Vector2 screenPoint, Vector2& localPoint) {
+    rect.Layout();
+    return ScreenPointToLocalPointInLaidOutRectangle(rect, screenPoint, localPoint);
 }
 
 bool RectangleContainsScreenPoint(RectTransform& rect, Vector2 screenPoint) {

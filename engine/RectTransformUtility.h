@@ -17,6 +17,10 @@ bool ScreenPointToLocalPointInRectangle(RectTransform& rect, Vector2 screenPoint
 bool ScreenPointToWorldPointInRectangle(RectTransform& rect, Vector2 screenPoint, Vector3& worldPoint);
 // Whether the screen point falls inside the rectangle (edges included).
 bool RectangleContainsScreenPoint(RectTransform& rect, Vector2 screenPoint);
+// ScreenPointToLocalPointInRectangle without bringing the layout up to date first (for walks over a
+// tree that was just laid out).
+bool ScreenPointToLocalPointInLaidOutRectangle(const RectTransform& rect, Vector2 screenPoint,
+                                               Vector2& localPoint);
 }  // namespace RectTransformUtility
 
 }  // namespace engine

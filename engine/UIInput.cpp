@@ -1,21 +1,74 @@
 #include "engine/UIInput.h"
 
+#include <cmath>
 #include <functional>
+#include <typeinfo>
 
 #include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
 #include "engine/Graphic.h"
 #include "engine/Input.h"
+#include "engine/RectMask2D.h"
 #include "engine/RectTransform.h"
 
 namespace engine {
 namespace {
 
-// Graphics of a canvas in drawing order (parents before children, earlier siblings first).
-void CollectInDrawOrder(Transform& t, std::vector<Graphic*>& out) {
+// The pointer's ray (along +z through the screen point) in some object's local space.
+struct LocalRay {
+    Vector3 origin, direction;
+
+    // The same ray in the local space of `child`, from its parent's.
+    LocalRay Into(const Transform& child) const {
+        Quaternion inverse = Quaternion::Inverse(child.localRotation);
+        Vector3 s = child.localScale;
+        auto unscale = [s](Vector3 v) { return Vector3{v.x / s.x, v.y / s.y, v.z / s.z}; };
+        return {unscale(inverse * (origin - child.localPosition)), unscale(inverse * direction)};
+    }
+    // Where it meets the local z = 0 plane; false when it runs along the plane (or a scale is 0).
+    bool Meet(Vector2& point) const {
+        if (!(std::fabs(direction.z) > 1e-9f)) return false;
+        Vector3 p = origin - direction * (origin.z / direction.z);
+        point = {p.x, p.y};
+        return std::isfinite(p.x) && std::isfinite(p.y);
+    }
+};
+
+// Raycast targets under the ray in the subtree of `t` (the ray given in t's local space), in drawing
+// order: parents before children, earlier siblings first. One pass over each object's components; a
+// group that does not block raycasts, or a mask the point lies outside, cuts off the whole subtree.
+// The tree must be laid out.
+void CollectHits(Transform& t, const Rect& parentRect, const LocalRay& ray, std::vector<Graphic*>& hits) {
     GameObject& object = t.gameObject();
     if (!object.activeInHierarchy()) return;
-    for (Graphic* g : object.GetComponents<Graphic>()) out.push_back(g);
-    for (Transform* child : t.children()) CollectInDrawOrder(*child, out);
+    RectTransform* rt = nullptr;
+    bool masked = false;
+    std::size_t firstGraphic = hits.size();
+    for (const auto& c : object.components()) {
+        Component* component = c.get();
+        if (typeid(*component) == typeid(RectTransform)) {
+            rt = static_cast<RectTransform*>(component);
+        } else if (typeid(*component) == typeid(CanvasGroup)) {
+            if (component->enabled() && !static_cast<CanvasGroup*>(component)->blocksRaycasts) {
+                hits.resize(firstGraphic);
+                return;
+            }
+        } else if (typeid(*component) == typeid(RectMask2D)) {
+            masked = masked || component->enabled();
+        } else if (auto* g = dynamic_cast<Graphic*>(component)) {
+            if (g->raycastTarget && g->enabled()) hits.push_back(g);
+        }
+    }
+    if (!rt) {
+        hits.resize(firstGraphic);
+        return;
+    }
+    Rect rect = t.parent() ? rt->RectInParent(parentRect) : rt->rect();
+    Vector2 local;
+    bool inside = ray.Meet(local) && rect.Contains(local);
+    if (!inside) hits.resize(firstGraphic);
+    if (masked && !inside) return;
+    for (Transform* child : t.children()) CollectHits(*child, rect, ray.Into(*child), hits);
 }
 
 // The nearest object from `from` upwards with an active, enabled component implementing Handler.
@@ -52,9 +105,11 @@ std::vector<Graphic*> UIInput::RaycastAll(Vector2 screen) const {
         Canvas* canvas = *it;
         canvas->rectTransform().LayoutTree();
         std::vector<Graphic*> drawn;
-        CollectInDrawOrder(canvas->transform(), drawn);
-        for (auto g = drawn.rbegin(); g != drawn.rend(); ++g)
-            if ((*g)->IsRaycastHit(screen)) hits.push_back(*g);
+        const Transform& root = canvas->transform();
+        Vector3 origin = root.InverseTransformPoint({screen.x, screen.y, 0});
+        LocalRay ray{origin, root.InverseTransformPoint({screen.x, screen.y, 1}) - origin};
+        CollectHits(canvas->transform(), Rect{}, ray, drawn);
+        hits.insert(hits.end(), drawn.rbegin(), drawn.rend());
     }
     return hits;
 }
