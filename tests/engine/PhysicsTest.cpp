@@ -238,3 +238,110 @@ TEST(PhysicsTest, DestroyingOrDisablingInsideContactHooksIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+// Steers the front wheels at the next route point and pulls with every wheel, as the caravan's car does.
+class RouteDriver : public Component {
+public:
+    std::vector<Vector3> route;
+    std::vector<WheelCollider*> front, rear;
+    size_t next = 0;
+    float torque = 60.0f;
+
+    void FixedUpdate() override {
+        if (next < route.size() && Vector3::Distance(transform().position(), route[next]) < 3.0f) ++next;
+        float steer = 0, pull = next < route.size() ? torque : 0.0f;
+        if (next < route.size()) {
+            Vector3 d = route[next] - transform().position();
+            d.y = 0;
+            steer =
+                Mathf::Clamp(Vector3::SignedAngle(transform().forward(), d, Vector3::up()), -40.0f, 40.0f);
+        }
+        for (WheelCollider* w : front) {
+            w->motorTorque = pull;
+            w->steerAngle = steer;
+            w->brakeTorque = next < route.size() ? 0.0f : 500.0f;
+        }
+        for (WheelCollider* w : rear) {
+            w->motorTorque = pull;
+            w->brakeTorque = next < route.size() ? 0.0f : 500.0f;
+        }
+    }
+};
+
+TEST(PhysicsTest, WheeledCarDrivesAlongRoutePoints) {
+    TestScene scene;
+    scene.Ground({}, {120, 120});
+    GameObject& car = GameObject::Create("Car");
+    car.transform().SetPosition({0, 0.6f, 0});
+    auto& rb = car.AddComponent<Rigidbody>();
+    rb.mass = 100;
+    rb.drag = 0.5f;
+    rb.angularDrag = 2.0f;
+    rb.constraints = RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotationX |
+                     RigidbodyConstraints::FreezeRotationZ;
+    auto& body = car.AddComponent<BoxCollider>();
+    body.size = {2, 1, 4};
+    body.center = {0, 0.5f, 0};
+    auto& driver = car.AddComponent<RouteDriver>();
+    driver.route = {{0, 0.6f, 20}, {15, 0.6f, 35}, {30, 0.6f, 20}};
+    for (int i = 0; i < 4; ++i) {
+        GameObject& w = GameObject::Create("Wheel");
+        w.transform().SetParent(&car.transform(), false);
+        w.transform().localPosition = {i % 2 ? 0.9f : -0.9f, 0, i < 2 ? 1.5f : -1.5f};
+        auto& wheel = w.AddComponent<WheelCollider>();
+        wheel.radius = 0.4f;
+        (i < 2 ? driver.front : driver.rear).push_back(&wheel);
+    }
+    bool done = scene.StepUntil([&] { return driver.next == driver.route.size(); }, 40);
+    EXPECT_TRUE(done) << "stuck before point " << driver.next << " at x " << car.transform().position().x
+                      << " z " << car.transform().position().z;
+    WheelCollider* w = driver.front[0];
+    EXPECT_TRUE(w->isGrounded());
+    Vector3 hub;
+    Quaternion turn;
+    w->GetWorldPose(hub, turn);
+    EXPECT_NEAR(hub.y, 0.4f, 0.05f);  // the hub one radius above the ground
+    // Brakes bring it to rest.
+    scene.StepSeconds(4);
+    EXPECT_LT(rb.velocity().magnitude(), 0.2f);
+    EXPECT_NEAR(car.transform().position().y, 0.6f, 1e-3f);
+}
+
+TEST(PhysicsTest, CameraMapsBetweenWorldAndScreen) {
+    TestScene scene;
+    auto& cam = scene.Make<Camera>("Camera", {0, 10, -10});
+    cam.gameObject().tag = "MainCamera";
+    scene.Make<Camera>("Portrait", {50, 0, 0});
+    cam.transform().SetRotation(Quaternion::Euler(45, 0, 0));
+    cam.fieldOfView = 60;
+    ASSERT_EQ(Camera::main(), &cam);
+    // Through the middle of the view: straight along the camera's forward axis.
+    Ray mid = cam.ViewportPointToRay({0.5f, 0.5f, 0});
+    EXPECT_NEAR(Vector3::Dot(mid.direction, cam.transform().forward()), 1.0f, 1e-5f);
+    EXPECT_NEAR(Vector3::Distance(mid.origin, cam.transform().position()), cam.nearClipPlane, 1e-4f);
+    // The top edge of the view is half the field of view above the axis.
+    Vector3 top = cam.ViewportPointToRay({0.5f, 1.0f, 0}).direction;
+    EXPECT_NEAR(Vector3::Angle(top, cam.transform().forward()), 30.0f, 1e-3f);
+    // Points come back where they were, and the ray through a point's image passes through it.
+    for (Vector3 p : {Vector3{0, 0, 0}, Vector3{3, 1, 4}, Vector3{-6, 0, 12}}) {
+        Vector3 v = cam.WorldToViewportPoint(p);
+        EXPECT_LT(Vector3::Distance(cam.ViewportToWorldPoint(v), p), 1e-3f);
+        Ray r = cam.ViewportPointToRay(v);
+        Vector3 toP = p - r.origin;
+        EXPECT_LT(Vector3::Cross(r.direction, toP).magnitude(), 1e-3f * toP.magnitude());
+        Vector3 s = cam.WorldToScreenPoint(p);
+        EXPECT_NEAR(s.x, v.x * float(cam.pixelWidth()), 1e-2f);
+        EXPECT_NEAR(s.y, v.y * float(cam.pixelHeight()), 1e-2f);
+        EXPECT_NEAR(s.z, v.z, 1e-4f);
+    }
+    // The ground point under the view's centre, as the spawners find it.
+    scene.Ground();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(cam.ViewportPointToRay({0.5f, 0.5f, 0}), hit, 100.0f));
+    EXPECT_NEAR(hit.point.z, 0.0f, 1e-3f);
+    EXPECT_EQ(hit.gameObject()->tag, "Ground");
+}
+
+}  // namespace
