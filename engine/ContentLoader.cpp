@@ -301,6 +301,11 @@ GameObject* ContentLoader::LoadTemplate(World& world, std::string_view name) {
         return nullptr;
     }
     const std::string key(name);
+    if (world.loadingTemplates_.size() >= kMaxTemplateNesting) {
+        Log::Error("Template '" + key + "' is nested in more than " + std::to_string(kMaxTemplateNesting) +
+                   " templates");
+        return nullptr;
+    }
     if (std::find(world.loadingTemplates_.begin(), world.loadingTemplates_.end(), key) !=
         world.loadingTemplates_.end()) {
         Log::Error("Template '" + key + "' contains a copy of itself");

@@ -21,6 +21,8 @@ public:
     static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
     // Deeper object trees are refused.
     static constexpr int kMaxDepth = 64;
+    // Templates containing copies of templates: deeper chains are refused.
+    static constexpr std::size_t kMaxTemplateNesting = 16;
 
     // The parsed file, or nothing after an error line naming it.
     static std::optional<nlohmann::json> ReadJson(const std::filesystem::path& path);

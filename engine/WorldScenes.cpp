@@ -200,8 +200,8 @@ Scene* World::Activate(PendingLoad& load) {
     load.op->done_ = true;
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnSceneLoaded(scene);
     auto callbacks = loadedCallbacks_;  // callbacks may add or remove callbacks
-    for (auto& [token, callback] : callbacks)
-        GuardedCall("a scene-loaded callback", [&] { callback(scene, load.mode); });
+    for (auto& entry : callbacks)
+        GuardedCall("a scene-loaded callback", [&] { entry.second(scene, load.mode); });
     return &scene;
 }
 
@@ -249,8 +249,7 @@ void World::UnloadNow(Unloading& unloading) {
             if (GameObject* o = FindObject(id)) DestroyNow(*o);
     }
     auto callbacks = unloadedCallbacks_;
-    for (auto& [token, callback] : callbacks)
-        GuardedCall("a scene-unloaded callback", [&] { callback(scene); });
+    for (auto& entry : callbacks) GuardedCall("a scene-unloaded callback", [&] { entry.second(scene); });
     for (auto& op : unloading.ops) {
         op->progress_ = 1.0f;
         op->done_ = true;
