@@ -19,6 +19,7 @@
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/World.h"
+#include "flow/GameManager.h"
 
 class DataFixture : public ::testing::Test {
 protected:
@@ -37,6 +38,7 @@ protected:
     }
     ~DataFixture() override {
         world.reset();
+        GameManager::instance = nullptr;
         TimeManager::currentTime = DateTime::MinValue();
         TimeManager::gotDateTime = false;
         DataLoader::playerData = SaveData{};
@@ -53,6 +55,17 @@ protected:
         if (configure) configure(loader);
         object.SetActive(true);
         return loader;
+    }
+
+    // A game mode controller that never starts up (no scenes are loaded): it only carries the
+    // match state the data holder reads.
+    GameManager& Game(GameModes mode = GameModes::GamePlay) {
+        engine::GameObject& object = engine::GameObject::Create("Game");
+        object.SetActive(false);
+        GameManager& game = object.AddComponent<GameManager>();
+        game.currentGameMode = mode;
+        GameManager::instance = &game;
+        return game;
     }
 
     // Writes a table file and returns its path, usable as a text asset setting.
