@@ -59,16 +59,20 @@ void World::SeedRandom() {
 
 void World::TearDown() {
     tearingDown_ = true;
-    // Hooks first, while every object still exists, so OnDestroy may look at others.
-    for (Component* c : components_)
-        if (c && c->onEnabled_) {
+    // Hooks first, while every object still exists, so OnDestroy may look at others. Hooks may
+    // still add components (never woken now), hence the index loops.
+    for (std::size_t i = 0; i < components_.size(); ++i)
+        if (Component* c = components_[i]; c && c->onEnabled_) {
             c->onEnabled_ = false;
             Call(*c, &Component::OnDisable);
         }
     for (std::size_t i = 0; i < components_.size(); ++i)
-        if (Component* c = components_[i]; c && c->awoken_) Call(*c, &Component::OnDestroy);
-    for (Component* c : components_)
-        if (c) {
+        if (Component* c = components_[i]; c && c->awoken_) {
+            c->awoken_ = false;
+            Call(*c, &Component::OnDestroy);
+        }
+    for (std::size_t i = 0; i < components_.size(); ++i)
+        if (Component* c = components_[i]) {
             routines_.StopAll(c->id_);
             invoker_.CancelAll(c->id_);
         }
@@ -91,6 +95,7 @@ void World::TearDown() {
 
 void World::Step(double realSeconds) {
     assert(current_ == this && "only the current World can step");
+    assert(!inFrame_ && "Step is not reentrant");
     if (realSeconds < 0) realSeconds = 0;
     inFrame_ = true;
     clock_.unscaledDeltaTime = realSeconds;
