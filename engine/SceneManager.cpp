@@ -54,8 +54,8 @@ AsyncOperationPtr LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
     return TheWorld().LoadSceneAsync(name, mode);
 }
 AsyncOperationPtr LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
-    // An unknown index goes down the unknown-name path, which hands back a failed operation.
-    return LoadSceneAsync(TheWorld().SceneNameAt(buildIndex), mode);
+    // With no scene at the index the empty name is unknown too: a failed operation comes back.
+    return LoadSceneAsync(NameAt(buildIndex), mode);
 }
 AsyncOperationPtr UnloadSceneAsync(std::string_view name) {
     return TheWorld().UnloadSceneAsync(name);
