@@ -159,7 +159,8 @@ private:
 
     // The row of the hero table for that kind; nullptr when none.
     const Survivors* FindSurvivor(HeroType type) const;
-    // The level entry of the hero's current level; nullptr (logged) when it has none.
+    // The level entry of the hero's current level, clamped into the table; nullptr when the
+    // record or the hero table has no such hero.
     const SurvivorLevels* CurrentLevelOf(HeroType type) const;
     // Lifetime damage a match's kills add (see DataLoaderMatch.cpp).
     float DamageOfKills() const;

@@ -95,13 +95,14 @@ const SurvivorLevels* DataLoader::CurrentLevelOf(HeroType type) const {
         engine::Log::Error("No hero data for " + EnumName(type));
         return nullptr;
     }
+    if (row->levels.empty()) return nullptr;
+    // A level beyond the table (a damaged or foreign record) counts as the nearest level it has.
+    const int last = static_cast<int>(row->levels.size());
     const int level = entry->currentLevel;
-    if (level < 1 || level > static_cast<int>(row->levels.size())) {
-        engine::Log::Error("Hero " + EnumName(type) + " is at level " + std::to_string(level) +
-                           ", outside its " + std::to_string(row->levels.size()) + " levels");
-        return nullptr;
-    }
-    return &row->levels[static_cast<std::size_t>(level - 1)];
+    if (level < 1 || level > last)
+        engine::Log::Warning("Hero " + EnumName(type) + " is at level " + std::to_string(level) +
+                             ", outside its " + std::to_string(last) + " levels");
+    return &row->levels[static_cast<std::size_t>(std::clamp(level, 1, last) - 1)];
 }
 
 float DataLoader::GetHeroDamage(HeroType heroType) const {

@@ -89,13 +89,16 @@ TEST_F(EconomyTest, HeroDamageAndPowerComeFromTheCurrentLevel) {
     EXPECT_EQ(loader.GetHeroPower(HeroType::MEDIC), 12.5f);
     EXPECT_EQ(loader.GetHeroDamage(HeroType::MEDIC), 33.5f);
 
-    // A level outside the table (a damaged record) gives 0 and an error line, never a crash.
+    // A level outside the table (a damaged record) counts as the nearest one, with a warning.
     engine::LogCapture log;
-    for (int level : {0, 151}) {
-        Hero(HeroType::MEDIC).currentLevel = level;
-        EXPECT_EQ(loader.GetHeroPower(HeroType::MEDIC), 0.0f);
-    }
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Hero MEDIC is at level 151"));
+    Hero(HeroType::MEDIC).currentLevel = 151;
+    EXPECT_EQ(loader.GetHeroPower(HeroType::MEDIC), medic.levels[149].power / 10);
+    Hero(HeroType::MEDIC).currentLevel = 0;
+    EXPECT_EQ(loader.GetHeroPower(HeroType::MEDIC), medic.levels[0].power / 10);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Hero MEDIC is at level 151"));
+    // A kind the record lacks has neither.
+    DataLoader::playerData.heroData.pop_back();
+    EXPECT_EQ(loader.GetHeroDamage(HeroType::PISTOL), 0.0f);
 }
 
 TEST_F(EconomyTest, HeroesOpenByLevel) {
