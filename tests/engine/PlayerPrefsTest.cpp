@@ -158,6 +158,8 @@ TEST_F(PlayerPrefsTest, KilledMidSaveLeavesALoadableStore) {
     std::mt19937 rng(12345);
     int newestSeen = 0;
     for (int round = 0; round < 12; ++round) {
+        int saved[2];
+        ASSERT_EQ(::pipe(saved), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -168,12 +170,23 @@ TEST_F(PlayerPrefsTest, KilledMidSaveLeavesALoadableStore) {
                     store.SetString("key " + std::to_string(k),
                                     std::to_string(generation) + std::string(40, '.'));
                 store.Save();
+                const char done = 1;
+                if (::write(saved[1], &done, 1) != 1) ::_exit(1);
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 30000));
+        ::close(saved[1]);
+        // Time one whole cycle, then kill at a random instant of a later one.
+        char byte = 0;
+        ASSERT_EQ(::read(saved[0], &byte, 1), 1);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(::read(saved[0], &byte, 1), 1);
+        const auto cycle =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % (cycle.count() + 1)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        ::close(saved[0]);
 
         LogCapture capture;
         PreferenceStore store(dir);
@@ -183,7 +196,7 @@ TEST_F(PlayerPrefsTest, KilledMidSaveLeavesALoadableStore) {
         for (int k = 1; k < kKeys; ++k) ASSERT_EQ(store.GetString("key " + std::to_string(k), "0"), first);
         newestSeen = std::max(newestSeen, std::atoi(first.c_str()));
     }
-    EXPECT_GE(newestSeen, 1) << "no save finished before a kill: the test proved nothing";
+    EXPECT_GE(newestSeen, 2);
 }
 
 TEST_F(PlayerPrefsTest, DamagedFilesAreMovedAsideAndTheStoreStartsEmpty) {

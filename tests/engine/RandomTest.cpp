@@ -87,19 +87,25 @@ TEST(RandomTest, FloatRangeStaysBetweenItsEnds) {
     }
 }
 
-TEST(RandomTest, ValueReachesBothEnds) {
-    // 24 random bits map onto [0, 1]: all-zero and all-one bits give exactly 0 and exactly 1.
+// A state whose next raw output is `bits`: the output is rotl(s[1] * 5, 7) * 9, so s[1] undoes that.
+RandomSource::State StateGiving(std::uint32_t bits) {
+    const std::uint32_t unscaled = bits * 0x38E38E39u;  // times 9's inverse modulo 2^32
+    const std::uint32_t unrotated = (unscaled >> 7) | (unscaled << 25);
+    return {1, unrotated * 0xCCCCCCCDu, 0, 0};  // times 5's inverse
+}
+
+TEST(RandomTest, BothEndsAreReachable) {
     RandomSource r;
-    bool zero = false, one = false;
-    for (long i = 0; i < (1L << 27) && !(zero && one); ++i) {
-        const float v = r.value();
-        zero |= v == 0.0f;
-        one |= v == 1.0f;
-        ASSERT_LE(v, 1.0f);
-        ASSERT_GE(v, 0.0f);
-    }
-    EXPECT_TRUE(zero);
-    EXPECT_TRUE(one);
+    r.SetState(StateGiving(0));
+    EXPECT_EQ(r.value(), 0.0f);
+    r.SetState(StateGiving(0xFFFFFFFFu));
+    EXPECT_EQ(r.value(), 1.0f);
+    r.SetState(StateGiving(0));
+    EXPECT_EQ(r.Range(0.1f, 0.7f), 0.1f);
+    r.SetState(StateGiving(0xFFFFFF00u));
+    EXPECT_EQ(r.Range(0.1f, 0.7f), 0.7f);
+    r.SetState(StateGiving(0xFFFFFFFFu));
+    EXPECT_EQ(r.Range(0, 10), 9);
 }
 
 TEST(RandomTest, ShapesHaveTheirLengths) {
