@@ -18,6 +18,16 @@ Vector2 XY(Vector3 v) {
 }
 }  // namespace
 
+RectTransform::RectTransform(const RectTransform& other)
+    : Component(other),
+      anchorMin(other.anchorMin),
+      anchorMax(other.anchorMax),
+      pivot(other.pivot),
+      sizeDelta(other.sizeDelta),
+      anchoredPosition_(other.anchoredPosition_),
+      cloned_(true),
+      clonedLocal_(XY(other.transform().localPosition)) {}
+
 RectTransform* RectTransformOf(const GameObject& object) {
     // The class is final, so comparing the exact type finds it without a cast per component.
     for (const auto& c : object.components())
@@ -64,9 +74,15 @@ void RectTransform::Apply() {
 void RectTransform::ApplyIn(const Rect* parent) {
     Transform& t = transform();
     Vector2 current = XY(t.localPosition);
-    // Someone moved the Transform itself since the last layout: that move is the new anchored position.
-    if (applied_ && current != written_) anchoredPosition_ = current - writtenReference_;
     Vector2 reference = AnchorReference(parent);
+    if (cloned_) {
+        // A copy put somewhere by Instantiate: that spot, under its new parent, is its anchored position.
+        cloned_ = false;
+        if (current != clonedLocal_) anchoredPosition_ = current - reference;
+    } else if (applied_ && current != written_) {
+        // Someone moved the Transform itself since the last layout: that move is the new anchored position.
+        anchoredPosition_ = current - writtenReference_;
+    }
     Vector2 wanted = reference + anchoredPosition_;
     if (current != wanted) {
         t.localPosition.x = wanted.x;

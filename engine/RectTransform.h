@@ -27,6 +27,11 @@ class RectTransform final : public Component {
 public:
     enum class Axis { Horizontal, Vertical };
 
+    RectTransform() = default;
+    // A copy (Instantiate) keeps the anchored position, unless the copy is placed somewhere else than
+    // its original's spot: then, at its first layout, where it was put becomes its anchored position.
+    RectTransform(const RectTransform& other);
+
     // --- layout inputs (set freely; reads apply them) ---
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
@@ -88,6 +93,9 @@ private:
     Vector2 written_;
     Vector2 writtenReference_;
     bool applied_ = false;
+    // Set by the copy constructor: the original's local position, to tell whether the copy was placed.
+    bool cloned_ = false;
+    Vector2 clonedLocal_;
 };
 
 // The element's RectTransform, added when missing (widgets call it when they wake).
