@@ -9,6 +9,14 @@
 
 VEXLINGS_COMPONENT(AdsManager);
 
+AdsManager::AdsManager(const AdsManager& other)
+    : Component(other),
+      privacyPolicyUrl(other.privacyPolicyUrl),
+      rewardedOutcome(other.rewardedOutcome),
+      rewardedSeconds(other.rewardedSeconds),
+      adsShielded(other.adsShielded),
+      interstitialAdsCounter(other.interstitialAdsCounter) {}
+
 void AdsManager::Fields(engine::FieldVisitor& v) {
     v.Field("privacyPolicyUrl", privacyPolicyUrl);
     v.Field("rewardedOutcome", rewardedOutcome);

@@ -39,6 +39,9 @@ public:
     int interstitialAdsCounter = 0;
 
     // --- lifecycle ---
+    AdsManager() = default;
+    // Copies (from a template) take the settings; each copy brings up its own service in Awake.
+    AdsManager(const AdsManager& other);
     void Fields(engine::FieldVisitor& v) override;
     void Awake() override;
     void OnDestroy() override;

@@ -17,6 +17,14 @@ void AnalyticsManager::LogEvent(const std::string& eventName) {
     LogEvent(eventName, EventParameters{});
 }
 
+AnalyticsManager::AnalyticsManager(const AnalyticsManager& other)
+    : Component(other),
+      androidAnalyticsKey(other.androidAnalyticsKey),
+      iosAnalyticsKey(other.iosAnalyticsKey),
+      attributionDevKey(other.attributionDevKey),
+      androidAppId(other.androidAppId),
+      iosAppId(other.iosAppId) {}
+
 void AnalyticsManager::Fields(engine::FieldVisitor& v) {
     v.Field("androidAnalyticsKey", androidAnalyticsKey);
     v.Field("iosAnalyticsKey", iosAnalyticsKey);

@@ -34,6 +34,9 @@ public:
     static void LogEvent(const std::string& eventName);
 
     // --- lifecycle ---
+    AnalyticsManager() = default;
+    // Copies (from a template) take the settings; each copy makes its own service in Awake.
+    AnalyticsManager(const AnalyticsManager& other);
     void Fields(engine::FieldVisitor& v) override;
     void Awake() override;
     void Start() override;

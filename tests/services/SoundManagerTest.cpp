@@ -6,6 +6,9 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/PlayerPrefs.h"
+#include "services/AdsManager.h"
+#include "services/AnalyticsManager.h"
+#include "services/LanguageManager.h"
 #include "services/SoundManager.h"
 #include "tests/services/ServiceFixture.h"
 
@@ -202,6 +205,21 @@ TEST_F(SoundManagerTest, ShippedTemplateWiresItsChannelsAndClips) {
     m.GetSavedInfo();
     EXPECT_TRUE(m.musicSource->isPlaying());
     EXPECT_EQ(m.musicSource->clip().name().rfind("menu_theme_", 0), 0u);
+}
+
+// The service managers' shipped templates load without a content error and become the instance.
+TEST_F(SoundManagerTest, OtherServiceTemplatesLoadCleanly) {
+    engine::LogCapture log;
+    for (const char* name : {"AdsManager", "AnalyticsManager", "LanguageManager"}) {
+        engine::GameObject* original = engine::Templates::Get(name);
+        ASSERT_NE(original, nullptr) << name;
+        engine::Instantiate(*original);
+    }
+    for (const auto& line : log.lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+    EXPECT_NE(AdsManager::instance, nullptr);
+    EXPECT_NE(AnalyticsManager::instance, nullptr);
+    ASSERT_NE(LanguageManager::instance, nullptr);
+    EXPECT_EQ(LanguageManager::instance->languages.size(), 5u);
 }
 
 }  // namespace
