@@ -15,7 +15,7 @@ namespace engine {
 
 class RectTransform;
 
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     int sortOrder = 0;
     // Units per pixel used when no reference resolution is set.

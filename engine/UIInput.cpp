@@ -36,7 +36,8 @@ struct LocalRay {
 
 // Raycast targets under the ray in the subtree of `t` (the ray given in t's local space), in drawing
 // order: parents before children, earlier siblings first. One pass over each object's components; a
-// group that does not block raycasts, or a mask the point lies outside, cuts off the whole subtree.
+// group that does not block raycasts, a disabled canvas, or a mask the point lies outside, cuts off the
+// whole subtree.
 // The tree must be laid out.
 void CollectHits(Transform& t, const Rect& parentRect, const LocalRay& ray, std::vector<Graphic*>& hits) {
     GameObject& object = t.gameObject();
@@ -50,6 +51,12 @@ void CollectHits(Transform& t, const Rect& parentRect, const LocalRay& ray, std:
             rt = static_cast<RectTransform*>(component);
         } else if (typeid(*component) == typeid(CanvasGroup)) {
             if (component->enabled() && !static_cast<CanvasGroup*>(component)->blocksRaycasts) {
+                hits.resize(firstGraphic);
+                return;
+            }
+        } else if (typeid(*component) == typeid(Canvas)) {
+            // A disabled canvas inside another one hides its part of the tree.
+            if (!component->enabled()) {
                 hits.resize(firstGraphic);
                 return;
             }

@@ -138,6 +138,12 @@ TEST_F(UIRouting, WidgetsThatDoNotTakeThePointerLetItThroughOrBlockIt) {
     input.Tap({50, 50});
     EXPECT_EQ(lowerClicks, 2);
     upper.gameObject().SetActive(true);
+    auto& nested = upper.gameObject().AddComponent<Canvas>();
+    nested.SetEnabled(false);  // a disabled canvas inside another hides its part of the tree
+    input.Tap({50, 50});
+    EXPECT_EQ(lowerClicks, 3);
+    Destroy(nested);
+    world.Step(1.0 / 60);
     upper.interactable = true;
     auto& group = canvas.gameObject().AddComponent<CanvasGroup>();
     group.interactable = false;
