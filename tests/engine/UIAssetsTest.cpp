@@ -149,3 +149,26 @@ TEST_F(UIAssets, ControllersLoadFromTheirFolderByFileName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShippedAssets, TheGamesAssetListsLoadWithoutErrors) {
+    World world;
+    Sprites::Reset();
+    Materials::Reset();
+    Fonts::Reset();
+    AnimatorControllers::Reset();
+    LogCapture log;
+    Sprites::Has("");
+    Materials::Has("");
+    Fonts::Has("");
+    AnimatorControllers::Has("");
+    for (const LogLine& line : log.lines()) ADD_FAILURE() << line.text;
+    EXPECT_TRUE(Materials::HasShader("Unlit/Texture"));
+    Sprites::Reset();
+    Materials::Reset();
+    Fonts::Reset();
+    AnimatorControllers::Reset();
+}
+
+}  // namespace
