@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "battle/CameraRig.h"
 #include "battle/CameraSO.h"
 #include "battle/CameraTarget.h"
 #include "battle/ClosedWall.h"
@@ -102,6 +103,23 @@ TEST_F(Scenery, NoRotatableCancelsTheFlaggedAxesOfItsParent) {
     parent.transform().SetRotation(Quaternion::Euler({0, 200, 0}));
     Frames(1);
     EXPECT_NEAR(Mathf::DeltaAngle(bar.transform().eulerAngles().y, 0), 0, 1e-3);
+}
+
+TEST_F(Scenery, CameraRigGlidesAfterTheSquadCentreAndComesToRest) {
+    GameObject& centre = GameObject::Create("CameraTarget");
+    auto& rig = GameObject::Create("CameraRig").AddComponent<CameraRig>();
+    rig.target = &centre.transform();
+    rig.offset = {0, 18, -12};
+    Frames(1);
+    EXPECT_EQ(rig.transform().position(), (Vector3{0, 18, -12})) << "starts on its spot";
+
+    centre.transform().SetPosition({10, 0, 0});
+    Frames(1);
+    const float firstStep = rig.transform().position().x;
+    EXPECT_GT(firstStep, 0);
+    EXPECT_LT(firstStep, 10) << "eases rather than jumps";
+    Seconds(3);
+    EXPECT_EQ(rig.transform().position(), (Vector3{10, 18, -12})) << "at rest on the new spot";
 }
 
 TEST_F(Scenery, LandscapeWidensTheFieldOfViewAndPortraitRestoresIt) {
