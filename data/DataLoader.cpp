@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 #include "battle/ZombieHuman.h"
 #include "data/CsvLoader.h"
@@ -42,6 +43,20 @@ std::filesystem::path ContentRoot() {
     return engine::Application::contentPath();
 }
 
+// Drops the template names of rows[i][key] that name no template (each is logged by name), so
+// one missing template does not empty the whole list of its row.
+void DropMissingTemplates(nlohmann::json& rows, const char* key) {
+    for (nlohmann::json& row : rows) {
+        if (!row.is_object() || !row.contains(key) || !row[key].is_array()) continue;
+        nlohmann::json kept = nlohmann::json::array();
+        for (const nlohmann::json& spec : row[key]) {
+            const bool named = spec.is_object() && spec.contains("template") && spec["template"].is_string();
+            if (!named || engine::Templates::Get(spec["template"].get<std::string>())) kept.push_back(spec);
+        }
+        row[key] = std::move(kept);
+    }
+}
+
 // Reads `tables/<field>.json` (a list) into `list`.
 template <class T>
 void LoadList(const std::string& field, std::vector<T>& list) {
@@ -53,6 +68,7 @@ void LoadList(const std::string& field, std::vector<T>& list) {
         engine::Log::Error("Content " + name + " is not a JSON list");
         return;
     }
+    if constexpr (std::is_same_v<T, ZombieTemplateData>) DropMissingTemplates(document, "zombieTemplates");
     TemplateResolver resolver;
     const nlohmann::json holder = {{field, std::move(document)}};
     engine::FieldVisitor visitor = engine::FieldVisitor::ForLoad(holder, &resolver, name);

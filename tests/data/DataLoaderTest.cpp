@@ -179,6 +179,24 @@ TEST_F(DataLoaderTest, ZombieTableWritesHealthDamageKindAndPowerOntoTemplates) {
     EXPECT_EQ(zombie.zombieType, ZombieType::COP);
 }
 
+TEST_F(DataLoaderTest, MissingZombieTemplateDropsOnlyItselfFromItsRow) {
+    const std::filesystem::path content = dataDir / "content";
+    WriteTable("../content/tables/zombieTemplateData.json",
+               R"([{"type": 3, "zombieTemplates": [{"template": "NoSuchZombie"}, {"template": "TestJumper"}],
+                    "health": 1060, "damage": 20}])");
+    world.reset();
+    world.emplace(engine::WorldOptions{.seed = 7, .contentPath = content.string()});
+    auto& jumper = engine::Templates::Create("TestJumper").AddComponent<ZombieHuman>();
+
+    engine::LogCapture log;
+    DataLoader& loader = MakeLoader();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "NoSuchZombie"));
+    ASSERT_EQ(loader.zombieTemplateData.size(), 1u);
+    EXPECT_EQ(loader.zombieTemplateData[0].zombieTemplates.size(), 1u);
+    EXPECT_EQ(jumper.zombieType, ZombieType::BARBELL);
+    EXPECT_EQ(jumper.power, 20.0f);
+}
+
 TEST_F(DataLoaderTest, AchievementRowsTakeTheirLinesAndSurviveShortOrBadOnes) {
     const std::string table = WriteTable("achievements.csv",
                                          "3;Title;Goal;5;100;250\r\n"
