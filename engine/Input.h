@@ -32,7 +32,7 @@ enum class KeyCode {
     S,
     W
 };
-inline constexpr int kKeyCodeCount = 12;
+inline constexpr int kKeyCodeCount = static_cast<int>(KeyCode::W) + 1;  // W is the last code
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 

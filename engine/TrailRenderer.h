@@ -13,6 +13,14 @@ namespace engine {
 
 class TrailRenderer : public Renderer {
 public:
+    TrailRenderer() = default;
+    // A copy starts without points: it has not moved yet.
+    TrailRenderer(const TrailRenderer& other)
+        : Renderer(other),
+          time(other.time),
+          emitting(other.emitting),
+          minVertexDistance(other.minVertexDistance) {}
+
     float time = 5.0f;
     bool emitting = true;
     float minVertexDistance = 0.1f;
