@@ -87,3 +87,29 @@ TEST_F(ParticleSystemTest, StopEndsPlayingAtOnceWhileParticlesFadeOut) {
 }
 
 }  // namespace
+
+#include "engine/TrailRenderer.h"
+
+namespace {
+
+TEST(TrailRenderer, KeepsThePointsOfItsTimeWhileEmitting) {
+    World world;
+    auto& trail = GameObject::Create("Thrown").AddComponent<TrailRenderer>();
+    trail.time = 0.5f;
+    for (int i = 0; i < 10; ++i) {  // 1 unit per frame of 0.125 s
+        trail.transform().SetPosition({static_cast<float>(i), 0, 0});
+        world.Step(0.125);
+    }
+    ASSERT_EQ(trail.positionCount(), 5);  // the points of the last 0.5 s, both ends included
+    EXPECT_EQ(trail.GetPosition(0), (Vector3{5, 0, 0}));
+    EXPECT_EQ(trail.GetPosition(4), (Vector3{9, 0, 0}));
+    trail.emitting = false;
+    for (int i = 0; i < 5; ++i) world.Step(0.125);
+    EXPECT_EQ(trail.positionCount(), 0);
+    trail.emitting = true;
+    world.Step(0.125);
+    trail.Clear();
+    EXPECT_EQ(trail.positionCount(), 0);
+}
+
+}  // namespace
