@@ -1,17 +1,78 @@
 #include "battle/BaseHuman.h"
 
+#include <cmath>
+
+#include "engine/Animator.h"
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Rigidbody.h"
+#include "engine/Transform.h"
+
 VEXLINGS_COMPONENT(BaseHuman);
+
+using engine::Quaternion;
+using engine::Vector3;
+
+void BaseHuman::Fields(engine::FieldVisitor& v) {
+    v.Field("targetMove", targetMove);
+    v.Field("targetRotation", targetRotation);
+    v.Field("body", body);
+    v.Field("animator", animator);
+    v.Field("healthBar", healthBar);
+    v.Field("countHealth", countHealth);
+    v.Field("takeDamageFx", takeDamageFx);
+    v.Field("deathSounds", deathSounds);
+}
 
 void BaseHuman::Awake() {
     maxCountHealth = countHealth;
+    rigid = GetComponent<engine::Rigidbody>();
+    if (engine::Transform* bar = healthBar.get()) bar->gameObject().SetActive(false);
+}
+
+void BaseHuman::Update() {
+    TurnBody();
+}
+
+void BaseHuman::TurnBody() {
+    isLookAtTarget = false;
+    engine::Transform* target = targetRotation.get();
+    engine::Transform* visual = body.get();
+    if (!target || !visual) return;
+
+    const engine::Transform& self = transform();
+    Vector3 d = target->position() - self.position();
+    const engine::Rigidbody* rb = rigid.get();
+    if (rb && rb->velocity() == Vector3::zero() && targetRotation == targetMove) d = -d;
+
+    float a = Vector3::Angle(d, self.forward());
+    if (Vector3::Angle(d, self.right()) > 90.0f) a = -a;
+    // `a` is measured from the fighter's own forward axis; the body's rotation is a world one, so the
+    // fighter's own yaw is added back (an unturned fighter has yaw 0 and sees no difference).
+    const float wanted = self.eulerAngles().y + a;
+    const float yaw = engine::Mathf::LerpAngle(visual->eulerAngles().y, wanted, 0.5f);
+    visual->SetRotation(Quaternion::Euler(0.0f, yaw, 0.0f));
+    isLookAtTarget = std::fabs(engine::Mathf::DeltaAngle(yaw, wanted)) < kLookAtTolerance;
 }
 
 float BaseHuman::TakeDamage(float damage) {
     if (countHealth <= 0) return countHealth;
     countHealth -= damage;
+
+    if (engine::Transform* bar = healthBar.get()) {
+        CancelInvoke(kHideHpbar);
+        bar->gameObject().SetActive(true);
+        Invoke(kHideHpbar, &BaseHuman::HideHpbar, kHealthBarShowTime);
+        bar->localScale.x = maxCountHealth > 0 ? countHealth / maxCountHealth : 0.0f;
+    }
+    if (damage > 0) {
+        engine::ParticleSystem* fx = takeDamageFx.get();
+        if (fx && !fx->isPlaying()) fx->Play();
+    }
     return countHealth;
 }
 
-void BaseHuman::Fields(engine::FieldVisitor& v) {
-    v.Field("countHealth", countHealth);
+void BaseHuman::HideHpbar() {
+    if (engine::Transform* bar = healthBar.get()) bar->gameObject().SetActive(false);
 }
