@@ -22,6 +22,8 @@ public:
 
     // Game mode controller: the league's wave limit, the match charged in advance, its result.
     int GetCurrentArenaWaveNumber() const { return 1; }
+    // The car turret's damage per shot in the current league (until the league table is read).
+    float GetCurrentArenaTurretDamage() const { return 100; }
     void StartArenaGame();
     void SaveLose();
     void SaveWin();

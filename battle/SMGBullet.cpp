@@ -1,0 +1,3 @@
+#include "battle/SMGBullet.h"
+
+VEXLINGS_COMPONENT(SMGBullet);
