@@ -1,0 +1,18 @@
+#include "engine/RawImage.h"
+
+#include "engine/RectTransform.h"
+
+namespace engine {
+
+VEXLINGS_COMPONENT(RawImage);
+
+void RawImage::SetNativeSize() {
+    if (!texture) return;
+    rectTransform().sizeDelta = {static_cast<float>(texture->width), static_cast<float>(texture->height)};
+}
+
+void RawImage::Fields(FieldVisitor& v) {
+    Graphic::Fields(v);
+}
+
+}  // namespace engine
