@@ -4,7 +4,6 @@
 #include <cmath>
 #include <exception>
 #include <string>
-#include <unordered_map>
 
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
@@ -161,59 +160,56 @@ PhysicsSystem* PhysicsSystem::Find() {
 }
 
 void PhysicsSystem::Add(Collider& c) {
-    colliders_[c.id()] = &c;
+    colliders_.insert(c.id(), &c);
     dirty_ = true;
 }
 
 void PhysicsSystem::Remove(Collider& c) {
-    if (colliders_.erase(c.id()) == 0) return;
+    if (!colliders_.erase(c.id())) return;
     dirty_ = true;
-    if (auto it = bodies_.find(c.id()); it != bodies_.end()) {
-        if (it->second.staticScenery) ++staticVersion_;
-        world_.DestroyBody(it->second.id);
-        bodies_.erase(it);
+    if (BodyRec* rec = bodies_.find(c.id())) {
+        if (rec->staticScenery) ++staticVersion_;
+        world_.DestroyBody(rec->id);
+        bodies_.erase(c.id());
     }
     EndPairsOf(c);
 }
 
 void PhysicsSystem::Add(Rigidbody& r) {
-    rigidbodies_[r.id()] = &r;
+    rigidbodies_.insert(r.id(), &r);
     dirty_ = true;
 }
 
 void PhysicsSystem::Remove(Rigidbody& r) {
-    if (rigidbodies_.erase(r.id()) == 0) return;
+    if (!rigidbodies_.erase(r.id())) return;
     dirty_ = true;
-    rigidStates_.erase(r.id());
     // Its own body and the triggers riding on it; the colliders come back as scenery at the next sync.
-    for (auto it = bodies_.begin(); it != bodies_.end();) {
-        if (it->second.rigidbody == &r) {
-            world_.DestroyBody(it->second.id);
-            it = bodies_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    bodies_.erase_if([&](BodyRec& rec) {
+        if (rec.rigidbody != &r) return false;
+        world_.DestroyBody(rec.id);
+        return true;
+    });
 }
 
 void PhysicsSystem::Add(WheelCollider& w) {
-    wheels_[w.id()] = &w;
+    wheels_.insert(w.id(), &w);
 }
 void PhysicsSystem::Remove(WheelCollider& w) {
     wheels_.erase(w.id());
 }
 
 Collider* PhysicsSystem::FindCollider(uint64_t id) const {
-    auto it = colliders_.find(id);
-    return it == colliders_.end() ? nullptr : it->second;
+    Collider* const* c = colliders_.find(id);
+    return c ? *c : nullptr;
 }
 
 PhysicsWorld::BodyId PhysicsSystem::BodyOf(const Rigidbody& r) const {
-    auto it = bodies_.find(r.id());
-    return it == bodies_.end() ? 0 : it->second.id;
+    const BodyRec* rec = bodies_.find(r.id());
+    return rec ? rec->id : 0;
 }
 
-std::vector<Collider*> PhysicsSystem::StaticColliders() const {
+std::vector<Collider*> PhysicsSystem::StaticColliders() {
+    SyncForQuery();
     std::vector<Collider*> out;
     for (const auto& [key, rec] : bodies_)
         if (rec.staticScenery && rec.single) out.push_back(rec.single);
@@ -224,7 +220,7 @@ Rigidbody* PhysicsSystem::AttachedRigidbody(const Collider& c) const {
     for (const Transform* t = &c.transform(); t; t = t->parent())
         for (const auto& comp : t->gameObject().components())
             if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
-                return rigidbodies_.count(rb->id()) ? rb : nullptr;
+                return rigidbodies_.find(rb->id()) ? rb : nullptr;
     return nullptr;
 }
 
@@ -272,44 +268,41 @@ bool PhysicsSystem::Describe(Rigidbody& r, std::span<Collider* const> parts, Bod
 
 void PhysicsSystem::SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody, Collider* single,
                              bool staticScenery) {
-    auto it = bodies_.find(key);
-    if (it == bodies_.end()) {
-        BodyRec rec;
-        rec.id = world_.CreateBody(desc);
-        rec.desc = desc;
-        rec.position = desc.position;
-        rec.rotation = desc.rotation;
-        rec.rigidbody = rigidbody;
-        rec.single = single;
-        rec.staticScenery = staticScenery;
-        rec.seen = true;
+    BodyRec* rec = bodies_.find(key);
+    if (!rec) {
+        BodyRec fresh;
+        fresh.id = world_.CreateBody(desc);
+        fresh.desc = desc;
+        fresh.position = desc.position;
+        fresh.rotation = desc.rotation;
+        fresh.staticScenery = staticScenery;
         if (staticScenery) ++staticVersion_;
-        it = bodies_.emplace(key, std::move(rec)).first;
+        rec = &bodies_.insert(key, std::move(fresh));
         if (rigidbody && !single) {
             // What was asked of the rigid body before it had a body.
             Rigidbody& r = *rigidbody;
-            if (r.hasPendingVelocity_) world_.SetLinearVelocity(it->second.id, r.pendingVelocity_);
-            if (r.hasPendingAngular_) world_.SetAngularVelocity(it->second.id, r.pendingAngularVelocity_);
+            if (r.hasPendingVelocity_) world_.SetLinearVelocity(rec->id, r.pendingVelocity_);
+            if (r.hasPendingAngular_) world_.SetAngularVelocity(rec->id, r.pendingAngularVelocity_);
             r.hasPendingVelocity_ = r.hasPendingAngular_ = false;
         }
-    } else {
-        BodyRec& rec = it->second;
-        rec.seen = true;
-        rec.rigidbody = rigidbody;
-        rec.single = single;
-        if (!SameBody(rec.desc, desc) || rec.staticScenery != staticScenery) {
-            if (rec.staticScenery || staticScenery) ++staticVersion_;
-            world_.Rebuild(rec.id, desc);
-            BodyDesc kept = desc;
-            rec.desc = std::move(kept);
-            rec.staticScenery = staticScenery;
-        }
+    } else if (!SameBody(rec->desc, desc) || rec->staticScenery != staticScenery) {
+        if (rec->staticScenery || staticScenery) ++staticVersion_;
+        world_.Rebuild(rec->id, desc);
+        rec->desc = desc;
+        rec->staticScenery = staticScenery;
+        rec->applied = {};  // a rebuilt body takes every setting afresh
     }
-    if (rigidbody && !single) ApplyRigidSettings(*rigidbody, it->second);
+    rec->seen = true;
+    rec->rigidbody = rigidbody;
+    rec->single = single;
+    // The pose the transform has now; PushPoses moves the body there.
+    rec->target = desc.position;
+    rec->targetRotation = desc.rotation;
+    if (rigidbody && !single) ApplyRigidSettings(*rigidbody, *rec);
 }
 
 void PhysicsSystem::ApplyRigidSettings(Rigidbody& r, BodyRec& rec) {
-    RigidState& s = rigidStates_[r.id()];
+    RigidState& s = rec.applied;
     if (s.drag != r.drag || s.angularDrag != r.angularDrag) {
         s.drag = r.drag;
         s.angularDrag = r.angularDrag;
@@ -337,20 +330,23 @@ void PhysicsSystem::Refresh(Rigidbody& r) {
         Sync();
         return;
     }
-    auto it = bodies_.find(r.id());
-    if (it == bodies_.end()) return;
-    BodyRec& rec = it->second;
+    BodyRec* rec = bodies_.find(r.id());
+    if (!rec) return;
     BodyKind kind = r.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
-    if (rec.desc.kind != kind || (kind == BodyKind::Dynamic && rec.desc.mass != r.mass)) {
-        rec.desc.kind = kind;
-        rec.desc.mass = r.mass;
-        world_.Rebuild(rec.id, rec.desc);
-        rigidStates_.erase(r.id());  // a rebuilt body takes every setting afresh
+    if (rec->desc.kind != kind || (kind == BodyKind::Dynamic && rec->desc.mass != r.mass)) {
+        rec->desc.kind = kind;
+        rec->desc.mass = r.mass;
+        world_.Rebuild(rec->id, rec->desc);
+        rec->applied = {};
     }
-    ApplyRigidSettings(r, rec);
+    ApplyRigidSettings(r, *rec);
 }
 
 void PhysicsSystem::Sync() {
+    SyncAll(true);
+}
+
+void PhysicsSystem::SyncAll(bool refreshBounds) {
     dirty_ = false;
     for (auto& [key, rec] : bodies_) rec.seen = false;
     // Solid colliders go into the body of the rigid body they ride on; the rest are bodies of their own.
@@ -365,52 +361,50 @@ void PhysicsSystem::Sync() {
     }
     std::stable_sort(parts_.begin(), parts_.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
-    BodyDesc desc;
-    std::vector<Collider*> mine;
     auto part = parts_.begin();
     for (const auto& [id, r] : rigidbodies_) {
-        mine.clear();
+        mine_.clear();
         while (part != parts_.end() && part->first < id) ++part;
-        for (; part != parts_.end() && part->first == id; ++part) mine.push_back(part->second);
-        Describe(*r, mine, desc);
-        SyncBody(id, desc, r, nullptr, false);
+        for (; part != parts_.end() && part->first == id; ++part) mine_.push_back(part->second);
+        Describe(*r, mine_, scratch_);
+        SyncBody(id, scratch_, r, nullptr, false);
     }
     for (auto [c, rb] : lone_) {
-        if (!Describe(*c, rb, desc)) continue;
-        SyncBody(c->id(), desc, rb, c, !rb && c->gameObject().isStatic && !c->isTrigger);
+        if (!Describe(*c, rb, scratch_)) continue;
+        SyncBody(c->id(), scratch_, rb, c, !rb && c->gameObject().isStatic && !c->isTrigger);
     }
-    for (auto it = bodies_.begin(); it != bodies_.end();) {
-        if (it->second.seen) {
-            ++it;
-            continue;
-        }
-        if (it->second.staticScenery) ++staticVersion_;
-        world_.DestroyBody(it->second.id);
-        it = bodies_.erase(it);
-    }
-    PushPoses();
+    bodies_.erase_if([&](BodyRec& rec) {
+        if (rec.seen) return false;
+        if (rec.staticScenery) ++staticVersion_;
+        world_.DestroyBody(rec.id);
+        return true;
+    });
+    MovePoses(refreshBounds);
 }
 
 void PhysicsSystem::SyncForQuery() {
     if (dirty_) {
         Sync();
-    } else if (Time::frameCount() != lastPushFrame_) {
-        PushPoses();
+        return;
     }
-}
-
-void PhysicsSystem::PushPoses() {
-    lastPushFrame_ = Time::frameCount();
+    if (Time::frameCount() == lastPushFrame_) return;
     for (auto& [key, rec] : bodies_) {
         const Transform& t = rec.single ? rec.single->transform() : rec.rigidbody->transform();
-        Vector3 p = t.position();
-        Quaternion q = t.rotation();
-        if (Near(p, rec.position, kPoseEpsilon) && Near(q, rec.rotation)) continue;
-        rec.position = p;
-        rec.rotation = q;
+        rec.target = t.position();
+        rec.targetRotation = t.rotation();
+    }
+    MovePoses(true);
+}
+
+void PhysicsSystem::MovePoses(bool refreshBounds) {
+    lastPushFrame_ = Time::frameCount();
+    for (auto& [key, rec] : bodies_) {
+        if (Near(rec.target, rec.position, kPoseEpsilon) && Near(rec.targetRotation, rec.rotation)) continue;
+        rec.position = rec.target;
+        rec.rotation = rec.targetRotation;
         // Dynamic bodies moved by hand and lone colliders jump; kinematic bodies travel.
         bool travels = rec.desc.kind == BodyKind::Kinematic && !rec.single;
-        world_.SetPose(rec.id, p, q, !travels);
+        world_.SetPose(rec.id, rec.position, rec.rotation, !travels, refreshBounds);
         if (rec.staticScenery) ++staticVersion_;
     }
 }
@@ -418,8 +412,7 @@ void PhysicsSystem::PushPoses() {
 void PhysicsSystem::PullPoses() {
     for (auto& [key, rec] : bodies_) {
         if (rec.single || rec.desc.kind != BodyKind::Dynamic || world_.IsSleeping(rec.id)) continue;
-        rec.position = world_.Position(rec.id);
-        rec.rotation = world_.Rotation(rec.id);
+        world_.GetPose(rec.id, rec.position, rec.rotation);
         rec.rigidbody->transform().SetPositionAndRotation(rec.position, rec.rotation);
     }
     // Triggers riding on dynamic bodies follow at once, not a tick late.
@@ -434,19 +427,26 @@ void PhysicsSystem::PullPoses() {
 
 void PhysicsSystem::SimulateWheels(float dt) {
     if (wheels_.empty()) return;
-    std::unordered_map<const Rigidbody*, int> perBody;
-    for (const auto& [id, w] : wheels_)
-        if (Rigidbody* rb = w->attachedRigidbody()) ++perBody[rb];
+    std::vector<std::pair<const Rigidbody*, int>> perBody;
     std::vector<WheelCollider*> wheels;
-    for (const auto& [id, w] : wheels_) wheels.push_back(w);
+    for (const auto& [id, w] : wheels_) {
+        wheels.push_back(w);
+        const Rigidbody* rb = w->attachedRigidbody();
+        auto it = std::find_if(perBody.begin(), perBody.end(), [rb](const auto& e) { return e.first == rb; });
+        if (it == perBody.end())
+            perBody.emplace_back(rb, 1);
+        else
+            ++it->second;
+    }
     for (WheelCollider* w : wheels) {
-        Rigidbody* rb = w->attachedRigidbody();
-        w->Simulate(*this, dt, rb ? perBody[rb] : 1);
+        const Rigidbody* rb = w->attachedRigidbody();
+        auto it = std::find_if(perBody.begin(), perBody.end(), [rb](const auto& e) { return e.first == rb; });
+        w->Simulate(*this, dt, it->second);
     }
 }
 
 void PhysicsSystem::OnFixedStep(float dt) {
-    Sync();
+    SyncAll(false);  // the step itself brings the bounds up to date
     SimulateWheels(dt);
     world_.Step(dt);
     PullPoses();

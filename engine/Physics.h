@@ -28,9 +28,9 @@
 // while it still exists. Outside a frame (World teardown) the exits are dropped.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -124,6 +124,47 @@ bool queriesHitTriggers();
 void SetQueriesHitTriggers(bool hit);
 }  // namespace Physics
 
+namespace detail {
+// Values by ascending id in one contiguous run. Ids only grow, so new entries
+// mostly land at the end; iteration is in id order, that is creation order.
+template <class T>
+class IdMap {
+public:
+    T* find(uint64_t id) {
+        auto it = Lower(id);
+        return it != items_.end() && it->first == id ? &it->second : nullptr;
+    }
+    const T* find(uint64_t id) const { return const_cast<IdMap*>(this)->find(id); }
+    T& insert(uint64_t id, T value) {
+        auto it = Lower(id);
+        if (it != items_.end() && it->first == id) return it->second = std::move(value);
+        return items_.emplace(it, id, std::move(value))->second;
+    }
+    bool erase(uint64_t id) {
+        auto it = Lower(id);
+        if (it == items_.end() || it->first != id) return false;
+        items_.erase(it);
+        return true;
+    }
+    template <class F>
+    void erase_if(F&& pred) {
+        std::erase_if(items_, [&](auto& item) { return pred(item.second); });
+    }
+    auto begin() { return items_.begin(); }
+    auto end() { return items_.end(); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+    bool empty() const { return items_.empty(); }
+
+private:
+    typename std::vector<std::pair<uint64_t, T>>::iterator Lower(uint64_t id) {
+        return std::lower_bound(items_.begin(), items_.end(), id,
+                                [](const auto& item, uint64_t key) { return item.first < key; });
+    }
+    std::vector<std::pair<uint64_t, T>> items_;
+};
+}  // namespace detail
+
 class PhysicsSystem : public System {
 public:
     // The current World's system, created on first use.
@@ -161,28 +202,31 @@ public:
     // rigid body) appears, leaves or changes; navigation rebakes on it.
     uint64_t staticVersion() const { return staticVersion_; }
     // The live colliders of static scenery, in creation order.
-    std::vector<Collider*> StaticColliders() const;
+    std::vector<Collider*> StaticColliders();
 
     PhysicsWorld& world() { return world_; }
     Collider* FindCollider(uint64_t id) const;
     PhysicsWorld::BodyId BodyOf(const Rigidbody& r) const;
 
 private:
-    struct BodyRec {
-        PhysicsWorld::BodyId id = 0;
-        BodyDesc desc;     // as last given to the simulation (pose not kept up to date)
-        Vector3 position;  // pose last pushed to or read from the simulation
-        Quaternion rotation;
-        Rigidbody* rigidbody = nullptr;  // the body's rigid body, or the one a trigger rides on
-        Collider* single = nullptr;      // set for bodies made of one collider of their own
-        bool staticScenery = false;
-        bool seen = false;
-    };
     // Settings of a rigid body as last applied.
     struct RigidState {
         float drag = -1, angularDrag = -1;
         bool useGravity = true;
         int constraints = -1;
+    };
+    struct BodyRec {
+        PhysicsWorld::BodyId id = 0;
+        BodyDesc desc;     // as last given to the simulation (pose not kept up to date)
+        Vector3 position;  // pose last pushed to or read from the simulation
+        Quaternion rotation;
+        Vector3 target;  // the transform's pose as last read
+        Quaternion targetRotation;
+        Rigidbody* rigidbody = nullptr;  // the body's rigid body, or the one a trigger rides on
+        Collider* single = nullptr;      // set for bodies made of one collider of their own
+        RigidState applied;              // bodies of rigid bodies
+        bool staticScenery = false;
+        bool seen = false;
     };
 
     bool Describe(Rigidbody& r, std::span<Collider* const> parts, BodyDesc& out);
@@ -191,7 +235,9 @@ private:
     void SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody, Collider* single,
                   bool staticScenery);
     void ApplyRigidSettings(Rigidbody& r, BodyRec& rec);
-    void PushPoses();
+    void SyncAll(bool refreshBounds);
+    // Moves bodies whose transforms moved to their new poses; refreshBounds for queries that follow at once.
+    void MovePoses(bool refreshBounds);
     void PullPoses();
     void SimulateWheels(float dt);
     void Deliver();
@@ -200,11 +246,10 @@ private:
     void EndPairsOf(Collider& c);
 
     PhysicsWorld world_;
-    std::map<uint64_t, Collider*> colliders_;  // by id: creation order
-    std::map<uint64_t, Rigidbody*> rigidbodies_;
-    std::map<uint64_t, WheelCollider*> wheels_;
-    std::map<uint64_t, BodyRec> bodies_;  // by the id of the rigid body or lone collider
-    std::map<uint64_t, RigidState> rigidStates_;
+    detail::IdMap<Collider*> colliders_;
+    detail::IdMap<Rigidbody*> rigidbodies_;
+    detail::IdMap<WheelCollider*> wheels_;
+    detail::IdMap<BodyRec> bodies_;  // by the id of the rigid body or lone collider
     uint64_t staticVersion_ = 1;
     bool dirty_ = true;  // registrations changed since the last sync
     std::vector<ContactEvent> delivering_;
@@ -212,6 +257,8 @@ private:
     // Scratch of Sync, kept to spare allocations.
     std::vector<std::pair<uint64_t, Collider*>> parts_;
     std::vector<std::pair<Collider*, Rigidbody*>> lone_;
+    std::vector<Collider*> mine_;
+    BodyDesc scratch_;
 };
 
 }  // namespace engine

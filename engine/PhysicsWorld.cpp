@@ -1,5 +1,6 @@
 #include "engine/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@ btTransform Pose(Vector3 p, Quaternion q) {
 }
 
 constexpr float kMinSize = 1e-3f;
+constexpr float kCcdStep = 0.5f;
 // Solid pairs count as touching a little before they press into each other,
 // as contact offsets do; triggers only once the shapes really overlap.
 constexpr float kSolidTouchDistance = 0.01f;
@@ -147,8 +149,15 @@ struct PhysicsWorld::Impl {
     uint32_t ignoreMatrix[32] = {};
     float lastDt = 0.02f;
 
-    std::map<BodyId, std::unique_ptr<Body>> bodies;  // ordered by id: stable iteration
-    BodyId nextId = 1;
+    // Bodies by slot; a handle is its slot + 1 and the slot's generation, so a
+    // handle of a destroyed body never finds the body that took its slot.
+    struct Slot {
+        std::unique_ptr<Body> body;
+        uint32_t generation = 0;
+    };
+    std::vector<Slot> slots;
+    std::vector<uint32_t> freeSlots;  // reused last-in first-out: the same calls give the same slots
+    size_t live = 0;
     std::map<PairKey, Touch> touching;
     std::vector<ContactEvent> events;
 
@@ -157,16 +166,30 @@ struct PhysicsWorld::Impl {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);
+        broadphase.m_prediction = 0.5f;
+        world.getSimulationIslandManager()->setSplitIslands(false);
     }
 
     ~Impl() {
-        for (auto& [id, body] : bodies) RemoveFromWorld(*body);
+        ForEach([this](Body& b) { RemoveFromWorld(b); });
     }
 
+    Body* Find(BodyId id) const {
+        uint32_t slot = static_cast<uint32_t>(id);
+        if (slot == 0 || slot > slots.size()) return nullptr;
+        const Slot& s = slots[slot - 1];
+        return s.body && s.generation == static_cast<uint32_t>(id >> 32) ? s.body.get() : nullptr;
+    }
     Body& Get(BodyId id) const {
-        auto it = bodies.find(id);
-        assert(it != bodies.end() && "unknown physics body");
-        return *it->second;
+        Body* b = Find(id);
+        assert(b && "unknown physics body");
+        return *b;
+    }
+    // In slot order.
+    template <class F>
+    void ForEach(F&& f) {
+        for (Slot& s : slots)
+            if (s.body) f(*s.body);
     }
 
     void BuildShape(Body& b) {
@@ -209,11 +232,16 @@ struct PhysicsWorld::Impl {
             float mass = dynamic ? std::max(d.mass, 1e-4f) : 0.0f;
             btVector3 inertia(0, 0, 0);
             if (dynamic) b.shape->calculateLocalInertia(mass, inertia);
-            b.motion = std::make_unique<btDefaultMotionState>(t);
+            // Kinematic bodies take their poses through a motion state so a step sees their moves
+            // as velocity; dynamic bodies are read straight from the simulation.
+            if (!dynamic) b.motion = std::make_unique<btDefaultMotionState>(t);
             btRigidBody::btRigidBodyConstructionInfo info(mass, b.motion.get(), b.shape, inertia);
+            info.m_startWorldTransform = t;
             info.m_friction = 0.6f;
             info.m_restitution = 0.0f;
             auto rigid = std::make_unique<btRigidBody>(info);
+            // Spinning bodies in this game are small; the gyroscopic term costs more than it shows.
+            rigid->setFlags(rigid->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
             if (!dynamic) {
                 rigid->setCollisionFlags(rigid->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
                 rigid->setActivationState(DISABLE_DEACTIVATION);
@@ -227,11 +255,12 @@ struct PhysicsWorld::Impl {
         b.object->setUserPointer(&b);
         if (b.rigid) {
             ApplySettings(b);
-            // Fast small bodies (bullets) would tunnel through thin targets without a swept test.
+            // A body covering more than its own size or kCcdStep in one step could pass through a
+            // thin target; only then is the step swept. Bullets at the game's speeds stay below it.
             btVector3 c;
             btScalar r;
             b.shape->getBoundingSphere(c, r);
-            b.rigid->setCcdMotionThreshold(r);
+            b.rigid->setCcdMotionThreshold(std::max(r, kCcdStep));
             b.rigid->setCcdSweptSphereRadius(r * 0.5f);
             world.addRigidBody(b.rigid, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
             if (!b.gravity) b.rigid->setGravity(btVector3(0, 0, 0));
@@ -332,24 +361,38 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld::BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
-    auto body = std::make_unique<Body>();
-    body->id = impl_->nextId++;
-    body->desc = desc;
-    Body& b = *body;
-    impl_->bodies.emplace(b.id, std::move(body));
+    uint32_t slot;
+    if (!impl_->freeSlots.empty()) {
+        slot = impl_->freeSlots.back();
+        impl_->freeSlots.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(impl_->slots.size());
+        impl_->slots.emplace_back();
+    }
+    Impl::Slot& s = impl_->slots[slot];
+    s.body = std::make_unique<Body>();
+    Body& b = *s.body;
+    b.id = (static_cast<BodyId>(s.generation) << 32) | (slot + 1);
+    b.desc = desc;
+    ++impl_->live;
     impl_->CreateObject(b, Pose(desc.position, desc.rotation));
     return b.id;
 }
 
 void PhysicsWorld::DestroyBody(BodyId id) {
-    auto it = impl_->bodies.find(id);
-    if (it == impl_->bodies.end()) return;
-    impl_->RemoveFromWorld(*it->second);
-    impl_->bodies.erase(it);
+    Body* b = impl_->Find(id);
+    if (!b) return;
+    impl_->RemoveFromWorld(*b);
+    uint32_t slot = static_cast<uint32_t>(id) - 1;
+    Impl::Slot& s = impl_->slots[slot];
+    s.body.reset();
+    ++s.generation;
+    impl_->freeSlots.push_back(slot);
+    --impl_->live;
 }
 
 bool PhysicsWorld::Exists(BodyId id) const {
-    return impl_->bodies.count(id) != 0;
+    return impl_->Find(id) != nullptr;
 }
 
 void PhysicsWorld::Rebuild(BodyId id, const BodyDesc& desc) {
@@ -369,7 +412,8 @@ void PhysicsWorld::Rebuild(BodyId id, const BodyDesc& desc) {
     }
 }
 
-void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation, bool teleport) {
+void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation, bool teleport,
+                           bool refreshBounds) {
     Body& b = impl_->Get(id);
     btTransform t = Pose(position, rotation) * b.offset;
     b.object->setWorldTransform(t);
@@ -382,12 +426,19 @@ void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation, boo
             if (b.desc.kind == BodyKind::Dynamic) b.rigid->activate(true);
         }
     }
-    impl_->world.updateSingleAabb(b.object.get());
+    if (refreshBounds || !b.rigid) impl_->world.updateSingleAabb(b.object.get());
 }
 
 Vector3 PhysicsWorld::Position(BodyId id) const {
     const Body& b = impl_->Get(id);
     return FromBt(impl_->BodyPose(b).getOrigin());
+}
+
+void PhysicsWorld::GetPose(BodyId id, Vector3& position, Quaternion& rotation) const {
+    const Body& b = impl_->Get(id);
+    btTransform t = impl_->BodyPose(b);
+    position = FromBt(t.getOrigin());
+    rotation = FromBt(t.getRotation()).normalized();
 }
 
 Quaternion PhysicsWorld::Rotation(BodyId id) const {
@@ -542,7 +593,7 @@ void PhysicsWorld::WakeUp(BodyId id) {
 
 void PhysicsWorld::SetGravity(Vector3 g) {
     impl_->world.setGravity(ToBt(g));
-    for (auto& [id, b] : impl_->bodies) impl_->ApplySettings(*b);
+    impl_->ForEach([this](Body& b) { impl_->ApplySettings(b); });
 }
 
 Vector3 PhysicsWorld::Gravity() const {
@@ -556,10 +607,10 @@ void PhysicsWorld::Step(float dt) {
     }
     if (dt != impl_->lastDt) {
         impl_->lastDt = dt;
-        for (auto& [id, b] : impl_->bodies) impl_->ApplySettings(*b);
+        impl_->ForEach([this](Body& b) { impl_->ApplySettings(b); });
     }
-    for (auto& [id, b] : impl_->bodies)
-        b->velocityBefore = b->rigid ? FromBt(b->rigid->getLinearVelocity()) : Vector3{};
+    impl_->ForEach(
+        [](Body& b) { b.velocityBefore = b.rigid ? FromBt(b.rigid->getLinearVelocity()) : Vector3{}; });
     impl_->world.stepSimulation(dt, 0);
     std::map<PairKey, Touch> now;
     impl_->CollectTouching(now);
@@ -596,8 +647,9 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
         m[b] &= ~(1u << a);
     }
     // Existing pairs were admitted under the old matrix: let the broadphase pair everything afresh.
-    for (auto& [id, body] : impl_->bodies)
-        if (body->object) impl_->world.refreshBroadphaseProxy(body->object.get());
+    impl_->ForEach([this](Body& b) {
+        if (b.object) impl_->world.refreshBroadphaseProxy(b.object.get());
+    });
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
@@ -710,7 +762,7 @@ std::vector<uint64_t> PhysicsWorld::OverlapSphere(Vector3 center, float radius, 
 }
 
 size_t PhysicsWorld::BodyCount() const {
-    return impl_->bodies.size();
+    return impl_->live;
 }
 
 }  // namespace engine

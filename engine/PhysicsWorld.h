@@ -90,7 +90,7 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     // --- bodies (handles are never reused while the world lives) ---
-    using BodyId = uint32_t;
+    using BodyId = uint64_t;  // 0 is none
     BodyId CreateBody(const BodyDesc& desc);
     void DestroyBody(BodyId id);
     bool Exists(BodyId id) const;
@@ -99,9 +99,12 @@ public:
 
     // Kinematic bodies move there during the next step (pushing what is in the
     // way); others jump there at once. teleport makes a kinematic body jump too.
-    void SetPose(BodyId id, Vector3 position, Quaternion rotation, bool teleport = false);
+    // refreshBounds: queries see the move at once; without it the next step does (cheaper).
+    void SetPose(BodyId id, Vector3 position, Quaternion rotation, bool teleport = false,
+                 bool refreshBounds = true);
     Vector3 Position(BodyId id) const;
     Quaternion Rotation(BodyId id) const;
+    void GetPose(BodyId id, Vector3& position, Quaternion& rotation) const;
 
     Vector3 LinearVelocity(BodyId id) const;
     void SetLinearVelocity(BodyId id, Vector3 v);

@@ -1,0 +1,147 @@
+// One physics tick plus one crowd update of a battle-sized scene: a 200 x 200 world with forty
+// obstacles, 60 zombies walking at the squad, and 200 bodies (bullets in flight and fighters).
+// Also the bake of that world.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/Collider.h"
+#include "engine/NavMesh.h"
+#include "engine/NavMeshAgent.h"
+#include "engine/Physics.h"
+#include "engine/Random.h"
+#include "engine/Rigidbody.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kZombieLayer = 8, kBulletLayer = 9, kSurvivorLayer = 10;
+
+GameObject& StaticBox(const char* name, Vector3 center, Vector3 size, Quaternion rot = {}) {
+    GameObject& o = GameObject::Create(name);
+    o.isStatic = true;
+    o.transform().SetPositionAndRotation(center, rot);
+    o.AddComponent<BoxCollider>().size = size;
+    return o;
+}
+
+void BuildWorld() {
+    StaticBox("Ground", {0, -0.5f, 0}, {200, 1, 200});
+    for (int i = 0; i < 40; ++i) {
+        float x = -90.0f + float(i % 8) * 25.0f, z = -80.0f + float(i / 8) * 35.0f;
+        StaticBox("Obstacle", {x, 1.5f, z}, {6, 3, 2}, Quaternion::Euler(0, float(i) * 17.0f, 0));
+    }
+}
+
+struct Battle {
+    std::unique_ptr<World> world;
+    std::vector<NavMeshAgent*> zombies;
+    std::vector<Rigidbody*> bullets;
+
+    Battle() {
+        world = std::make_unique<World>(WorldOptions{.seed = 7});
+        BuildWorld();
+        Physics::IgnoreLayerCollision(kBulletLayer, kBulletLayer);
+        Physics::IgnoreLayerCollision(kBulletLayer, kSurvivorLayer);
+        // 60 zombies on a ring round the squad.
+        for (int i = 0; i < 60; ++i) {
+            float a = float(i) * 6.0f * Mathf::Deg2Rad;
+            GameObject& z = GameObject::Create("Zombie");
+            z.layer = kZombieLayer;
+            z.transform().SetPosition({std::cos(a) * 25.0f, 0, std::sin(a) * 25.0f});
+            z.AddComponent<Rigidbody>().isKinematic = true;
+            auto& c = z.AddComponent<CapsuleCollider>();
+            c.center = {0, 1, 0};
+            zombies.push_back(&z.AddComponent<NavMeshAgent>());
+        }
+        // 20 survivors: dynamic capsules pushed by velocity.
+        for (int i = 0; i < 20; ++i) {
+            GameObject& s = GameObject::Create("Survivor");
+            s.layer = kSurvivorLayer;
+            s.transform().SetPosition({float(i % 5) * 1.5f - 3.0f, 0.05f, float(i / 5) * 1.5f - 3.0f});
+            auto& rb = s.AddComponent<Rigidbody>();
+            rb.constraints = RigidbodyConstraints::FreezeRotation;
+            s.AddComponent<CapsuleCollider>().center = {0, 1, 0};
+        }
+        // 180 bullets flying outwards.
+        for (int i = 0; i < 180; ++i) {
+            float a = float(i) * 2.0f * Mathf::Deg2Rad;
+            GameObject& b = GameObject::Create("Bullet");
+            b.layer = kBulletLayer;
+            b.transform().SetPosition({std::cos(a) * 2.0f, 1.0f, std::sin(a) * 2.0f});
+            auto& rb = b.AddComponent<Rigidbody>();
+            rb.useGravity = false;
+            b.AddComponent<SphereCollider>().radius = 0.1f;
+            bullets.push_back(&rb);
+        }
+        world->Step(0.0);
+        NavMesh::Bake();
+        for (auto* z : zombies) z->SetDestination({0, 0, 0});
+        Refire();
+        // Let the crowd get going before measuring.
+        for (int i = 0; i < 30; ++i) world->Step(0.02);
+    }
+
+    // Bullets that hit something stop; send them out again so the tick keeps its load.
+    void Refire() {
+        for (size_t i = 0; i < bullets.size(); ++i) {
+            float a = float(i) * 2.0f * Mathf::Deg2Rad;
+            Rigidbody* rb = bullets[i];
+            if (rb->velocity().sqrMagnitude() < 1.0f || rb->transform().position().magnitude() > 30.0f) {
+                rb->transform().SetPosition({std::cos(a) * 2.0f, 1.0f, std::sin(a) * 2.0f});
+                rb->SetVelocity(Vector3{std::cos(a), 0, std::sin(a)} * 20.0f);
+            }
+        }
+    }
+};
+
+// A frame of exactly one physics tick: physics step and contacts, then the crowd update.
+void BM_BattleTick(benchmark::State& state) {
+    Battle battle;
+    int frame = 0;
+    for (auto _ : state) {
+        battle.world->Step(0.02);
+        if (++frame % 50 == 0) {
+            state.PauseTiming();
+            battle.Refire();
+            for (auto* z : battle.zombies) z->SetDestination({0, 0, 0});
+            state.ResumeTiming();
+        }
+    }
+    state.counters["bodies"] = 200;
+    state.counters["agents"] = 60;
+}
+BENCHMARK(BM_BattleTick)->Unit(benchmark::kMillisecond);
+
+// A hundred sight rays, survivors looking for zombies as the squad does on a busy frame.
+void BM_SightRays(benchmark::State& state) {
+    Battle battle;
+    std::vector<Vector3> targets;
+    for (auto* z : battle.zombies) targets.push_back(z->transform().position());
+    const int mask = 1 << kZombieLayer;
+    int hits = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            Vector3 from{float(i % 5) * 1.5f - 3.0f, 1.0f, float(i / 20) * 1.5f - 3.0f};
+            Vector3 to = targets[size_t(i) % targets.size()];
+            RaycastHit hit;
+            hits += Physics::Raycast(from, {to.x - from.x, 1.0f, to.z - from.z}, hit, 30.0f, mask) ? 1 : 0;
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_SightRays)->Unit(benchmark::kMicrosecond);
+
+void BM_BakeWorld(benchmark::State& state) {
+    World world;
+    BuildWorld();
+    world.Step(0.0);
+    for (auto _ : state) NavMesh::Bake();
+    state.counters["tiles"] = NavigationSystem::Get().nav().TileCount();
+}
+BENCHMARK(BM_BakeWorld)->Unit(benchmark::kMillisecond);
+
+}  // namespace
