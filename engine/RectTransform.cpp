@@ -30,8 +30,10 @@ RectTransform::RectTransform(const RectTransform& other)
 
 RectTransform* RectTransformOf(const GameObject& object) {
     // The class is final, so comparing the exact type finds it without a cast per component.
-    for (const auto& c : object.components())
-        if (typeid(*c) == typeid(RectTransform)) return static_cast<RectTransform*>(c.get());
+    for (const auto& c : object.components()) {
+        Component& component = *c;
+        if (typeid(component) == typeid(RectTransform)) return static_cast<RectTransform*>(&component);
+    }
     return nullptr;
 }
 
