@@ -286,11 +286,11 @@ TEST_F(LevelGates, ClosedWallShowsItsLevelAndGoesOnceItIsReached) {
     EXPECT_NEAR(tilt.x, ClosedWall::kTextTilt, 1e-3);
     EXPECT_NEAR(Mathf::DeltaAngle(tilt.y, 0), 0, 1e-3);
 
+    const Ref<ClosedWall> gateRef(gate);
     for (int level = 1; level <= 5; ++level) {
-        gate.Check(level);
+        gateRef->Check(level);
         Frames(1);
-        EXPECT_EQ(Ref<ClosedWall>(gate).get() != nullptr, level < 5) << "level " << level;
-        if (level == 5) break;
+        EXPECT_EQ(gateRef.get() != nullptr, level < 5) << "level " << level;
     }
 }
 
