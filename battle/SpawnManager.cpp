@@ -12,4 +12,10 @@ void SpawnManager::OnDestroy() {
 
 void SpawnManager::StartGame() {}
 void SpawnManager::StopIt() {}
-void SpawnManager::Reset() {}
+void SpawnManager::Reset() {
+    survivorSpawns.clear();
+}
+
+NewSurvivor* SpawnManager::GetNewSurvivor() {
+    return nullptr;
+}

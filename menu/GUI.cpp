@@ -47,3 +47,7 @@ void GUI::DailyBossComplete() {}
 void GUI::StartArena() {}
 
 void GUI::RefreshProgressToBoss() {}
+
+void GUI::RefreshBossHealth(float /*maxCountHealth*/, float /*countHealth*/, const std::string& /*name*/) {}
+
+void GUI::SetTopPanelAnimationState(bool /*bossInDaHause*/) {}

@@ -2,6 +2,8 @@
 // here so far; the menu itself (states, popups, HUD) builds on this class.
 #pragma once
 
+#include <string>
+
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
@@ -45,4 +47,9 @@ public:
     void DailyBossComplete();
     void StartArena();
     void RefreshProgressToBoss();
+    // A boss on its set-up and on every hit, the killing one included: the boss health bar and name.
+    void RefreshBossHealth(float maxCountHealth, float countHealth, const std::string& name);
+    // Wave director on play start, boss arrival, boss death and daily boss start: the top panel's
+    // boss mode.
+    void SetTopPanelAnimationState(bool bossInDaHause);
 };

@@ -1,0 +1,3 @@
+#include "battle/MoneyCoinSpawn.h"
+
+VEXLINGS_COMPONENT(MoneyCoinSpawn);
