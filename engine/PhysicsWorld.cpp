@@ -33,6 +33,9 @@ constexpr float kCcdStep = 0.5f;
 // Solid pairs count as touching a little before they press into each other,
 // as contact offsets do; triggers only once the shapes really overlap.
 constexpr float kSolidTouchDistance = 0.01f;
+// A solid pair already touching stays so while its contact lasts at all, so a
+// resting contact that jitters about the line above never enters twice.
+constexpr float kSolidKeepDistance = 0.05f;
 
 // Bullet damping d shrinks velocity by (1 - d)^dt; drag shrinks it by
 // 1 / (1 + drag * dt) per step of the fixed length.
@@ -306,7 +309,7 @@ struct PhysicsWorld::Impl {
             const Body* b1 = BodyOf(m->getBody1());
             if (!b0 || !b1) continue;
             bool trigger = b0->desc.isTrigger || b1->desc.isTrigger;
-            float limit = trigger ? 0.0f : kSolidTouchDistance;
+            float limit = trigger ? 0.0f : kSolidKeepDistance;
             for (int j = 0; j < m->getNumContacts(); ++j) {
                 const btManifoldPoint& p = m->getContactPoint(j);
                 float dist = p.getDistance();
@@ -345,6 +348,10 @@ struct PhysicsWorld::Impl {
                 if (old->first.trigger) emit(ContactPhase::Exit, old->first, old->second);
                 ++old;
             } else if (old == touching.end() || cur->first < old->first) {
+                if (!cur->first.trigger && cur->second.depth > kSolidTouchDistance) {
+                    cur = now.erase(cur);  // near but not yet touching
+                    continue;
+                }
                 emit(ContactPhase::Enter, cur->first, cur->second);
                 ++cur;
             } else {

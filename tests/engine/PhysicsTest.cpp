@@ -345,3 +345,51 @@ TEST(PhysicsTest, CameraMapsBetweenWorldAndScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Everything a run leaves behind: contact lines in delivery order and final poses.
+std::vector<std::string> RunBusyScene() {
+    TestScene scene(3);
+    scene.Ground();
+    scene.Wall({0, 0, 4}, {8, 2, 1});
+    std::vector<std::string> out;
+    auto& zone = scene.Body({.name = "zone",
+                             .position = {0, 1, -4},
+                             .size = {6, 2, 2},
+                             .trigger = true,
+                             .motion = Motion::Static});
+    zone.AddComponent<ContactLog>().sink = &out;
+    std::vector<GameObject*> things;
+    for (int i = 0; i < 12; ++i) {
+        auto& crate = scene.Body(
+            {.name = "crate" + std::to_string(i),
+             .position = {float(i % 4) - 1.5f, 2.0f + float(i / 4) * 1.1f, -4.0f + float(i % 3) * 0.3f},
+             .size = {0.8f, 0.8f, 0.8f}});
+        crate.AddComponent<ContactLog>().sink = &out;
+        things.push_back(&crate);
+    }
+    for (int i = 0; i < 4; ++i) {
+        auto& walker =
+            scene.Agent({-6.0f + float(i) * 4.0f, 0, -8}, 3.5f, 0.5f, "walker" + std::to_string(i));
+        walker.GetComponent<NavMeshAgent>()->SetDestination({6.0f - float(i) * 4.0f, 0, 8});
+        things.push_back(&walker);
+    }
+    scene.StepSeconds(6);
+    char line[128];
+    for (GameObject* o : things) {
+        Vector3 p = o->transform().position();
+        std::snprintf(line, sizeof line, "%s %.6f %.6f %.6f", o->name.c_str(), p.x, p.y, p.z);
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST(PhysicsTest, SameInputsGiveSameResults) {
+    std::vector<std::string> first = RunBusyScene();
+    std::vector<std::string> second = RunBusyScene();
+    EXPECT_GT(first.size(), 16u);
+    EXPECT_EQ(first, second);
+}
+
+}  // namespace
