@@ -12,6 +12,7 @@
 #include "engine/NavMeshAgent.h"
 #include "engine/Object.h"
 #include "engine/ParticleSystem.h"
+#include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "flow/GameManager.h"
@@ -123,6 +124,20 @@ engine::Transform* ZombieHuman::prey() const {
 
 float ZombieHuman::Reach(float base) const {
     return 0.5f * transform().localScale.x + base;
+}
+
+Vector3 ZombieHuman::FlightPoint(Vector3 start, Vector3 end, float t) {
+    if (t < 1.0f) return Vector3::Lerp(start, end, t);
+    return Vector3::Lerp(end, end + (end - start), t - 1.0f);
+}
+
+bool ZombieHuman::Blocked(Vector3 from, Vector3 to, int mask) {
+    Vector3 along = to - from;
+    along.y = 0;
+    if (along.sqrMagnitude() == 0.0f) return false;
+    // Trigger volumes are no obstacles.
+    return engine::Physics::Raycast(from, along, Vector3::Distance(from, to), mask,
+                                    engine::QueryTriggerInteraction::Ignore);
 }
 
 void ZombieHuman::FindPrey() {

@@ -19,6 +19,7 @@
 #include "battle/ZombieSize.h"
 #include "data/SaveData.h"
 #include "engine/Audio.h"
+#include "engine/Math.h"
 #include "engine/Routine.h"
 
 namespace engine {
@@ -90,6 +91,11 @@ public:
 protected:
     // Reach grows with the zombie's own x scale.
     float Reach(float base) const;
+    // Ground point of a lob from start to end at progress t: along the line up to t = 1, then on
+    // beyond the end by the same direction (the overshoot of a landing).
+    static engine::Vector3 FlightPoint(engine::Vector3 start, engine::Vector3 end, float t);
+    // A ray along the ground from `from` towards `to`, as long as their distance, meets `mask`.
+    static bool Blocked(engine::Vector3 from, engine::Vector3 to, int mask);
 
 private:
     void FindPrey();

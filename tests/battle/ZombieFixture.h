@@ -1,0 +1,89 @@
+// Small battle scenes for the zombie tests: a seeded test scene with a game mode controller that
+// holds the live lists (never woken, so it loads no world), zombies built as their templates are,
+// and survivors that stand where the test puts them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/SurvivorHuman.h"
+#include "battle/ZombieHuman.h"
+#include "engine/Animator.h"
+#include "engine/Collider.h"
+#include "engine/GameObject.h"
+#include "engine/NavMeshAgent.h"
+#include "engine/Object.h"
+#include "engine/Rigidbody.h"
+#include "flow/GameManager.h"
+#include "tests/support/TestScene.h"
+
+struct ZombieSpec {
+    engine::Vector3 position;
+    bool agent = false;  // walks on the navigation mesh; without one it stands where it is put
+    float speed = 2.0f;
+    bool active = true;
+    ZombieSize size = ZombieSize::Middle;
+    float health = 100;
+    int damage = 10;
+    float power = 1;
+    std::string tag = "Zombie";
+};
+
+class ZombieFixture : public ::testing::Test {
+protected:
+    static constexpr int kZombieLayer = 8;
+    static constexpr int kObstacleLayer = 12;
+    static constexpr int kObstacleMask = 1 << kObstacleLayer;
+
+    explicit ZombieFixture(uint64_t seed = 5) : scene(seed) {
+        engine::GameObject& holder = engine::GameObject::Create("GameManager");
+        holder.SetActive(false);
+        game = &holder.AddComponent<GameManager>();
+        game->currentGameMode = GameModes::GamePlay;
+        GameManager::instance = game;
+    }
+    ~ZombieFixture() override { GameManager::instance = nullptr; }
+
+    // A zombie of class T with a model child carrying its animator, fields set before it wakes.
+    template <class T = ZombieHuman>
+    T& MakeZombie(const ZombieSpec& spec, std::string name = "Zombie") {
+        engine::GameObject& object = engine::GameObject::Create(std::move(name));
+        object.SetActive(false);
+        object.tag = spec.tag;
+        object.layer = kZombieLayer;
+        object.transform().SetPosition(spec.position);
+        auto& rb = object.AddComponent<engine::Rigidbody>();
+        rb.isKinematic = true;
+        auto& capsule = object.AddComponent<engine::CapsuleCollider>();
+        capsule.center = {0, 1, 0};
+        if (spec.agent) object.AddComponent<engine::NavMeshAgent>().speed = spec.speed;
+        engine::GameObject& model = engine::GameObject::Create("Model");
+        model.transform().SetParent(&object.transform(), false);
+        auto& zombie = object.AddComponent<T>();
+        zombie.animator = &model.AddComponent<engine::Animator>();
+        zombie.isActive = spec.active;
+        zombie.size = spec.size;
+        zombie.countHealth = spec.health;
+        zombie.damage = spec.damage;
+        zombie.power = spec.power;
+        object.SetActive(true);
+        return zombie;
+    }
+
+    // A survivor of the live list that only stands and takes blows: its own ticks are off, so the
+    // zombie tests don't depend on how survivors walk.
+    SurvivorHuman& MakeSurvivor(engine::Vector3 at, float health = 100) {
+        engine::GameObject& object = engine::GameObject::Create("Survivor");
+        object.tag = "Survivor";
+        object.transform().SetPosition(at);
+        auto& survivor = object.AddComponent<SurvivorHuman>();
+        survivor.SetEnabled(false);
+        survivor.countHealth = survivor.maxCountHealth = health;
+        game->survivors.emplace_back(&survivor);
+        return survivor;
+    }
+
+    engine::test::TestScene scene;
+    GameManager* game = nullptr;
+};
