@@ -1,13 +1,95 @@
-// Stand-in for the headless match runner until it is built: the command exists so `make play` works.
+// `vexlings play`: plays headless matches with the autopilot.
+//   play [--matches N] [--seed S] [--realtime] [--max-minutes M] [--progress SECONDS] [--report FILE]
+// The game boots from the data directory (--data-dir, a global option; default the game's own), so
+// progress carries over between runs. Progress lines and a summary per match go to stdout, the
+// game's log to stderr (or --log-file). The same seed and data give the same matches.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/Commands.h"
+#include "engine/Application.h"
+#include "flow/MatchReport.h"
+#include "flow/MatchRunner.h"
+
+namespace {
+
+struct PlayArgs {
+    int matches = 1;
+    std::uint64_t seed = 1;
+    bool realTime = false;
+    double maxMinutes = 60;
+    double progressEvery = 5;
+    std::string report;
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "vexlings play: %s\n", message.c_str());
+    throw CLI::RuntimeError(1);
+}
+
+void PrintLine(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    if (line.empty() || line.back() != '\n') std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// Written through a temporary file, so a failed write leaves no half a report.
+void WriteReport(const std::string& path, const std::vector<MatchSummary>& matches) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << ReportJson(matches).dump(2) << '\n';
+        out.flush();
+        if (!out) Fail("cannot write the report " + path);
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        Fail("cannot write the report " + path);
+    }
+}
+
+void Play(const PlayArgs& args) {
+    PrintLine("Data directory: " + engine::Application::persistentDataPath());
+    MatchRunner runner(RunnerOptions{.seed = args.seed,
+                                     .realTime = args.realTime,
+                                     .maxMinutes = args.maxMinutes,
+                                     .progressEvery = args.progressEvery,
+                                     .print = PrintLine});
+    if (!runner.Boot()) Fail("the game did not come up");
+    std::vector<MatchSummary> matches;
+    for (int n = 1; n <= args.matches; ++n) {
+        matches.push_back(runner.PlayMatch(n));
+        if (!args.report.empty()) WriteReport(args.report, matches);
+        if (!runner.ReturnToIdle())
+            Fail("the game did not return to the idle world after match " + std::to_string(n));
+    }
+    PrintLine(runner.stats().Describe());
+    runner.Shutdown();
+}
+
+}  // namespace
 
 void AddPlayCommand(CLI::App& app) {
-    CLI::App* play = app.add_subcommand("play", "Play a headless match");
-    play->fallthrough(false);
-    play->allow_extras();  // takes whatever the real runner will take
-    play->callback([] { std::printf("The headless match runner is not built yet.\n"); });
+    auto args = std::make_shared<PlayArgs>();
+    CLI::App* play = app.add_subcommand("play", "Play headless matches with the autopilot");
+    play->add_option("--matches", args->matches, "Matches to play, one after another")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    play->add_option("--seed", args->seed, "Seed of the game's random source")->capture_default_str();
+    play->add_flag("--realtime", args->realTime, "Run at wall-clock speed instead of as fast as possible");
+    play->add_option("--max-minutes", args->maxMinutes,
+                     "Cap of one match in game minutes; a match still going is left from the pause menu")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    play->add_option("--progress", args->progressEvery, "Game seconds between progress lines (0: none)")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    play->add_option("--report", args->report, "Write the match summaries to FILE as JSON")
+        ->type_name("FILE");
+    play->callback([args] { Play(*args); });
 }

@@ -1,0 +1,237 @@
+#include "flow/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "battle/CameraTarget.h"
+#include "battle/JoystickF.h"
+#include "battle/NewSurvivor.h"
+#include "battle/SurvivorHuman.h"
+#include "battle/ZombieHuman.h"
+#include "engine/GameObject.h"
+#include "engine/Graphic.h"
+#include "engine/Input.h"
+#include "engine/LayerMask.h"
+#include "engine/NavMesh.h"
+#include "engine/Object.h"
+#include "engine/Physics.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "flow/GameManager.h"
+
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+
+float Flat(Vector3 a, Vector3 b) {
+    return Vector2::Distance({a.x, a.z}, {b.x, b.z});
+}
+
+Vector3 FlatDirection(Vector3 from, Vector3 to) {
+    Vector3 d{to.x - from.x, 0.0f, to.z - from.z};
+    const float length = d.magnitude();
+    return length > 1e-4f ? d / length : Vector3{};
+}
+
+// How close the zombies come to `at`: the sum over those within the danger radius of
+// (1 - distance / radius) squared, so one zombie at the squad's feet outweighs several far off.
+float Danger(Vector3 at, const std::vector<Vector3>& threats) {
+    float danger = 0;
+    for (const Vector3& zombie : threats) {
+        const float d = Flat(at, zombie);
+        if (d >= Autopilot::kDangerRadius) continue;
+        const float closeness = 1.0f - d / Autopilot::kDangerRadius;
+        danger += closeness * closeness;
+    }
+    return danger;
+}
+
+// A heading is blocked when the ground ahead is not walkable or scenery stands in the way.
+bool Blocked(Vector3 centre, Vector3 heading) {
+    const Vector3 probe = centre + heading * Autopilot::kLookAhead;
+    engine::NavMeshHit hit;
+    if (!engine::NavMesh::SamplePosition(probe, hit, 1.0f)) return true;
+    if (Flat(hit.position, probe) > 0.75f) return true;
+    static const int scenery = engine::LayerMask::GetMask({"Default"});
+    const Vector3 eye = centre + Vector3{0.0f, 0.5f, 0.0f};
+    return engine::Physics::Raycast(eye, heading, Autopilot::kLookAhead, scenery,
+                                    engine::QueryTriggerInteraction::Ignore);
+}
+
+}  // namespace
+
+void Autopilot::Tick() {
+    const GameManager* game = GameManager::instance;
+    if (!game || game->survivors.empty()) {
+        Press({});
+        return;
+    }
+    const double now = engine::Time::timeAsDouble();
+    if (now >= nextDecision_) {
+        nextDecision_ = now + kDecisionPeriod;
+        Decide(*game, now);
+    }
+    Press(stick_);
+}
+
+void Autopilot::Release() {
+    stick_ = {};
+    heading_ = {};
+    goal_.reset();
+    shunned_.clear();
+    nextDecision_ = nextGoalChoice_ = 0;
+    Press({});
+}
+
+void Autopilot::Decide(const GameManager& game, double now) {
+    if (!game.cameraTarget) return;
+    const Vector3 centre = game.cameraTarget->transform().position();
+
+    std::vector<Vector3> threats;
+    threats.reserve(game.zombies.size());
+    for (const auto& ref : game.zombies)
+        if (const ZombieHuman* zombie = ref.get()) threats.push_back(zombie->transform().position());
+
+    ChooseGoal(centre, now);
+    heading_ = ChooseHeading(centre, Waypoint(centre), threats, heading_);
+    stick_ = Vector2{heading_.x, heading_.z} * kStickReach;
+}
+
+Vector3 Autopilot::ChooseHeading(Vector3 centre, std::optional<Vector3> waypoint,
+                                 const std::vector<Vector3>& threats, Vector3 lastHeading) {
+    const Vector3 towards = waypoint ? FlatDirection(centre, *waypoint) : Vector3{};
+    // Standing still: no progress, whatever danger there is here.
+    Vector3 best{};
+    float bestScore = -kDangerWeight * Danger(centre, threats);
+    for (int i = 0; i < kDirections; ++i) {
+        const float angle = 2.0f * engine::Mathf::PI * static_cast<float>(i) / kDirections;
+        const Vector3 heading{std::sin(angle), 0.0f, std::cos(angle)};
+        float score = -kDangerWeight * Danger(centre + heading * kLookAhead, threats);
+        if (waypoint) score += kGoalWeight * Vector3::Dot(heading, towards);
+        score += kKeepWeight * Vector3::Dot(heading, lastHeading);
+        // Without a goal or a threat there is no reason to walk.
+        if (!waypoint && score <= bestScore) continue;
+        if (Blocked(centre, heading)) score -= kBlockedPenalty;
+        if (score > bestScore) {
+            bestScore = score;
+            best = heading;
+        }
+    }
+    return best;
+}
+
+std::vector<Vector3> Autopilot::Pickups() const {
+    std::vector<Vector3> found;
+    for (const NewSurvivor* cage : engine::FindObjectsOfType<NewSurvivor>())
+        found.push_back(cage->transform().position());
+    return found;
+}
+
+void Autopilot::ChooseGoal(Vector3 centre, double now) {
+    std::erase_if(shunned_, [now](const Shunned& s) { return s.until <= now; });
+    const std::vector<Vector3> pickups = Pickups();
+    // The goal is still there (a pickup stands within reach of where it was)?
+    const bool goalLeft = goal_ && std::none_of(pickups.begin(), pickups.end(), [this](const Vector3& p) {
+                              return Flat(p, *goal_) < kGoalReached;
+                          });
+    if (goal_) {
+        const float distance = Flat(centre, *goal_);
+        if (distance < bestGoalDistance_ - 1.0f) {
+            bestGoalDistance_ = distance;
+            progressDeadline_ = now + kGoalPatience;
+        } else if (now >= progressDeadline_) {
+            shunned_.push_back({*goal_, now + kGoalShunned});
+            goal_.reset();
+        }
+    }
+    if (goalLeft) goal_.reset();
+    if (goal_ && now < nextGoalChoice_) return;
+    nextGoalChoice_ = now + kGoalRefresh;
+
+    // The nearest pickup by the length of the walk there (straight distance when no walk is found).
+    std::optional<Vector3> nearest;
+    float nearestLength = std::numeric_limits<float>::max();
+    std::vector<Vector3> corners;
+    for (const Vector3& pickup : pickups) {
+        if (IsShunned(pickup, now)) continue;
+        float length = Flat(centre, pickup);
+        if (engine::NavMesh::CalculatePath(centre, pickup, corners)) {
+            length = 0;
+            for (std::size_t i = 1; i < corners.size(); ++i) length += Flat(corners[i - 1], corners[i]);
+        }
+        if (length < nearestLength) {
+            nearestLength = length;
+            nearest = pickup;
+        }
+    }
+    const bool changed = nearest && (!goal_ || Flat(*nearest, *goal_) >= kGoalReached);
+    goal_ = nearest;
+    if (changed) {
+        bestGoalDistance_ = Flat(centre, *goal_);
+        progressDeadline_ = now + kGoalPatience;
+    }
+}
+
+std::optional<Vector3> Autopilot::Waypoint(Vector3 centre) const {
+    if (!goal_) return std::nullopt;
+    std::vector<Vector3> corners;
+    if (engine::NavMesh::CalculatePath(centre, *goal_, corners))
+        for (const Vector3& corner : corners)
+            if (Flat(corner, centre) > kGoalReached) return corner;
+    return goal_;
+}
+
+bool Autopilot::IsShunned(Vector3 position, double now) const {
+    return std::any_of(shunned_.begin(), shunned_.end(), [&](const Shunned& s) {
+        return s.until > now && Flat(s.position, position) < kGoalReached;
+    });
+}
+
+JoystickF* Autopilot::VisibleJoystick() {
+    JoystickF* joystick = joystick_.get();
+    if (!joystick && engine::Time::unscaledTimeAsDouble() >= nextJoystickSearch_) {
+        nextJoystickSearch_ = engine::Time::unscaledTimeAsDouble() + kJoystickSearchPeriod;
+        joystick = engine::FindObjectOfType<JoystickF>(true);
+        joystick_ = joystick;
+    }
+    return joystick && joystick->isActiveAndEnabled() && joystick->bgImage ? joystick : nullptr;
+}
+
+void Autopilot::Press(Vector2 stick) {
+    if (stick.magnitude() < 1e-3f) {
+        if (pressing_) ui_.PointerUp(thumbHome_);
+        pressing_ = false;
+        engine::Input::SetAxis(engine::Input::kHorizontal, 0.0f);
+        engine::Input::SetAxis(engine::Input::kVertical, 0.0f);
+        return;
+    }
+    JoystickF* joystick = pressing_ ? nullptr : VisibleJoystick();
+    if (!pressing_ && joystick) {
+        // Put the thumb down in the middle of the touch area, if nothing covers it there.
+        const auto corners = engine::EnsureRectTransform(joystick->gameObject()).GetWorldCorners();
+        const Vector2 home{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+        const engine::Graphic* top = ui_.RaycastTopmost(home);
+        if (top && &top->gameObject() == &joystick->gameObject()) {
+            thumbHome_ = home;
+            ui_.PointerDown(home);
+            pressing_ = true;
+        }
+    }
+    if (pressing_) {
+        // The ring stands where the thumb went down; an offset of one ring size is full deflection.
+        JoystickF* held = VisibleJoystick();
+        if (held && held->touchCounter > 0) {
+            const auto ring = held->bgImage->rectTransform().GetWorldCorners();
+            const Vector2 size{ring[2].x - ring[0].x, ring[2].y - ring[0].y};
+            ui_.PointerMove({thumbHome_.x + stick.x * size.x, thumbHome_.y + stick.y * size.y});
+            return;
+        }
+        // The joystick went away under the thumb (the panel was hidden).
+        ui_.PointerUp(thumbHome_);
+        pressing_ = false;
+    }
+    engine::Input::SetAxis(engine::Input::kHorizontal, stick.x);
+    engine::Input::SetAxis(engine::Input::kVertical, stick.y);
+}

@@ -1,0 +1,89 @@
+// Autopilot: the player of headless runs. Between frames it looks at the battle around the squad
+// centre and moves its thumb on the on-screen joystick: towards the nearest pickup (caged survivors,
+// coins, the money box) along the navigation mesh, away from zombies that come close, never into a
+// wall. It decides every kDecisionPeriod game seconds and holds the stick in between.
+//
+// The thumb presses the floating joystick through the UI pointer routing, as a finger does, when
+// the joystick is on screen; otherwise (a build or a mode without the joystick panel) it publishes
+// the virtual axes the joystick would publish. Either way the squad's move point follows the stick.
+//
+// Everything it reads is scene state and game time, visited in list order, so a run is the same
+// for the same seed.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/UIInput.h"
+
+class GameManager;
+class JoystickF;
+
+class Autopilot {
+public:
+    // --- tuning ---
+    static constexpr float kDecisionPeriod = 0.2f;  // game seconds between two decisions
+    static constexpr int kDirections = 16;          // candidate headings, evenly spread
+    static constexpr float kLookAhead = 4.0f;       // units a heading is probed ahead of the squad
+    static constexpr float kDangerRadius = 6.5f;    // zombies nearer than this to a probe repel it
+    static constexpr float kGoalWeight = 1.0f;
+    static constexpr float kDangerWeight = 3.0f;
+    static constexpr float kBlockedPenalty = 4.0f;        // a heading into a wall or off the walkable ground
+    static constexpr float kKeepWeight = 0.15f;           // small pull to the last heading, against dithering
+    static constexpr float kGoalReached = 1.0f;           // a pickup this near is being picked up
+    static constexpr float kGoalRefresh = 1.0f;           // seconds between two choices of the goal
+    static constexpr float kGoalPatience = 8.0f;          // seconds without 1 unit of progress: give up
+    static constexpr float kGoalShunned = 30.0f;          // seconds a given-up pickup is ignored
+    static constexpr float kStickReach = 0.98f;           // full deflection, kept inside the ring
+    static constexpr double kJoystickSearchPeriod = 1.0;  // real seconds between looks for a joystick
+
+    // Between two frames: looks at the battle and moves the thumb.
+    void Tick();
+    // Lifts the thumb and forgets the goals (end of a match).
+    void Release();
+
+    // The stick the thumb holds: x along world x, y along world z; zero when released.
+    engine::Vector2 stick() const { return stick_; }
+    // The pickup it is heading for.
+    std::optional<engine::Vector3> goal() const { return goal_; }
+    // Whether the last stick went through the on-screen joystick (false: straight to the axes).
+    bool pressingJoystick() const { return pressing_; }
+
+    // The heading with the best score at `centre`: a unit vector on the ground, or zero to stand.
+    // `waypoint` is the next point on the way to the goal, if any; `threats` the zombies' positions.
+    static engine::Vector3 ChooseHeading(engine::Vector3 centre, std::optional<engine::Vector3> waypoint,
+                                         const std::vector<engine::Vector3>& threats,
+                                         engine::Vector3 lastHeading);
+
+private:
+    struct Shunned {
+        engine::Vector3 position;
+        double until;
+    };
+
+    void Decide(const GameManager& game, double now);
+    std::vector<engine::Vector3> Pickups() const;
+    void ChooseGoal(engine::Vector3 centre, double now);
+    std::optional<engine::Vector3> Waypoint(engine::Vector3 centre) const;
+    bool IsShunned(engine::Vector3 position, double now) const;
+    void Press(engine::Vector2 stick);
+    JoystickF* VisibleJoystick();
+
+    engine::Vector2 stick_;
+    engine::Vector3 heading_;
+    double nextDecision_ = 0;
+
+    std::optional<engine::Vector3> goal_;
+    double nextGoalChoice_ = 0;
+    double progressDeadline_ = 0;  // give up the goal when this passes without progress
+    float bestGoalDistance_ = 0;
+    std::vector<Shunned> shunned_;
+
+    engine::Ref<JoystickF> joystick_;  // the one of the main menu, once found
+    double nextJoystickSearch_ = 0;
+    engine::UIInput ui_;
+    bool pressing_ = false;      // the thumb is down on the joystick
+    engine::Vector2 thumbHome_;  // where it went down, in screen pixels
+};

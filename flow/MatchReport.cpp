@@ -1,0 +1,120 @@
+#include "flow/MatchReport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <vector>
+
+#include "battle/ZombieHuman.h"
+#include "data/DataLoader.h"
+#include "engine/Time.h"
+#include "flow/GameManager.h"
+
+namespace {
+
+// Whole numbers print without a fraction, others with two decimals.
+std::string Amount(double value) {
+    char text[64];
+    if (std::abs(value - std::round(value)) < 1e-9)
+        std::snprintf(text, sizeof text, "%.0f", value);
+    else
+        std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+}  // namespace
+
+int MatchSummary::totalKills() const {
+    return std::accumulate(kills.begin(), kills.end(), 0,
+                           [](int sum, const auto& entry) { return sum + entry.second; });
+}
+
+nlohmann::json MatchSummary::ToJson() const {
+    nlohmann::json killsJson = nlohmann::json::object();
+    for (const auto& [kind, count] : kills) killsJson[kind] = count;
+    // Game seconds to the millisecond: enough to compare runs, and stable across platforms' printing.
+    const double duration = std::round(duration_s * 1000.0) / 1000.0;
+    return {{"duration_s", duration}, {"points", points}, {"coins", coins}, {"experience", experience},
+            {"kills", killsJson},     {"bosses", bosses}, {"freed", freed}, {"ended", ended}};
+}
+
+std::string MatchSummary::Describe() const {
+    const int seconds = static_cast<int>(duration_s);
+    char head[160];
+    std::snprintf(head, sizeof head, "Match %d over (%s) after %d:%02d of play (%.1f s)\n", number,
+                  ended.c_str(), seconds / 60, seconds % 60, duration_s);
+    std::string text = head;
+    text += "  points " + Amount(points) + ", coins " + Amount(coins) + ", experience " + Amount(experience) +
+            "\n";
+    text += "  kills " + std::to_string(totalKills());
+    const char* separator = ": ";
+    for (const auto& [kind, count] : kills) {
+        text += separator + kind + " " + std::to_string(count);
+        separator = ", ";
+    }
+    text +=
+        "\n  bosses killed " + std::to_string(bosses) + ", survivors freed " + std::to_string(freed) + "\n";
+    return text;
+}
+
+nlohmann::json ReportJson(const std::vector<MatchSummary>& matches) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const MatchSummary& match : matches) list.push_back(match.ToJson());
+    return list;
+}
+
+void MatchTracker::Begin(int number, const GameManager& game) {
+    number_ = number;
+    startTime_ = engine::Time::timeAsDouble();
+    startExperience_ = DataLoader::playerData.experience;
+    startBossKills_ = BossKills();
+    alive_.clear();
+    killsByKind_.clear();
+    kills_ = 0;
+    Observe(game);
+}
+
+void MatchTracker::Observe(const GameManager& game) {
+    std::vector<engine::ObjectId> listed;
+    listed.reserve(game.zombies.size());
+    for (const engine::Ref<ZombieHuman>& ref : game.zombies) {
+        listed.push_back(ref.id());
+        if (alive_.contains(ref.id())) continue;
+        if (const ZombieHuman* zombie = ref.get()) alive_.emplace(ref.id(), zombie->zombieType);
+    }
+    // During play a zombie leaves the live list only through its death report.
+    for (auto it = alive_.begin(); it != alive_.end();) {
+        if (std::find(listed.begin(), listed.end(), it->first) != listed.end()) {
+            ++it;
+            continue;
+        }
+        ++killsByKind_[EnumName(it->second)];
+        ++kills_;
+        it = alive_.erase(it);
+    }
+}
+
+MatchSummary MatchTracker::Finish(const GameManager& game, std::string ended) {
+    Observe(game);
+    MatchSummary summary;
+    summary.number = number_;
+    summary.duration_s = engine::Time::timeAsDouble() - startTime_;
+    summary.points = game.Points;
+    summary.kills = killsByKind_;
+    summary.bosses = BossKills() - startBossKills_;
+    summary.experience = DataLoader::playerData.experience - startExperience_;
+    if (const DataLoader* data = DataLoader::Instance()) {
+        summary.coins = data->inGameMoneyCounter;
+        summary.freed = std::accumulate(data->pickedSurvivors.begin(), data->pickedSurvivors.end(), 0);
+    }
+    summary.ended = std::move(ended);
+    return summary;
+}
+
+int MatchTracker::BossKills() {
+    int kills = 0;
+    for (const ZombieData& entry : DataLoader::playerData.zombieData)
+        if (entry.zombieType == ZombieType::BOSS) kills += entry.totalTimesKilled;
+    return kills;
+}

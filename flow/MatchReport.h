@@ -1,0 +1,73 @@
+// MatchReport: what the headless runner tells about one match. A MatchTracker watches a match from
+// the press of play to its end, between frames, and turns what it saw into a MatchSummary: the
+// summary lines printed after the match and one entry of the --report file.
+//
+// Sources: the points and the match clock of the game mode controller; the coins, freed survivors
+// and credited experience of the data holder's tallies and save record; kills by zombie kind as the
+// tracker sees zombies leave the live list during play (a zombie leaves it only by dying); boss
+// kills from the save record's boss counter, which counts them as they happen.
+#pragma once
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "data/SaveData.h"
+#include "engine/Ref.h"
+
+class GameManager;
+
+struct MatchSummary {
+    int number = 0;         // 1 for the first match of a run
+    double duration_s = 0;  // game seconds from the press of play to the end
+    double points = 0;      // the controller's match points at the end
+    double coins = 0;       // coins of the match, credited at its end
+    double experience = 0;  // experience credited (less than earned once the last level is reached)
+    std::map<std::string, int> kills;  // by zombie kind name (ZombieType member)
+    int bosses = 0;                    // bosses killed
+    int freed = 0;                     // survivors freed from cages
+    std::string ended;                 // why it ended: kSquadFell, kTimeCap or kStuck
+
+    static constexpr const char* kSquadFell = "squad fell";
+    static constexpr const char* kTimeCap = "time cap";
+    static constexpr const char* kStuck = "stuck";
+
+    int totalKills() const;
+    // The report entry: duration_s, points, coins, experience, kills, bosses, freed, ended.
+    nlohmann::json ToJson() const;
+    // The summary lines printed after a match.
+    std::string Describe() const;
+};
+
+// The --report document: a list of match entries.
+nlohmann::json ReportJson(const std::vector<MatchSummary>& matches);
+
+class MatchTracker {
+public:
+    // The press of play: remembers the record's counters and the game time.
+    void Begin(int number, const GameManager& game);
+    // After every frame of the match: notes the zombies that joined and those that died.
+    void Observe(const GameManager& game);
+    // The match is over (or given up): the summary.
+    MatchSummary Finish(const GameManager& game, std::string ended);
+
+    // Zombies alive now, as the last Observe saw them.
+    int zombiesAlive() const { return static_cast<int>(alive_.size()); }
+    int killsSoFar() const { return kills_; }
+    double startTime() const { return startTime_; }
+
+private:
+    static int BossKills();
+
+    int number_ = 0;
+    double startTime_ = 0;
+    double startExperience_ = 0;
+    int startBossKills_ = 0;
+    // Zombies on the live list at the last look, by object id, with their kind.
+    std::unordered_map<engine::ObjectId, ZombieType> alive_;
+    std::map<std::string, int> killsByKind_;
+    int kills_ = 0;
+};

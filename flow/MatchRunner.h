@@ -1,0 +1,91 @@
+// MatchRunner: plays the game headless, as `vexlings play` and the match benchmark do.
+//
+//   Boot()         a launch: the loading scene (service managers and the data holder, which starts
+//                  up from the save record of the data directory), the main scene on top, and frames
+//                  until the controller's world is in and its squad stands. A first run boots into
+//                  the tutorial, which is played through first (see PlayTutorial).
+//   PlayMatch(n)   the autopilot presses play, steers until the squad falls, and the match is
+//                  summed up; a match over its time cap, or one in which nothing has happened for
+//                  kQuietLimit game seconds, is left from the pause menu with a clear line.
+//   ReturnToIdle() back to the idle world as the results screen's exit does (the controller's
+//                  Reset); progress was saved by the end of the match.
+//
+// Every frame is one fixed step of the headless loop; the autopilot acts between frames. Frame
+// costs (CPU time of a whole frame: logic, physics and navigation) are kept for the speed report.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/HeadlessLoop.h"
+#include "engine/World.h"
+#include "flow/Autopilot.h"
+#include "flow/MatchReport.h"
+
+struct RunnerOptions {
+    std::uint64_t seed = 1;
+    bool realTime = false;     // frames keep pace with the wall clock
+    double maxMinutes = 60;    // cap of one match, in minutes of real (unscaled) game time
+    double progressEvery = 5;  // game seconds between two progress lines; 0 for none
+    std::function<void(const std::string&)> print;  // progress and summary lines; none when empty
+};
+
+// CPU cost of the frames played in matches.
+struct FrameStats {
+    std::vector<float> frameMicros;  // one entry per frame
+    double gameSeconds = 0;          // game time those frames advanced
+    double cpuSeconds = 0;
+
+    double meanMicros() const;
+    // The p-th percentile (0..100) of the frame costs.
+    double percentileMicros(double p) const;
+    double gameSecondsPerCpuSecond() const { return cpuSeconds > 0 ? gameSeconds / cpuSeconds : 0; }
+    std::string Describe() const;
+};
+
+class MatchRunner {
+public:
+    static constexpr double kBootLimit = 30;    // game seconds the launch may take
+    static constexpr double kQuietLimit = 120;  // game seconds without zombies or kills: stuck
+    static constexpr double kIdleLimit = 10;    // game seconds a return to the idle world may take
+
+    explicit MatchRunner(RunnerOptions options);
+    ~MatchRunner();
+
+    // False (with a line saying why) when the game did not come up.
+    bool Boot();
+    // One match from the idle world; `number` counts from 1.
+    MatchSummary PlayMatch(int number);
+    // False when the squad did not come back.
+    bool ReturnToIdle();
+    // Saves the preference store and lets the application quit.
+    void Shutdown();
+
+    engine::World& world() { return *world_; }
+    Autopilot& autopilot() { return autopilot_; }
+    const FrameStats& stats() const { return stats_; }
+    // Called after every frame of a match, with the frame's CPU cost (benchmarks).
+    std::function<void(double frameMicros)> onFrame;
+
+private:
+    // A first run opens in the tutorial; it is played as a match and then left for the idle world.
+    bool PlayTutorial();
+    // Presses play on the main menu; the booster hint of a first match is confirmed at once.
+    void PressPlay();
+    // Plays frames until the match ends; returns why it ended.
+    std::string PlayUntilOver(MatchTracker& tracker, const std::string& title);
+    void StepFrame(bool measured);
+    // Frames until `done` holds or `seconds` of real (unscaled) game time pass.
+    bool RunUntil(const std::function<bool()>& done, double seconds);
+    void Print(const std::string& line) const;
+    std::string Progress(const MatchTracker& tracker) const;
+
+    RunnerOptions options_;
+    std::unique_ptr<engine::World> world_;
+    std::unique_ptr<engine::HeadlessLoop> loop_;
+    Autopilot autopilot_;
+    FrameStats stats_;
+};
