@@ -1,0 +1,131 @@
+// `vexlings play` as a player runs it: whole headless matches from a data directory, their report,
+// progress kept between runs, and the same matches for the same seed and data.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;  // stdout only: the runner's lines
+};
+
+ProgramRun Vexlings(const std::string& args) {
+    ProgramRun run;
+    const std::string command = std::string("'") + VEXLINGS_BINARY + "' " + args + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buf{};
+    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) run.out.append(buf.data(), n);
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+nlohmann::json ReadJson(const fs::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+class PlayTest : public ::testing::Test {
+protected:
+    PlayTest() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        base = fs::temp_directory_path() / "vexlings_play" / info->name();
+        fs::remove_all(base);
+        fs::create_directories(base);
+    }
+    ~PlayTest() override { fs::remove_all(base); }
+
+    std::string Play(const fs::path& dataDir, const std::string& args) const {
+        return "play --data-dir '" + dataDir.string() + "' --progress 0 " + args;
+    }
+
+    fs::path base;
+};
+
+TEST_F(PlayTest, SameSeedAndSameDataGiveTheSameMatches) {
+    // A player who has been through the first run.
+    const fs::path played = base / "played";
+    ASSERT_EQ(Vexlings(Play(played, "--seed 4")).exitCode, 0);
+
+    fs::copy(played, base / "a", fs::copy_options::recursive);
+    fs::copy(played, base / "b", fs::copy_options::recursive);
+    for (const char* copy : {"a", "b"}) {
+        const ProgramRun run = Vexlings(
+            Play(base / copy, "--seed 17 --matches 2 --report '" + (base / copy).string() + ".json'"));
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+    }
+    const nlohmann::json a = ReadJson(base / "a.json");
+    const nlohmann::json b = ReadJson(base / "b.json");
+    ASSERT_TRUE(a.is_array()) << a;
+    ASSERT_EQ(a.size(), 2u);
+    for (const nlohmann::json& match : a)
+        for (const char* key : {"duration_s", "points", "coins", "experience", "kills", "bosses", "freed"})
+            EXPECT_TRUE(match.contains(key)) << key << " missing from " << match;
+    EXPECT_TRUE(a[0]["kills"].is_object());
+    EXPECT_GT(a[0]["duration_s"].get<double>(), 0.0);
+    EXPECT_EQ(a, b) << "same seed, same data, different matches";
+}
+
+TEST_F(PlayTest, ProgressCarriesOverBetweenRuns) {
+    const fs::path data = base / "data";
+    const ProgramRun first = Vexlings(Play(data, "--seed 2"));
+    ASSERT_EQ(first.exitCode, 0) << first.out;
+    EXPECT_NE(first.out.find("First run: playing the tutorial."), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("Match 1 over"), std::string::npos) << first.out;
+
+    const auto gamesPlayed = [&] {
+        const ProgramRun show = Vexlings("save show --data-dir '" + data.string() + "'");
+        EXPECT_EQ(show.exitCode, 0) << show.out;
+        const auto record = nlohmann::json::parse(show.out, nullptr, false);
+        return record.is_object() ? record.value("gamesPlayed", -1) : -1;
+    };
+    const int afterFirst = gamesPlayed();
+    EXPECT_GE(afterFirst, 1);
+
+    const ProgramRun second = Vexlings(Play(data, "--seed 2 --matches 2"));
+    ASSERT_EQ(second.exitCode, 0) << second.out;
+    EXPECT_EQ(second.out.find("tutorial"), std::string::npos) << "the tutorial was done:\n" << second.out;
+    EXPECT_NE(second.out.find("Match 2 over"), std::string::npos) << second.out;
+    EXPECT_EQ(gamesPlayed(), afterFirst + 2);
+}
+
+TEST_F(PlayTest, AMatchOverTheCapIsLeftWithAClearLine) {
+    const fs::path report = base / "report.json";
+    const ProgramRun run =
+        Vexlings(Play(base / "data", "--max-minutes 0.25 --report '" + report.string() + "'"));
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("still going at the cap of 0:15"), std::string::npos) << run.out;
+    const nlohmann::json matches = ReadJson(report);
+    ASSERT_EQ(matches.size(), 1u) << matches;
+    EXPECT_EQ(matches[0]["ended"], "time cap");
+    EXPECT_NEAR(matches[0]["duration_s"].get<double>(), 15.0, 0.1);
+}
+
+TEST_F(PlayTest, BadArgumentsFailWithAMessage) {
+    for (const std::string& args :
+         {std::string("--matches 0"), std::string("--max-minutes 0"),
+          std::string("--report '") + (base / "no" / "such" / "dir.json").string() + "'"}) {
+        SCOPED_TRACE(args);
+        const std::string command = std::string("'") + VEXLINGS_BINARY + "' " + Play(base / "data", args) +
+                                    " >/dev/null 2>" + (base / "err").string();
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+        std::ifstream err(base / "err");
+        const std::string message{std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
+        EXPECT_FALSE(message.empty());
+    }
+}
+
+}  // namespace
