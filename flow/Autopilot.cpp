@@ -102,13 +102,15 @@ void Autopilot::Decide(const GameManager& game, double now) {
 Vector3 Autopilot::ChooseHeading(Vector3 centre, std::optional<Vector3> waypoint,
                                  const std::vector<Vector3>& threats, Vector3 lastHeading) {
     const Vector3 towards = waypoint ? FlatDirection(centre, *waypoint) : Vector3{};
-    // Standing still: no progress, whatever danger there is here.
+    // Danger is probed halfway and at the full look-ahead, so a heading that brushes past a zombie
+    // pays for it; standing still pays twice the danger where the squad is, and makes no progress.
     Vector3 best{};
-    float bestScore = -kDangerWeight * Danger(centre, threats);
+    float bestScore = -2.0f * kDangerWeight * Danger(centre, threats);
     for (int i = 0; i < kDirections; ++i) {
         const float angle = 2.0f * engine::Mathf::PI * static_cast<float>(i) / kDirections;
         const Vector3 heading{std::sin(angle), 0.0f, std::cos(angle)};
-        float score = -kDangerWeight * Danger(centre + heading * kLookAhead, threats);
+        float score = -kDangerWeight * (Danger(centre + heading * (kLookAhead / 2), threats) +
+                                        Danger(centre + heading * kLookAhead, threats));
         if (waypoint) score += kGoalWeight * Vector3::Dot(heading, towards);
         score += kKeepWeight * Vector3::Dot(heading, lastHeading);
         // Without a goal or a threat there is no reason to walk.

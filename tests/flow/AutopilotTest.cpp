@@ -1,0 +1,78 @@
+// The autopilot's choice of heading on a small map: towards the goal, around scenery, away from
+// zombies that come close, and standing when there is nothing to do.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/NavMesh.h"
+#include "engine/Physics.h"
+#include "flow/Autopilot.h"
+#include "tests/support/TestScene.h"
+
+namespace {
+
+using engine::Vector3;
+
+constexpr Vector3 kNorth{0, 0, 1};
+
+class AutopilotHeading : public ::testing::Test {
+protected:
+    AutopilotHeading() {
+        scene.Ground({}, {60, 60});
+        scene.Wall({0, 0, 2.5f}, {6, 2, 1});  // a wall across the way north
+        engine::NavMesh::Bake();
+        scene.Step();
+    }
+
+    static Vector3 Choose(std::optional<Vector3> waypoint, std::vector<Vector3> threats,
+                          Vector3 centre = {}) {
+        return Autopilot::ChooseHeading(centre, waypoint, threats, {});
+    }
+
+    engine::test::TestScene scene;
+};
+
+TEST_F(AutopilotHeading, StandsWithNothingToDoAndHeadsForAnOpenGoal) {
+    EXPECT_EQ(Choose(std::nullopt, {}), Vector3{}) << "no goal and no zombie: no reason to walk";
+    EXPECT_EQ(Choose(std::nullopt, {{20, 0, 20}}), Vector3{}) << "a zombie far off is no threat";
+
+    const Vector3 east = Choose(Vector3{20, 0, 0}, {});
+    EXPECT_GT(Vector3::Dot(east, {1, 0, 0}), 0.99f) << east.x << " " << east.z;
+}
+
+TEST_F(AutopilotHeading, GoesAroundScenery) {
+    // The goal lies straight behind the wall: the heading turns aside, onto open ground.
+    const Vector3 heading = Choose(Vector3{0, 0, 20}, {});
+    ASSERT_GT(heading.magnitude(), 0.5f);
+    EXPECT_GT(Vector3::Dot(heading, kNorth), 0.0f) << "still towards the goal";
+    EXPECT_LT(Vector3::Dot(heading, kNorth), 0.95f) << "not into the wall";
+    EXPECT_FALSE(engine::Physics::Raycast({0, 0.5f, 0}, heading, Autopilot::kLookAhead))
+        << heading.x << " " << heading.z;
+}
+
+TEST_F(AutopilotHeading, KeepsAwayFromZombies) {
+    struct Case {
+        std::string name;
+        std::optional<Vector3> waypoint;
+        Vector3 zombie;
+    };
+    const Vector3 centre{0, 0, -10};  // clear of the wall
+    for (const Case& c :
+         {Case{"flees a zombie at its feet", std::nullopt, {0, 0, -8}},
+          Case{"a goal beyond a close zombie does not pull it in", Vector3{0, 0, -25}, {0, 0, -11.5f}},
+          Case{"flees sideways from a zombie to the west", std::nullopt, {-2, 0, -10}}}) {
+        SCOPED_TRACE(c.name);
+        const Vector3 heading = Choose(c.waypoint, {c.zombie}, centre);
+        ASSERT_GT(heading.magnitude(), 0.5f);
+        // Walking that way the squad never comes nearer the zombie than it stands now.
+        const Vector3 away = (centre - c.zombie).normalized();
+        EXPECT_GE(Vector3::Dot(heading, away), -1e-3f) << heading.x << " " << heading.z;
+        if (!c.waypoint) {
+            EXPECT_GT(Vector3::Dot(heading, away), 0.7f) << heading.x << " " << heading.z;
+        }
+    }
+}
+
+}  // namespace
