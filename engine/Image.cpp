@@ -14,7 +14,8 @@ void Image::SetNativeSize() {
 void Image::Fields(FieldVisitor& v) {
     Graphic::Fields(v);
     v.Field("sprite", sprite);
-    v.Field("type", type);
+    // "type" names the component class in content, so the image type goes by another key.
+    v.Field("imageType", type);
     v.Field("fillMethod", fillMethod);
     v.Field("fillOrigin", fillOrigin);
     v.Field("fillClockwise", fillClockwise);

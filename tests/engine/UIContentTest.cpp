@@ -3,8 +3,10 @@
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/Image.h"
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/RectTransform.h"
+#include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/ScrollRect.h"
 #include "engine/Sprite.h"
@@ -64,6 +66,27 @@ TEST_F(UIContent, AListTemplateCopiesIntoACanvasWithItsReferencesAndLayout) {
     EXPECT_NEAR(
         first.transform().Find("Content")->gameObject().GetComponent<RectTransform>()->anchoredPosition().x,
         0, 1e-3f);
+}
+
+TEST_F(UIContent, SceneImagesTakeTheirImageTypeWithoutComplaint) {
+    // The entry's "type" key names the component, so the image type must not be read from it.
+    LogCapture log;
+    ASSERT_NE(SceneManager::LoadScene("Hud"), nullptr);
+    for (const LogLine& line : log.lines())
+        if (line.level != LogLevel::Info) ADD_FAILURE() << line.text;
+
+    auto image = [](const char* name) {
+        GameObject* object = GameObject::Find(name);
+        return object ? object->GetComponent<Image>() : nullptr;
+    };
+    ASSERT_NE(image("Frame"), nullptr);
+    ASSERT_NE(image("Cooldown"), nullptr);
+    ASSERT_NE(image("Plain"), nullptr);
+    EXPECT_EQ(image("Frame")->type, Image::Type::Sliced);
+    EXPECT_EQ(image("Cooldown")->type, Image::Type::Filled);
+    EXPECT_EQ(image("Cooldown")->fillMethod, Image::FillMethod::Vertical);
+    EXPECT_FLOAT_EQ(image("Cooldown")->fillAmount(), 0.25f);
+    EXPECT_EQ(image("Plain")->type, Image::Type::Simple);
 }
 
 }  // namespace
