@@ -5,15 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "battle/SurvivorHuman.h"
 #include "battle/ZombieHuman.h"
+#include "data/DataLoader.h"
+#include "data/TimeManager.h"
 #include "engine/Animator.h"
+#include "engine/Application.h"
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/NavMeshAgent.h"
 #include "engine/Object.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Rigidbody.h"
 #include "flow/GameManager.h"
 #include "tests/support/TestScene.h"
@@ -43,7 +49,30 @@ protected:
         game->currentGameMode = GameModes::GamePlay;
         GameManager::instance = game;
     }
-    ~ZombieFixture() override { GameManager::instance = nullptr; }
+    ~ZombieFixture() override {
+        GameManager::instance = nullptr;
+        if (dataDir.empty()) return;
+        DataLoader::playerData = SaveData{};
+        engine::PlayerPrefs::Reset();
+        engine::Application::SetPersistentDataPath("");
+        std::filesystem::remove_all(dataDir);
+    }
+
+    // The data holder, started on a fresh player in a private data directory.
+    DataLoader& StartData() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dataDir = std::filesystem::temp_directory_path() / "vexlings_zombies" /
+                  (std::string(info->test_suite_name()) + "." + info->name());
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::create_directories(dataDir);
+        engine::Application::SetPersistentDataPath(dataDir.string());
+        engine::PlayerPrefs::Open(dataDir);
+        TimeManager::currentTime = DateTime::MinValue();
+        TimeManager::gotDateTime = false;
+        DataLoader::playerData = SaveData{};
+        engine::LogCapture quiet;  // a first start is chatty
+        return engine::GameObject::Create("DataLoader").AddComponent<DataLoader>();
+    }
 
     // A zombie of class T with a model child carrying its animator, fields set before it wakes.
     template <class T = ZombieHuman>
@@ -84,6 +113,7 @@ protected:
         return survivor;
     }
 
+    std::filesystem::path dataDir;  // set by StartData
     engine::test::TestScene scene;
     GameManager* game = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "arena/ArenaManager.h"
 #include "battle/CameraTarget.h"
 #include "battle/ZombieHuman.h"
 #include "engine/Object.h"
@@ -237,6 +238,41 @@ TEST_F(Zombies, SetUpAddsTheControllersHitEffectAndTheRareGlow) {
     EXPECT_EQ(plain.takeDamageFx->transform().parent(), &plain.animator->transform()) << "under the model";
     EXPECT_EQ(plain.transform().Find("TestGlow"), nullptr);
     EXPECT_NE(flag.transform().Find("TestGlow"), nullptr) << "rare zombies glow";
+}
+
+TEST_F(Zombies, OnlyIdleKillsPayCoinsScaledByTheMultiplierAndTheArenaBonus) {
+    struct Case {
+        GameModes mode;
+        int multiplier;
+        int arena;  // 0: the first arena, no bonus
+        double coins;
+    };
+    const Case cases[] = {
+        {GameModes::Idle, 1, 0, 10 * 0.45},
+        {GameModes::Idle, 3, 0, 10 * 0.45 * 3},
+        {GameModes::Idle, 2, 2, 10 * 0.45 * 2 * 2},
+        {GameModes::GamePlay, 3, 2, 0},
+        {GameModes::Arena, 3, 2, 0},
+    };
+    DataLoader& loader = StartData();
+    GameObject& arenaObject = GameObject::Create("Arena");
+    arenaObject.SetActive(false);
+    ArenaManager& arena = arenaObject.AddComponent<ArenaManager>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << ", multiplier "
+                                        << c.multiplier << ", arena " << c.arena);
+        game->currentGameMode = c.mode;
+        loader.moneyMultiplier = c.multiplier;
+        arena.currentArena = c.arena;
+        arenaObject.SetActive(true);
+        arena.CalculateCurrentArenaBonus();
+        ZombieHuman& z = MakeZombie({.power = 10});
+        scene.Step(2);
+        const double before = DataLoader::playerData.money;
+        z.TakeDamage(1000);
+        EXPECT_NEAR(DataLoader::playerData.money - before, c.coins, 1e-4);
+        scene.Step(1);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "battle/BossZombie.h"
 #include "battle/ClownZombie.h"
 #include "battle/JumpingZombie.h"
+#include "battle/ProtestingZombie.h"
+#include "battle/WavesManager.h"
 #include "battle/ZombieDamageZone.h"
 #include "engine/Object.h"
 #include "engine/ParticleSystem.h"
@@ -194,6 +196,144 @@ TEST_F(ZombieKinds, TheKillZoneKillsOrdinaryZombiesWhateverTheirHealthAndSparesB
     EXPECT_FALSE(toughRef) << "killed and gone";
     EXPECT_FLOAT_EQ(boss.countHealth, 100);
     EXPECT_FLOAT_EQ(outside.countHealth, 100);
+}
+
+// --- protest --------------------------------------------------------------------------------------
+
+class Protests : public ZombieKinds {
+protected:
+    // A wave director whose first rank holds one entry of one walker template.
+    WavesManager& Director(bool readyInIdle = true) {
+        GameObject& walker = Templates::Create("TestWalker" + std::to_string(++templates_));
+        walker.tag = "Zombie";
+        walker.AddComponent<ZombieHuman>().power = 5;
+        GameObject& object = GameObject::Create("WavesManager");
+        object.SetActive(false);
+        auto& waves = object.AddComponent<WavesManager>();
+        ZombieVariants entry;
+        entry.variants = {walker.GetComponent<ZombieHuman>()};
+        entry.readyInIdle = readyInIdle;
+        ZombieRank rank;
+        rank.zombies = {entry};
+        rank.chances = {1};
+        waves.zombies = {rank};
+        waves.chances = {1};
+        object.SetActive(true);
+        return waves;
+    }
+    static int Summoned(const std::string& name) {
+        int n = 0;
+        for (ZombieHuman* z : FindObjectsOfType<ZombieHuman>())
+            if (z->gameObject().name == name) ++n;
+        return n;
+    }
+    int templates_ = 0;
+};
+
+TEST_F(Protests, TheProtesterHaltsAndSummonsFromACopyOfTheFirstRank) {
+    GameObject& spawnFx = Templates::Create("TestSpawnFx");
+    spawnFx.AddComponent<ParticleSystem>().playOnAwake = false;
+    game->zombieSpawnFxTemplate = &spawnFx;
+    WavesManager& waves = Director();
+    scene.Ground();
+    MakeSurvivor({4, 0, 0});
+    auto& z = MakeZombie<ProtestingZombie>({.position = {0, 0, 0}, .agent = true, .speed = 3});
+    scene.Step(2);
+    ASSERT_FALSE(z.readyToSpawn) << "the prey is within spawnDistance";
+    EXPECT_FLOAT_EQ(z.defaultSpeed, 0);
+    scene.Step(2);
+    EXPECT_FLOAT_EQ(z.navAgent->speed, 0) << "the next tick halts the agent";
+    const Vector3 at = z.transform().position();
+
+    scene.StepSeconds(0.5);
+    EXPECT_EQ(Summoned("TestWalker1"), 3);
+    for (ZombieHuman* s : FindObjectsOfType<ZombieHuman>()) {
+        if (s == &z) continue;
+        const Vector3 offset = s->transform().position() - at;
+        EXPECT_GE(offset.x, -0.5f);
+        EXPECT_LE(offset.x, 0.6f);
+        EXPECT_GE(offset.z, -0.5f);
+        EXPECT_LE(offset.z, 0.6f);
+        auto* fx = s->GetComponentInChildren<ParticleSystem>();
+        ASSERT_NE(fx, nullptr) << "the spawn effect comes with each";
+        EXPECT_TRUE(fx->isPlaying());
+    }
+    EXPECT_EQ(waves.zombies.front().zombies.size(), 1u) << "the director's table is left as it was";
+
+    scene.StepSeconds(0.5);
+    EXPECT_FLOAT_EQ(z.defaultSpeed, 3) << "walks on after waitTime";
+    EXPECT_TRUE(z.readyToSpawn == false) << "re-arms only spawnDelay after the start";
+    scene.StepSeconds(1.1);
+    EXPECT_EQ(Summoned("TestWalker1"), 6) << "and protests again";
+}
+
+TEST_F(Protests, NothingIsSummonedThatTheModeForbidsAndOverlappingProtestsRestoreTheSpeed) {
+    WavesManager& waves = Director(/*readyInIdle=*/false);
+    game->currentGameMode = GameModes::Idle;
+    scene.Ground();
+    MakeSurvivor({4, 0, 0});
+    auto& z = MakeZombie<ProtestingZombie>({.agent = true, .speed = 3});
+    z.spawnDelay = 0.3f;  // shorter than the protest itself
+    scene.StepSeconds(0.6);
+    EXPECT_EQ(Summoned("TestWalker1"), 0) << "the empty slots are skipped";
+    EXPECT_EQ(waves.zombies.front().zombies.size(), 1u);
+    EXPECT_FLOAT_EQ(z.defaultSpeed, 0);
+    z.spawnDistance = 0;  // no new protest
+    scene.StepSeconds(1.2);
+    EXPECT_FLOAT_EQ(z.defaultSpeed, 2) << "the idle speed comes back after the last protest";
+}
+
+// --- boss -----------------------------------------------------------------------------------------
+
+TEST_F(ZombieKinds, ABossDeathTellsTheDirectorRecordsTheKillAndPlaysTheSharedEffect) {
+    StartData();
+    LogCapture quiet;  // each kill saves the record
+    GameObject& deathFx = Templates::Create("TestBossDeath");
+    deathFx.transform().SetPosition({0, 0.3f, 0});
+    deathFx.AddComponent<ParticleSystem>().playOnAwake = false;
+    game->bossDeathFxTemplate = &deathFx;
+    GameObject& object = GameObject::Create("WavesManager");
+    auto& waves = object.AddComponent<WavesManager>();
+
+    struct Case {
+        GameModes mode;
+        Vector3 at;
+    };
+    const Case cases[] = {{GameModes::GamePlay, {4, 0, 2}}, {GameModes::DailyBoss, {-3, 0, 6}}};
+    ParticleSystem* shared = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode));
+        game->currentGameMode = c.mode;
+        waves.bossInDaHause = true;
+        WavesManager::inGameWavesActive = true;
+        MakeZombie({.position = {30, 0, 0}});  // the daily boss fight goes on while zombies live
+        auto& boss =
+            MakeZombie<BossZombie>({.position = c.at, .health = 500, .power = 50, .tag = "ZombieBoss"});
+        boss.myNameIs = "Angry Phil";
+        scene.Step(2);
+        boss.TakeDamage(200);
+        EXPECT_TRUE(waves.bossInDaHause) << "alive";
+        boss.TakeDamage(400);
+        if (c.mode == GameModes::GamePlay) {
+            EXPECT_FALSE(waves.bossInDaHause);
+            EXPECT_EQ(waves.bossDeadAtPoints, 50);
+        } else {
+            EXPECT_FALSE(WavesManager::inGameWavesActive) << "the daily boss stops the waves";
+        }
+        ASSERT_NE(BossZombie::deadFx.get(), nullptr);
+        if (shared) {
+            EXPECT_EQ(BossZombie::deadFx.get(), shared) << "one effect for all bosses";
+        }
+        shared = BossZombie::deadFx.get();
+        EXPECT_TRUE(shared->isPlaying());
+        EXPECT_EQ(shared->transform().position(), (Vector3{c.at.x, 0.3f, c.at.z}));
+        scene.Step(1);
+    }
+    const auto& killed = DataLoader::playerData.killedBosses;
+    ASSERT_TRUE(killed.has_value());
+    ASSERT_EQ(killed->size(), 1u);
+    EXPECT_EQ(killed->front()->name, "Angry Phil");
+    EXPECT_EQ(killed->front()->count, 2);
 }
 
 }  // namespace
