@@ -58,6 +58,7 @@ public:
     int zombiesAlive() const { return static_cast<int>(alive_.size()); }
     int killsSoFar() const { return kills_; }
     double startTime() const { return startTime_; }
+    int number() const { return number_; }
 
 private:
     static int BossKills();

@@ -105,32 +105,76 @@ bool MatchRunner::Boot() {
 
 bool MatchRunner::PlayTutorial() {
     Print("First run: playing the tutorial.");
-    MatchTracker tracker;
-    tracker.Begin(0, *GameManager::instance);
-    const std::string ended = PlayUntilOver(tracker, "The tutorial");
-    if (!GameManager::instance) return false;
-    MatchSummary summary = tracker.Finish(*GameManager::instance, ended.empty() ? "finished" : ended);
+    BeginMatch(0);
+    while (StepMatch()) {
+    }
+    const MatchSummary summary = EndMatch();
     Print("Tutorial over (" + summary.ended + ") after " + Clock(summary.duration_s) + ".");
     return ReturnToIdle();
 }
 
 MatchSummary MatchRunner::PlayMatch(int number) {
-    MatchTracker tracker;
-    if (!GameManager::instance) {
-        MatchSummary none;
-        none.number = number;
-        none.ended = "no game";
-        return none;
+    BeginMatch(number);
+    while (StepMatch()) {
     }
-    PressPlay();
-    tracker.Begin(number, *GameManager::instance);
-    Print("Match " + std::to_string(number) + ": play.");
-    const std::string ended = PlayUntilOver(tracker, "Match " + std::to_string(number));
-    MatchSummary summary;
-    if (GameManager::instance)
-        summary = tracker.Finish(*GameManager::instance, ended.empty() ? MatchSummary::kSquadFell : ended);
+    MatchSummary summary = EndMatch();
     Print(summary.Describe());
     return summary;
+}
+
+void MatchRunner::BeginMatch(int number) {
+    title_ = number == 0 ? "The tutorial" : "Match " + std::to_string(number);
+    ended_.clear();
+    running_ = GameManager::instance != nullptr;
+    if (!running_) {
+        ended_ = "no game";
+        return;
+    }
+    // The tutorial is under way from the start; every other match starts with the press of play.
+    if (number > 0) {
+        PressPlay();
+        Print(title_ + ": play.");
+    }
+    tracker_.Begin(number, *GameManager::instance);
+    startUnscaled_ = engine::Time::unscaledTimeAsDouble();
+    lastEvent_ = engine::Time::timeAsDouble();
+    lastKills_ = 0;
+    nextProgress_ = lastEvent_ + options_.progressEvery;
+}
+
+bool MatchRunner::StepMatch() {
+    if (!running_) return false;
+    autopilot_.Tick();
+    StepFrame(true);
+    GameManager* game = GameManager::instance;
+    if (!game || world_->quitting()) {
+        ended_ = "game closed";
+        running_ = false;
+        return false;
+    }
+    tracker_.Observe(*game);
+    // The match clock stops with every end of a match.
+    if (!game->IsInvoking(GameManager::kIncreaseGameTime)) {
+        running_ = false;
+        return false;
+    }
+    const double now = engine::Time::timeAsDouble();
+    if (tracker_.zombiesAlive() > 0 || tracker_.killsSoFar() != lastKills_) {
+        lastEvent_ = now;
+        lastKills_ = tracker_.killsSoFar();
+    }
+    if (std::string reason = GiveUpReason(); !reason.empty()) {
+        ended_ = std::move(reason);
+        running_ = false;
+        autopilot_.Release();
+        game->GameOver(true);
+        return false;
+    }
+    if (options_.progressEvery > 0 && now >= nextProgress_) {
+        Print(Progress());
+        nextProgress_ += options_.progressEvery;
+    }
+    return true;
 }
 
 void MatchRunner::PressPlay() {
@@ -145,47 +189,33 @@ void MatchRunner::PressPlay() {
     }
 }
 
-std::string MatchRunner::PlayUntilOver(MatchTracker& tracker, const std::string& title) {
-    const double startUnscaled = engine::Time::unscaledTimeAsDouble();
-    double lastEvent = engine::Time::timeAsDouble();
-    int lastKills = 0;
-    double nextProgress = lastEvent + options_.progressEvery;
-    for (;;) {
-        autopilot_.Tick();
-        StepFrame(true);
-        GameManager* game = GameManager::instance;
-        if (!game || world_->quitting()) return "game closed";
-        tracker.Observe(*game);
-        // The match clock stops with every end of a match.
-        if (!game->IsInvoking(GameManager::kIncreaseGameTime)) break;
-
-        const double now = engine::Time::timeAsDouble();
-        if (tracker.zombiesAlive() > 0 || tracker.killsSoFar() != lastKills) {
-            lastEvent = now;
-            lastKills = tracker.killsSoFar();
-        }
-        std::string giveUp;
-        if (now - lastEvent >= kQuietLimit) {
-            giveUp = MatchSummary::kStuck;
-            Print(title + ": no zombie for " + std::to_string(int(kQuietLimit)) +
-                  " game seconds; leaving it from the pause menu.");
-        } else if (engine::Time::unscaledTimeAsDouble() - startUnscaled >= options_.maxMinutes * 60.0) {
-            giveUp = MatchSummary::kTimeCap;
-            Print(title + ": still going at the cap of " + Clock(options_.maxMinutes * 60.0) +
-                  "; leaving it from the pause menu.");
-        }
-        if (!giveUp.empty()) {
-            autopilot_.Release();
-            game->GameOver(true);
-            return giveUp;
-        }
-        if (options_.progressEvery > 0 && now >= nextProgress) {
-            Print(Progress(tracker));
-            nextProgress += options_.progressEvery;
-        }
+std::string MatchRunner::GiveUpReason() {
+    if (engine::Time::timeAsDouble() - lastEvent_ >= kQuietLimit) {
+        Print(title_ + ": no zombie for " + std::to_string(int(kQuietLimit)) +
+              " game seconds; leaving it from the pause menu.");
+        return MatchSummary::kStuck;
     }
-    autopilot_.Release();
+    if (engine::Time::unscaledTimeAsDouble() - startUnscaled_ >= options_.maxMinutes * 60.0) {
+        Print(title_ + ": still going at the cap of " + Clock(options_.maxMinutes * 60.0) +
+              "; leaving it from the pause menu.");
+        return MatchSummary::kTimeCap;
+    }
     return {};
+}
+
+MatchSummary MatchRunner::EndMatch() {
+    autopilot_.Release();
+    running_ = false;
+    MatchSummary summary;
+    summary.number = tracker_.number();
+    summary.ended = ended_.empty() ? "no game" : ended_;
+    if (GameManager::instance) {
+        const bool gameEndedIt = ended_.empty();
+        summary = tracker_.Finish(
+            *GameManager::instance,
+            gameEndedIt ? (tracker_.number() == 0 ? "finished" : MatchSummary::kSquadFell) : ended_);
+    }
+    return summary;
 }
 
 bool MatchRunner::ReturnToIdle() {
@@ -216,7 +246,6 @@ void MatchRunner::StepFrame(bool measured) {
     stats_.frameMicros.push_back(static_cast<float>(cost * 1e6));
     stats_.cpuSeconds += cost;
     stats_.gameSeconds += engine::Time::timeAsDouble() - gameBefore;
-    if (onFrame) onFrame(cost * 1e6);
 }
 
 bool MatchRunner::RunUntil(const std::function<bool()>& done, double seconds) {
@@ -232,11 +261,12 @@ void MatchRunner::Print(const std::string& line) const {
     if (options_.print) options_.print(line);
 }
 
-std::string MatchRunner::Progress(const MatchTracker& tracker) const {
+std::string MatchRunner::Progress() const {
     const GameManager& game = *GameManager::instance;
+    const int wave = WavesManager::instance ? WavesManager::instance->currentWave : -1;
     char text[160];
-    std::snprintf(text, sizeof text, "  %6s  points %6.0f  zombies %3d  survivors %2zu  kills %4d",
-                  Clock(engine::Time::timeAsDouble() - tracker.startTime()).c_str(), double(game.Points),
-                  tracker.zombiesAlive(), game.survivors.size(), tracker.killsSoFar());
+    std::snprintf(text, sizeof text, "  %6s  wave %3d  points %6.0f  zombies %3d  survivors %2zu  kills %4d",
+                  Clock(engine::Time::timeAsDouble() - tracker_.startTime()).c_str(), wave,
+                  double(game.Points), tracker_.zombiesAlive(), game.survivors.size(), tracker_.killsSoFar());
     return text;
 }

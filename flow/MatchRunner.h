@@ -57,35 +57,51 @@ public:
 
     // False (with a line saying why) when the game did not come up.
     bool Boot();
-    // One match from the idle world; `number` counts from 1.
+    // One match from the idle world; `number` counts from 1 (0 is the tutorial).
     MatchSummary PlayMatch(int number);
     // False when the squad did not come back.
     bool ReturnToIdle();
     // Saves the preference store and lets the application quit.
     void Shutdown();
 
+    // The same match in steps (benchmarks): press play, then one frame per StepMatch until it
+    // returns false, then EndMatch for the summary.
+    void BeginMatch(int number);
+    bool StepMatch();
+    MatchSummary EndMatch();
+
     engine::World& world() { return *world_; }
     Autopilot& autopilot() { return autopilot_; }
+    const MatchTracker& tracker() const { return tracker_; }
     const FrameStats& stats() const { return stats_; }
-    // Called after every frame of a match, with the frame's CPU cost (benchmarks).
-    std::function<void(double frameMicros)> onFrame;
+    void ClearStats() { stats_ = {}; }
 
 private:
     // A first run opens in the tutorial; it is played as a match and then left for the idle world.
     bool PlayTutorial();
     // Presses play on the main menu; the booster hint of a first match is confirmed at once.
     void PressPlay();
-    // Plays frames until the match ends; returns why it ended.
-    std::string PlayUntilOver(MatchTracker& tracker, const std::string& title);
+    // Why the runner leaves the match now (the pause menu's quit), or empty to play on.
+    std::string GiveUpReason();
     void StepFrame(bool measured);
     // Frames until `done` holds or `seconds` of real (unscaled) game time pass.
     bool RunUntil(const std::function<bool()>& done, double seconds);
     void Print(const std::string& line) const;
-    std::string Progress(const MatchTracker& tracker) const;
+    std::string Progress() const;
 
     RunnerOptions options_;
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<engine::HeadlessLoop> loop_;
     Autopilot autopilot_;
     FrameStats stats_;
+
+    // --- the match under way ---
+    MatchTracker tracker_;
+    std::string title_;  // "Match 3", "The tutorial"
+    std::string ended_;  // why it ended; empty while it runs or when the game ended it
+    bool running_ = false;
+    double startUnscaled_ = 0;  // real game time at the press of play
+    double lastEvent_ = 0;      // game time a zombie was last alive or killed
+    int lastKills_ = 0;
+    double nextProgress_ = 0;
 };
