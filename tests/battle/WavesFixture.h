@@ -42,13 +42,20 @@ protected:
         std::filesystem::create_directories(dataDir);
         engine::Application::SetPersistentDataPath(dataDir.string());
         engine::PlayerPrefs::Open(dataDir);
-        engine::PlayerPrefs::SetInt(StaticConstants::TutorialCompleted, 0);
         TimeManager::currentTime = DateTime::MinValue();
         TimeManager::gotDateTime = false;
         DataLoader::playerData = SaveData{};
-        world.emplace(engine::WorldOptions{.seed = 7});
+        NewWorld(7);
+    }
 
+    // A fresh World with the data holder, the controller, the squad centre and the zombie templates.
+    void NewWorld(std::uint64_t seed) {
+        waves = nullptr;
+        world.reset();
+        world.emplace(engine::WorldOptions{.seed = seed});
         loader = &engine::GameObject::Create("DataLoader").AddComponent<DataLoader>();
+        // The data holder's first start clears the preference store; then the tutorial is done.
+        engine::PlayerPrefs::SetInt(StaticConstants::TutorialCompleted, 0);
         game = &engine::GameObject::Create("GameManager").AddComponent<GameManager>();
         game->SetEnabled(false);  // no world scene load: the test is the world
 
