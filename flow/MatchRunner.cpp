@@ -61,6 +61,12 @@ double FrameStats::percentileMicros(double p) const {
     return sorted[rank];
 }
 
+void FrameStats::Add(const FrameStats& other) {
+    frameMicros.insert(frameMicros.end(), other.frameMicros.begin(), other.frameMicros.end());
+    gameSeconds += other.gameSeconds;
+    cpuSeconds += other.cpuSeconds;
+}
+
 std::string FrameStats::Describe() const {
     char text[200];
     std::snprintf(text, sizeof text,

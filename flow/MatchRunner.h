@@ -43,6 +43,7 @@ struct FrameStats {
     // The p-th percentile (0..100) of the frame costs.
     double percentileMicros(double p) const;
     double gameSecondsPerCpuSecond() const { return cpuSeconds > 0 ? gameSeconds / cpuSeconds : 0; }
+    void Add(const FrameStats& other);
     std::string Describe() const;
 };
 
