@@ -39,8 +39,9 @@ void SaveManager::LogLoadFailure(const std::string& path, const std::string& err
 }
 
 void SaveManager::RemoveData(const std::string& path) {
+    // A missing file is the usual case (the record lives in the preference store): nothing to say.
     std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
-    if (ec) engine::Log::Warning("Could not remove " + path + ": " + ec.message());
+    if (std::filesystem::is_regular_file(path, ec) && !std::filesystem::remove(path, ec) && ec)
+        engine::Log::Warning("Could not remove " + path + ": " + ec.message());
     if (debug) engine::Log::Info("Data Removed");
 }

@@ -126,7 +126,11 @@ TEST_F(SaveManagerTest, RemoveDataDeletesTheFileOnly) {
     EXPECT_FALSE(fs::exists(key_));
     EXPECT_EQ(PlayerPrefs::GetString(key_), "kept");
     EXPECT_TRUE(log.Contains("Data Removed"));
-    SaveManager::RemoveData(key_);  // nothing left to delete: no failure
+
+    log.Clear();
+    SaveManager::RemoveData(key_);  // nothing left to delete: the usual first start, no warning
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, ""));
+    EXPECT_TRUE(log.Contains("Data Removed"));
 }
 
 TEST_F(SaveManagerTest, InternetIsRequiredOnlyWhenTheSettingSaysSo) {
