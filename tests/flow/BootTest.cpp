@@ -19,6 +19,7 @@
 #include "engine/SceneManager.h"
 #include "engine/World.h"
 #include "flow/GameManager.h"
+#include "services/SoundManager.h"
 
 namespace {
 
@@ -71,8 +72,14 @@ protected:
     std::filesystem::path dataDir;
 };
 
+// A normal boot of shipped content says nothing worse than info lines.
+void ExpectCleanLog(const engine::LogCapture& log) {
+    for (const engine::LogLine& line : log.lines())
+        if (line.level != engine::LogLevel::Info) ADD_FAILURE() << line.text;
+}
+
 TEST_F(Boot, FirstRunBootsIntoTheTutorialThenLaterRunsIntoTheIdleWorld) {
-    engine::LogCapture quiet;
+    engine::LogCapture log;
     Launch([](GameManager& game) {
         EXPECT_EQ(game.currentGameMode, GameModes::GamePlay);
         EXPECT_TRUE(game.isTutorialNow);
@@ -87,6 +94,8 @@ TEST_F(Boot, FirstRunBootsIntoTheTutorialThenLaterRunsIntoTheIdleWorld) {
         DataLoader::SavePlayerData();
         engine::PlayerPrefs::Save();
     });
+    ExpectCleanLog(log);
+    log.Clear();
 
     Launch([](GameManager& game) {
         EXPECT_EQ(game.currentGameMode, GameModes::Idle);
@@ -109,7 +118,9 @@ TEST_F(Boot, FirstRunBootsIntoTheTutorialThenLaterRunsIntoTheIdleWorld) {
         EXPECT_NEAR(target.z, centre.z, 1e-4);
         ASSERT_TRUE(game.protectDome);
         EXPECT_TRUE(game.protectDome->activeSelf());
+        EXPECT_TRUE(SoundManager::Instance) << "the main scene brings the sound manager";
     });
+    ExpectCleanLog(log);
 }
 
 }  // namespace
