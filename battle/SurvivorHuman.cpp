@@ -1,5 +1,6 @@
 #include "battle/SurvivorHuman.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "battle/Test.h"
@@ -102,7 +103,13 @@ void SurvivorHuman::FixedUpdate() {
 
 void SurvivorHuman::Walk() {
     const Vector3 position = transform().position();
-    if (Vector3::Distance(position, previousPosition) < kStillDistance) {
+    // At full speed a survivor covers about kStillDistance per tick, a little less on the ground
+    // (friction) and less still when slowed (canisters), so the bar for standing is never above half
+    // of its full step: otherwise a walking squad would count as standing and halt.
+    const float fullStep =
+        moveForce * moveForceArenaMultiplier * moveForceAbilityMultiplier * engine::Time::fixedDeltaTime();
+    const float still = std::min(kStillDistance, 0.5f * fullStep);
+    if (Vector3::Distance(position, previousPosition) < still) {
         if (framesStay < kStillTicks) ++framesStay;
         if (framesStay > kStillTicks - 1) isMoving = false;
     } else {
