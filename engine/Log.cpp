@@ -20,9 +20,12 @@ LogState& State() {
 
 const char* Prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info: ";
-        case LogLevel::Warning: return "warning: ";
-        case LogLevel::Error: return "error: ";
+        case LogLevel::Info:
+            return "info: ";
+        case LogLevel::Warning:
+            return "warning: ";
+        case LogLevel::Error:
+            return "error: ";
     }
     return "";
 }
@@ -45,11 +48,21 @@ void Write(LogLevel level, std::string_view line) {
     }
 }
 
-void Info(std::string_view line) { Write(LogLevel::Info, line); }
-void Warning(std::string_view line) { Write(LogLevel::Warning, line); }
-void Error(std::string_view line) { Write(LogLevel::Error, line); }
-void SetMinimumLevel(LogLevel level) { State().minimum = level; }
-void SetStderr(bool enabled) { State().toStderr = enabled; }
+void Info(std::string_view line) {
+    Write(LogLevel::Info, line);
+}
+void Warning(std::string_view line) {
+    Write(LogLevel::Warning, line);
+}
+void Error(std::string_view line) {
+    Write(LogLevel::Error, line);
+}
+void SetMinimumLevel(LogLevel level) {
+    State().minimum = level;
+}
+void SetStderr(bool enabled) {
+    State().toStderr = enabled;
+}
 
 void SetFile(const std::filesystem::path& path) {
     LogState& s = State();
@@ -59,8 +72,12 @@ void SetFile(const std::filesystem::path& path) {
 
 }  // namespace Log
 
-LogCapture::LogCapture() : outer_(State().capture) { State().capture = this; }
-LogCapture::~LogCapture() { State().capture = outer_; }
+LogCapture::LogCapture() : outer_(State().capture) {
+    State().capture = this;
+}
+LogCapture::~LogCapture() {
+    State().capture = outer_;
+}
 
 bool LogCapture::Contains(std::string_view text) const {
     for (const LogLine& l : lines_)

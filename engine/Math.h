@@ -15,19 +15,33 @@ inline constexpr float Deg2Rad = PI / 180.0f;
 inline constexpr float Rad2Deg = 180.0f / PI;
 inline constexpr float Epsilon = 1.17549435e-38f;
 
-inline float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
-inline int Clamp(int v, int lo, int hi) { return std::min(std::max(v, lo), hi); }
-inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
+inline float Clamp(float v, float lo, float hi) {
+    return std::min(std::max(v, lo), hi);
+}
+inline int Clamp(int v, int lo, int hi) {
+    return std::min(std::max(v, lo), hi);
+}
+inline float Clamp01(float v) {
+    return Clamp(v, 0.0f, 1.0f);
+}
 // Interpolation with t clamped to [0, 1].
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.0f; }
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline float InverseLerp(float a, float b, float v) {
+    return a != b ? Clamp01((v - a) / (b - a)) : 0.0f;
+}
 inline float MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
     return current + (target > current ? maxDelta : -maxDelta);
 }
 // Wraps t into [0, length).
-inline float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
+inline float Repeat(float t, float length) {
+    return Clamp(t - std::floor(t / length) * length, 0.0f, length);
+}
 // Shortest signed difference between two angles in degrees, in (-180, 180].
 inline float DeltaAngle(float current, float target) {
     float delta = Repeat(target - current, 360.0f);
@@ -35,7 +49,9 @@ inline float DeltaAngle(float current, float target) {
     return delta;
 }
 // Interpolates angles in degrees along the shorter arc.
-inline float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+inline float LerpAngle(float a, float b, float t) {
+    return a + DeltaAngle(a, b) * Clamp01(t);
+}
 inline float MoveTowardsAngle(float current, float target, float maxDelta) {
     float delta = DeltaAngle(current, target);
     if (-maxDelta < delta && delta < maxDelta) return target;
@@ -44,10 +60,18 @@ inline float MoveTowardsAngle(float current, float target, float maxDelta) {
 inline bool Approximately(float a, float b) {
     return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), Epsilon * 8.0f);
 }
-inline float Sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
-inline int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
-inline int FloorToInt(float v) { return static_cast<int>(std::floor(v)); }
-inline int CeilToInt(float v) { return static_cast<int>(std::ceil(v)); }
+inline float Sign(float v) {
+    return v >= 0.0f ? 1.0f : -1.0f;
+}
+inline int RoundToInt(float v) {
+    return static_cast<int>(std::nearbyint(v));
+}
+inline int FloorToInt(float v) {
+    return static_cast<int>(std::floor(v));
+}
+inline int CeilToInt(float v) {
+    return static_cast<int>(std::ceil(v));
+}
 }  // namespace Mathf
 
 struct Vector2 {
@@ -81,7 +105,9 @@ struct Vector2 {
         return v.sqrMagnitude() > max * max ? v.normalized() * max : v;
     }
 };
-constexpr Vector2 operator*(float s, Vector2 v) { return v * s; }
+constexpr Vector2 operator*(float s, Vector2 v) {
+    return v * s;
+}
 
 struct Vector3 {
     float x = 0, y = 0, z = 0;
@@ -149,10 +175,16 @@ struct Vector3 {
         return sq < 1e-12f ? Vector3{} : onNormal * (Dot(v, onNormal) / sq);
     }
     static Vector3 ProjectOnPlane(Vector3 v, Vector3 planeNormal) { return v - Project(v, planeNormal); }
-    static Vector3 Min(Vector3 a, Vector3 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
-    static Vector3 Max(Vector3 a, Vector3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
+    static Vector3 Min(Vector3 a, Vector3 b) {
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+    }
+    static Vector3 Max(Vector3 a, Vector3 b) {
+        return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+    }
 };
-constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
+constexpr Vector3 operator*(float s, Vector3 v) {
+    return v * s;
+}
 
 struct Quaternion {
     float x = 0, y = 0, z = 0, w = 1;
@@ -174,7 +206,9 @@ struct Quaternion {
     }
     constexpr bool operator==(const Quaternion&) const = default;
 
-    static constexpr float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+    static constexpr float Dot(Quaternion a, Quaternion b) {
+        return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    }
     Quaternion normalized() const {
         float m = std::sqrt(Dot(*this, *this));
         return m > 1e-12f ? Quaternion{x / m, y / m, z / m, w / m} : identity();
@@ -207,7 +241,9 @@ struct Quaternion {
             ey = std::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y)) * Mathf::Rad2Deg;
             ez = std::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z)) * Mathf::Rad2Deg;
         }
-        auto wrap = [](float a) { return Mathf::Repeat(a, 360.0f) >= 360.0f ? 0.0f : Mathf::Repeat(a, 360.0f); };
+        auto wrap = [](float a) {
+            return Mathf::Repeat(a, 360.0f) >= 360.0f ? 0.0f : Mathf::Repeat(a, 360.0f);
+        };
         return {wrap(ex), wrap(ey), wrap(ez)};
     }
     // Rotation whose forward is `forward` and whose up is as close to `up` as possible.
@@ -215,7 +251,8 @@ struct Quaternion {
         Vector3 f = forward.normalized();
         if (f.sqrMagnitude() < 1e-12f) return identity();
         Vector3 r = Vector3::Cross(up, f);
-        if (r.sqrMagnitude() < 1e-12f) r = Vector3::Cross(std::fabs(f.y) < 0.9f ? Vector3::up() : Vector3::right(), f);
+        if (r.sqrMagnitude() < 1e-12f)
+            r = Vector3::Cross(std::fabs(f.y) < 0.9f ? Vector3::up() : Vector3::right(), f);
         r = r.normalized();
         Vector3 u = Vector3::Cross(f, r);
         // Columns r, u, f form the rotation matrix.
@@ -255,7 +292,9 @@ struct Quaternion {
         float d = std::min(std::fabs(Dot(a.normalized(), b.normalized())), 1.0f);
         return d > 1.0f - 1e-6f ? 0.0f : std::acos(d) * 2.0f * Mathf::Rad2Deg;
     }
-    static Quaternion Slerp(Quaternion a, Quaternion b, float t) { return SlerpUnclamped(a, b, Mathf::Clamp01(t)); }
+    static Quaternion Slerp(Quaternion a, Quaternion b, float t) {
+        return SlerpUnclamped(a, b, Mathf::Clamp01(t));
+    }
     static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t) {
         float d = Dot(a, b);
         if (d < 0.0f) {
@@ -281,7 +320,9 @@ struct Quaternion {
 };
 
 // Yaw in degrees of a direction on the ground plane (0 along +z, 90 along +x).
-inline float YawOf(Vector3 dir) { return std::atan2(dir.x, dir.z) * Mathf::Rad2Deg; }
+inline float YawOf(Vector3 dir) {
+    return std::atan2(dir.x, dir.z) * Mathf::Rad2Deg;
+}
 
 // Frame-rate independent turn of a yaw towards a target along the shorter arc.
 inline Quaternion YawTowards(Quaternion current, Vector3 dir, float t) {
