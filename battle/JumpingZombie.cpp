@@ -30,6 +30,7 @@ void JumpingZombie::TryLeap() {
     if (d <= kMinLeapDistance || d >= jumpDistance) return;
     if (Blocked(here, landing, maskJumpZombie)) return;
 
+    StopCoroutine(kLeap);  // a leap still coming down gives way to the new one
     StartCoroutine(kLeap, Leap(here, landing));
     readyToThrow = false;
     Invoke(kReadyToThrow, &JumpingZombie::ReadyToThrow, jumpDelay);

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "arena/ArenaManager.h"
 #include "battle/CameraTarget.h"
 #include "battle/ZombieHuman.h"
+#include "engine/Audio.h"
 #include "engine/Object.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Time.h"
+#include "services/SoundManager.h"
 #include "tests/battle/ZombieFixture.h"
 
 using namespace engine;
@@ -271,6 +274,49 @@ TEST_F(Zombies, OnlyIdleKillsPayCoinsScaledByTheMultiplierAndTheArenaBonus) {
         const double before = DataLoader::playerData.money;
         z.TakeDamage(1000);
         EXPECT_NEAR(DataLoader::playerData.money - before, c.coins, 1e-4);
+        scene.Step(1);
+    }
+}
+
+TEST_F(Zombies, RoarsOnlyWithoutPreyOrWithPreyNearAndNeverWhenMuted) {
+    struct Case {
+        const char* what;
+        std::optional<float> prey;
+        bool muted;
+        bool roars;
+    };
+    const Case cases[] = {
+        {"no prey", std::nullopt, false, true},
+        {"prey near", 10.0f, false, true},
+        {"prey far", 25.0f, false, false},
+        {"sound muted", 10.0f, true, false},
+    };
+    SoundManager& sound = GameObject::Create("Sound").AddComponent<SoundManager>();
+    sound.soundVolume = 0.7f;
+    const AudioClip roar = AudioClips::CreateSilent("test_roar", 0.2f);
+    NullAudioBackend* audio = Audio::nullBackend();
+    ASSERT_NE(audio, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->survivors.clear();
+        sound.soundIsMuted = c.muted;
+        if (c.prey) MakeSurvivor({*c.prey, 0, 0});
+        ZombieHuman& z = MakeZombie({.position = {0, 0, 0}});
+        z.roarSounds = {roar};
+        const int before = audio->PlayCount("test_roar");
+        scene.StepSeconds(40);
+        const int roars = audio->PlayCount("test_roar") - before;
+        if (c.roars) {
+            // A wait of 2 to 6 s, then an even chance: about five in 40 s.
+            EXPECT_GE(roars, 2);
+            EXPECT_LE(roars, 20);
+            const PlayRecord& last = audio->history().back();
+            EXPECT_EQ(last.position, z.transform().position()) << "a positional one-shot";
+            EXPECT_FLOAT_EQ(last.volume, 0.7f);
+        } else {
+            EXPECT_EQ(roars, 0);
+        }
+        Destroy(z.gameObject());
         scene.Step(1);
     }
 }
