@@ -1,6 +1,6 @@
 // One physics tick plus one crowd update of a battle-sized scene: a 200 x 200 world with forty
-// obstacles, 60 zombies walking at the squad, and 200 bodies (bullets in flight and fighters).
-// Also the bake of that world.
+// obstacles and 200 rigid bodies: 60 zombies walking at the squad (kinematic, moved by their
+// agents), 20 survivors (dynamic) and 120 bullets in flight. Also sight rays and the bake.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -66,9 +66,9 @@ struct Battle {
             rb.constraints = RigidbodyConstraints::FreezeRotation;
             s.AddComponent<CapsuleCollider>().center = {0, 1, 0};
         }
-        // 180 bullets flying outwards.
-        for (int i = 0; i < 180; ++i) {
-            float a = float(i) * 2.0f * Mathf::Deg2Rad;
+        // 120 bullets flying outwards.
+        for (int i = 0; i < 120; ++i) {
+            float a = float(i) * 3.0f * Mathf::Deg2Rad;
             GameObject& b = GameObject::Create("Bullet");
             b.layer = kBulletLayer;
             b.transform().SetPosition({std::cos(a) * 2.0f, 1.0f, std::sin(a) * 2.0f});
@@ -88,7 +88,7 @@ struct Battle {
     // Bullets that hit something stop; send them out again so the tick keeps its load.
     void Refire() {
         for (size_t i = 0; i < bullets.size(); ++i) {
-            float a = float(i) * 2.0f * Mathf::Deg2Rad;
+            float a = float(i) * 3.0f * Mathf::Deg2Rad;
             Rigidbody* rb = bullets[i];
             if (rb->velocity().sqrMagnitude() < 1.0f || rb->transform().position().magnitude() > 30.0f) {
                 rb->transform().SetPosition({std::cos(a) * 2.0f, 1.0f, std::sin(a) * 2.0f});

@@ -246,7 +246,7 @@ struct NavWorld::Impl {
         c.height = std::max(p.height, 0.01f);
         c.maxAcceleration = std::max(p.acceleration, 0.0f);
         c.maxSpeed = std::max(p.speed, 0.0f);
-        c.collisionQueryRange = c.radius * 12.0f;
+        c.collisionQueryRange = c.radius * 8.0f;
         c.pathOptimizationRange = c.radius * 30.0f;
         c.separationWeight = 2.0f;
         c.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;

@@ -359,8 +359,10 @@ void PhysicsSystem::SyncAll(bool refreshBounds) {
         else
             lone_.emplace_back(c, rb);
     }
-    std::stable_sort(parts_.begin(), parts_.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    // Usually in order already: a rigid body is made before the colliders it carries.
+    auto byBody = [](const auto& x, const auto& y) { return x.first < y.first; };
+    if (!std::is_sorted(parts_.begin(), parts_.end(), byBody))
+        std::stable_sort(parts_.begin(), parts_.end(), byBody);
     auto part = parts_.begin();
     for (const auto& [id, r] : rigidbodies_) {
         mine_.clear();
