@@ -36,7 +36,7 @@ void BossSpawnManager::Awake() {
 
 void BossSpawnManager::Start() {
     groundLayerMask = 1 << kGroundLayer;
-    obstacleLayerMask = (1 << kObstacleLayerA) | (1 << kObstacleLayerB);
+    obstacleLayerMask = (1 << kObstacleLayerDefault) | (1 << kObstacleLayerA) | (1 << kObstacleLayerB);
     if (testMode) StartCoroutine(TestSearch());
 }
 

@@ -26,7 +26,10 @@ class BossSpawnManager : public engine::Component {
 public:
     static inline BossSpawnManager* instance = nullptr;
 
+    // The ground lies on layer 16; scenery obstacles lie on the default layer (where sight rays and
+    // leaps meet them) or on layers 4 and 12.
     static constexpr int kGroundLayer = 16;
+    static constexpr int kObstacleLayerDefault = 0;
     static constexpr int kObstacleLayerA = 4;
     static constexpr int kObstacleLayerB = 12;
     static constexpr float kGroundRayLength = 100;  // camera rays to the ground

@@ -95,6 +95,7 @@ void WavesManager::Fields(engine::FieldVisitor& v) {
     v.Field("staticSpawnDelay", staticSpawnDelay);
     v.Field("bossesByWorld", bossesByWorld);
     v.Field("bossDelayMultiplier", bossDelayMultiplier);
+    v.Field("dailyBosses", dailyBosses);
     v.Field("dailyBossSpawnPoint", dailyBossSpawnPoint);
     v.Field("spawnSmooth", spawnSmooth);
     v.Field("minDistance", minDistance);
@@ -130,6 +131,9 @@ void WavesManager::Awake() {
             if (!bossesByWorld[w].bosses[b].bossTemplate)
                 engine::Log::Error(who + "boss " + std::to_string(b) + " of world " + std::to_string(w + 1) +
                                    " has no boss template");
+    for (std::size_t b = 0; b < dailyBosses.bosses.size(); ++b)
+        if (!dailyBosses.bosses[b].bossTemplate)
+            engine::Log::Error(who + "daily boss " + std::to_string(b) + " has no boss template");
 }
 
 void WavesManager::Start() {
@@ -158,6 +162,7 @@ int WavesManager::ListWorld() const {
 }
 
 const Bosses* WavesManager::CurrentBosses() const {
+    if (CurrentWorld() <= 0 && !dailyBosses.bosses.empty()) return &dailyBosses;
     return AtWorld(bossesByWorld, ListWorld());
 }
 
@@ -381,18 +386,13 @@ void WavesManager::TryToSkipNextBoss() {
 
 void WavesManager::SpawnDailyBoss() {
     CancelInvoke(kSpawnStaticWave);
-    // The loaded world's list first; any other world's daily boss serves when it has none.
     const BossZombie* daily = nullptr;
-    const auto search = [&](const Bosses* list) {
-        if (!list || daily) return;
+    if (const Bosses* list = CurrentBosses())
         for (const Boss& boss : list->bosses)
             if (const BossZombie* t = boss.bossTemplate.get(); t && t->gameObject().name == kDailyBossName) {
                 daily = t;
-                return;
+                break;
             }
-    };
-    search(CurrentBosses());
-    for (const Bosses& list : bossesByWorld) search(&list);
     if (!daily) {
         engine::Log::Error("SpawnDailyBoss: no boss named " + std::string(kDailyBossName) +
                            " in the boss lists");

@@ -12,7 +12,8 @@
 //
 // Arrays "by level" are indexed with the player's level (entry 0 unused; a level past the end reads
 // the last entry), arrays "by world" with the world number minus 1. The daily boss is fought on the
-// tutorial area with the world number 0; its lists are those of the world whose map is loaded.
+// tutorial area with the world number 0: its boss comes from `dailyBosses` (the loaded world's list
+// when that is empty), its waves start as in the world whose map is loaded.
 //
 // One instance, reached through `instance` (set in Awake). The game mode controller starts and stops
 // it; entry points register themselves before their first tick and are forgotten on Reset.
@@ -92,6 +93,7 @@ public:
     // --- bosses ---
     std::vector<Bosses> bossesByWorld;
     float bossDelayMultiplier = 2;  // group interval factor while a boss lives
+    Bosses dailyBosses;             // the boss list of the daily boss mode (world 0)
     engine::Ref<engine::Transform> dailyBossSpawnPoint;
 
     // --- match state ---
@@ -136,9 +138,10 @@ public:
 
 private:
     int Level() const;
-    // The world whose lists serve: the current one, or during the daily boss (world 0) the world
-    // whose map is loaded.
+    // The world whose by-world arrays serve: the current one, or during the daily boss (world 0) the
+    // world whose map is loaded.
     int ListWorld() const;
+    // The current world's boss list; in the daily boss mode dailyBosses.
     const Bosses* CurrentBosses() const;
     void StartWaves();  // wave numbering and budget of a new match; first group in 1 s
     void SetTopPanel(bool bossAlive) const;

@@ -75,7 +75,7 @@ TEST_F(BossSpawnTest, CellsOutOfSightOrTooNearAreSkipped) {
     scene.Ground({}, {200, 200}, kGround);
     // A wall across the whole upper half hides every row from 0.65 to 0.50; the 0.05 row is below the
     // manager and in sight. Its first cell lies far enough away.
-    scene.Wall({0, 0, 2}, {200, 3, 1}, BossSpawnManager::kObstacleLayerA);
+    scene.Wall({0, 0, 2}, {200, 3, 1}, BossSpawnManager::kObstacleLayerDefault);
     Vector3 spot;
     ASSERT_TRUE(manager->GetSpawnPosition(spot));
     ExpectNear(spot, Cell(0, 0.05f));
@@ -89,7 +89,7 @@ TEST_F(BossSpawnTest, CellsOutOfSightOrTooNearAreSkipped) {
 }
 
 TEST_F(BossSpawnTest, GroundOutOfViewGivesTheZeroVector) {
-    scene.Ground({}, {200, 200}, /*layer=*/0);  // not on the ground layer
+    scene.Ground({}, {200, 200}, /*layer=*/3);  // not on the ground layer
     Vector3 spot{1, 2, 3};
     EXPECT_FALSE(manager->GetSpawnPosition(spot)) << "every cell collapses onto the manager";
     EXPECT_EQ(spot, Vector3{});

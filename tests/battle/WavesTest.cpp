@@ -343,16 +343,16 @@ TEST_F(WavesTest, StopEndsTheSchedulesAndABossOnItsWay) {
     EXPECT_TRUE(waves->zombiesSpawns.empty());
 }
 
-TEST_F(WavesTest, DailyBossIsTheLoadedWorldsBoss1) {
+TEST_F(WavesTest, DailyBossComesFromTheDailyListWithTheLoadedWorldsWaves) {
     BossZombie& ordinary = BossTemplate("BossA", "Angry_Phil");
-    BossZombie& daily = BossTemplate("Boss1", "Bloody_Mary");
+    BossZombie& daily = BossTemplate("Boss1", "Carl");
     engine::Transform& spot = engine::GameObject::Create("Daily boss spot").transform();
     spot.SetPosition({-40, 0, -40});
     MakeWaves([&](WavesManager& w) {
-        Bosses first, second;
-        first.bosses = {BossEntry(ordinary, 100)};
-        second.bosses = {BossEntry(ordinary, 100), BossEntry(daily, 100)};
-        w.bossesByWorld = {first, second};
+        Bosses world;
+        world.bosses = {BossEntry(ordinary, 100)};
+        w.bossesByWorld = {world, world};
+        w.dailyBosses.bosses = {BossEntry(daily, 0)};
         w.startFromWaveNumberByWorld = {SFWNBL{{0, 0}}, SFWNBL{{0, 6}}};
         w.dailyBossSpawnPoint = &spot;
     });
@@ -364,12 +364,20 @@ TEST_F(WavesTest, DailyBossIsTheLoadedWorldsBoss1) {
     waves->SpawnDailyBoss();
     Frames(1);
     ASSERT_EQ(LiveBosses().size(), 1u);
-    EXPECT_EQ(LiveBosses()[0]->myNameIs, "Bloody_Mary");
+    EXPECT_EQ(LiveBosses()[0]->myNameIs, "Carl");
     EXPECT_EQ(LiveBosses()[0]->transform().position(), spot.position());
     EXPECT_EQ(waves->currentWave, 5) << "world 2's start wave";
     EXPECT_TRUE(waves->IsInvoking(WavesManager::kSpawnGroup));
     EXPECT_FALSE(WavesManager::inGameWavesActive);
     EXPECT_FALSE(waves->bossInDaHause);
+
+    // Without a daily list the loaded world's list serves.
+    waves->StopIt();
+    waves->dailyBosses.bosses.clear();
+    waves->bossesByWorld[1].bosses.push_back(BossEntry(daily, 100));
+    waves->SpawnDailyBoss();
+    Frames(1);
+    EXPECT_EQ(LiveBosses().size(), 2u);
 }
 
 TEST_F(WavesTest, DailyBossMissingStartsNothing) {
