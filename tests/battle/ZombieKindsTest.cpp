@@ -83,6 +83,15 @@ TEST_F(ZombieKinds, ALeapReArmsAfterItsDelay) {
     EXPECT_NEAR(z.transform().position().x, 12.0f, 0.35f);
 }
 
+TEST_F(ZombieKinds, ALeapOntoRaisedGroundEndsAtTheLandingHeight) {
+    scene.Ground({0, 3, 0});
+    MakeSurvivor({5, 3, 0});
+    auto& z = MakeZombie<JumpingZombie>({.position = {0, 3, 0}});
+    scene.StepSeconds(1.0);
+    EXPECT_NEAR(z.transform().position().x, 5.0f, 0.35f) << "no overshoot on to the end of the lob";
+    EXPECT_NEAR(z.transform().position().y, 3.0f, 0.3f) << "not sunk below the floor it leapt to";
+}
+
 // --- throw ----------------------------------------------------------------------------------------
 
 class Throws : public ZombieKinds {
