@@ -20,31 +20,14 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/World.h"
 #include "flow/GameManager.h"
+#include "tests/support/FreshPlayer.h"
 
 class DataFixture : public ::testing::Test {
 protected:
-    DataFixture() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dataDir = std::filesystem::temp_directory_path() / "vexlings_data" /
-                  (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
-        engine::Application::SetPersistentDataPath(dataDir.string());
-        engine::PlayerPrefs::Open(dataDir);
-        TimeManager::currentTime = DateTime::MinValue();
-        TimeManager::gotDateTime = false;
-        DataLoader::playerData = SaveData{};
-        world.emplace(engine::WorldOptions{.seed = 7});
-    }
+    DataFixture() { world.emplace(engine::WorldOptions{.seed = 7}); }
     ~DataFixture() override {
         world.reset();
         GameManager::instance = nullptr;
-        TimeManager::currentTime = DateTime::MinValue();
-        TimeManager::gotDateTime = false;
-        DataLoader::playerData = SaveData{};
-        engine::PlayerPrefs::Reset();
-        engine::Application::SetPersistentDataPath("");
-        std::filesystem::remove_all(dataDir);
     }
 
     // Creates the data holder; `configure` sets it up before its start-up runs.
@@ -98,6 +81,7 @@ protected:
         for (int i = 0; i < n; ++i) world->Step(1.0 / 60.0);
     }
 
-    std::filesystem::path dataDir;
+    FreshPlayer player{"vexlings_data"};
+    const std::filesystem::path dataDir = player.dataDir();
     std::optional<engine::World> world;
 };

@@ -2,7 +2,6 @@
 // the connectivity test, and the development store wipe.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -15,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/World.h"
+#include "tests/support/FreshPlayer.h"
 
 namespace {
 
@@ -24,21 +24,10 @@ namespace PlayerPrefs = engine::PlayerPrefs;
 
 class SaveManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vexlings-save-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        engine::Application::SetPersistentDataPath(dir_.string());
-        PlayerPrefs::Open(dir_);
-        key_ = StaticConstants::PlayerSaveDataPath();
-    }
     void TearDown() override {
-        PlayerPrefs::Reset();
-        engine::Application::SetPersistentDataPath("");
         engine::Application::SetInternetReachability(
             engine::NetworkReachability::ReachableViaLocalAreaNetwork);
         StaticConstants::NeedInternetConnection = false;
-        fs::remove_all(dir_);
     }
 
     static SaveData Played() {
@@ -60,8 +49,9 @@ protected:
         return d;
     }
 
-    fs::path dir_;
-    std::string key_;
+    FreshPlayer player_{"vexlings_save"};
+    const fs::path dir_ = player_.dataDir();
+    const std::string key_ = StaticConstants::PlayerSaveDataPath();
 };
 
 TEST_F(SaveManagerTest, SaveStoresBase64OnDiskAndLoadGivesItBack) {

@@ -2,7 +2,6 @@
 // the tutorial on a first run, the idle world 1 with its start squad on a later run.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "battle/CameraTarget.h"
@@ -10,7 +9,6 @@
 #include "battle/SurvivorHuman.h"
 #include "data/DataLoader.h"
 #include "data/StaticConstants.h"
-#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/HeadlessLoop.h"
 #include "engine/Log.h"
@@ -20,6 +18,7 @@
 #include "engine/World.h"
 #include "flow/GameManager.h"
 #include "services/SoundManager.h"
+#include "tests/support/FreshPlayer.h"
 
 namespace {
 
@@ -27,20 +26,6 @@ using engine::Vector3;
 
 class Boot : public ::testing::Test {
 protected:
-    Boot() {
-        dataDir = std::filesystem::temp_directory_path() / "vexlings_flow" / "Boot";
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
-        engine::Application::SetPersistentDataPath(dataDir.string());
-        engine::PlayerPrefs::Open(dataDir);
-    }
-    ~Boot() override {
-        DataLoader::playerData = SaveData{};
-        engine::PlayerPrefs::Reset();
-        engine::Application::SetPersistentDataPath("");
-        std::filesystem::remove_all(dataDir);
-    }
-
     // One program run: the data holder starts up as the loading scene has it, the main scene loads on
     // top, and frames run until the controller's world is in and its squad stands.
     static void Launch(const std::function<void(GameManager&)>& check) {
@@ -69,7 +54,7 @@ protected:
         return sum / static_cast<float>(game.survivors.size());
     }
 
-    std::filesystem::path dataDir;
+    FreshPlayer player{"vexlings_flow"};
 };
 
 // A normal boot of shipped content says nothing worse than info lines.

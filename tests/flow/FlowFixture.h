@@ -26,6 +26,7 @@
 #include "engine/SceneManager.h"
 #include "engine/World.h"
 #include "flow/GameManager.h"
+#include "tests/support/FreshPlayer.h"
 
 class FlowFixture : public ::testing::Test {
 protected:
@@ -34,16 +35,6 @@ protected:
     static constexpr int kArenas = 2;
 
     FlowFixture() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dataDir = std::filesystem::temp_directory_path() / "vexlings_flow" /
-                  (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
-        engine::Application::SetPersistentDataPath(dataDir.string());
-        engine::PlayerPrefs::Open(dataDir);
-        TimeManager::currentTime = DateTime::MinValue();
-        TimeManager::gotDateTime = false;
-        DataLoader::playerData = SaveData{};
         world.emplace(engine::WorldOptions{.seed = 11});
         for (int n = 1; n <= kWorlds; ++n) {
             engine::SceneManager::RegisterScene("World" + std::to_string(n), [n](engine::Scene&) {
@@ -58,13 +49,7 @@ protected:
         engine::GameObject& holder = engine::GameObject::Create("DataLoader");
         loader = &holder.AddComponent<DataLoader>();
     }
-    ~FlowFixture() override {
-        world.reset();
-        DataLoader::playerData = SaveData{};
-        engine::PlayerPrefs::Reset();
-        engine::Application::SetPersistentDataPath("");
-        std::filesystem::remove_all(dataDir);
-    }
+    ~FlowFixture() override { world.reset(); }
 
     static StartPoint& Marker(const std::string& name, engine::Vector3 at, int worldNumber,
                               int openAtLevel = 1) {
@@ -129,7 +114,8 @@ protected:
     }
 
     engine::LogCapture quiet;  // the data holder's start-up is chatty; tests capture what they check
-    std::filesystem::path dataDir;
+    FreshPlayer player{"vexlings_flow"};
+    const std::filesystem::path dataDir = player.dataDir();
     std::optional<engine::World> world;
     DataLoader* loader = nullptr;
     engine::GameObject* dome = nullptr;
