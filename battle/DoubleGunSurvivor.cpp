@@ -12,7 +12,10 @@ void DoubleGunSurvivor::Fields(engine::FieldVisitor& v) {
 
 void DoubleGunSurvivor::Start() {
     SoldierSurvivor::Start();
-    bulletsSpawns = {bulletsSpawn, bulletsSpawn2};
+    // A template missing its second gun fires from the one it has rather than every other shot from none.
+    bulletsSpawns.clear();
+    for (const auto& muzzle : {bulletsSpawn, bulletsSpawn2})
+        if (muzzle) bulletsSpawns.push_back(muzzle);
 }
 
 void DoubleGunSurvivor::AddBullet() {
