@@ -42,7 +42,7 @@ public:
     // ---- shared state -------------------------------------------------------
     // The live data holder; nullptr before the loading scene made it.
     static DataLoader* Instance() { return instance_; }
-    // The save record. Every Part reads and changes it here and stores it with SavePlayerData.
+    // The save record. Every system reads and changes it here and stores it with SavePlayerData.
     static inline SaveData playerData;
     // The main menu, registered by SetGui (or found during a player reset).
     static inline engine::Ref<GUI> gui;

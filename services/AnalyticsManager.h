@@ -28,7 +28,7 @@ public:
     std::string androidAppId;
     std::string iosAppId;
 
-    // --- events (any Part) ---
+    // --- events (from anywhere in the game) ---
     // Callers build a fresh map per call (empty when the event has none).
     static void LogEvent(const std::string& eventName, const EventParameters& eventParameters);
     static void LogEvent(const std::string& eventName);

@@ -1,7 +1,7 @@
 // SoundManager: background music as an endless, fading rotation of tracks, every sound effect
 // through one effects channel, footsteps on a looping channel, and the player's music and sound
 // switches (preferences "MusicMuted", "SoundMuted", "MusicVolume", "SoundVolume").
-// Lives in the main scene; every Part reaches it through `Instance` (a second copy destroys its
+// Lives in the main scene; the rest of the game reaches it through `Instance` (a second copy destroys its
 // object).
 //
 // Music rotation: a track fades in by 0.02 of volume per frame up to its maximum, plays until
