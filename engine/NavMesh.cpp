@@ -116,13 +116,11 @@ void NavigationSystem::EnsureBaked() {
         sceneSignature_ = scenes;
         scenesChanged_ = true;
     }
+    // Colliders that came or went are counted now; scenery moved by hand at the next physics tick.
     PhysicsSystem* physics = PhysicsSystem::Find();
-    if (physics) physics->SyncForQuery();
+    if (physics) physics->SyncIfDirty();
     uint64_t version = physics ? physics->staticVersion() : 0;
-    if (baked_ && version == bakedVersion_) {
-        scenesChanged_ = false;
-        return;
-    }
+    if (baked_ && version == bakedVersion_) return;
     if (baked_ && !scenesChanged_ && Time::unscaledTimeAsDouble() - lastBakeTime_ < kRebakeInterval) return;
     Bake();
 }
@@ -131,7 +129,6 @@ void NavigationSystem::Bake() {
     PhysicsSystem* physics = PhysicsSystem::Find();
     NavGeometry geometry;
     if (physics) {
-        physics->Sync();
         for (const Collider* c : physics->StaticColliders())
             AddCollider(geometry, *c, (walkableLayers >> (c->gameObject().layer & 31)) & 1);
         bakedVersion_ = physics->staticVersion();

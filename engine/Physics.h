@@ -188,6 +188,10 @@ public:
     // What queries do first: new and changed components are synced at once,
     // moved ones once per frame (the physics tick syncs everything).
     void SyncForQuery();
+    // Syncs only when components came, went or changed registration.
+    void SyncIfDirty() {
+        if (dirty_) Sync();
+    }
     // Applies one rigid body's changed settings now, so a setter that follows sees them.
     void Refresh(Rigidbody& r);
 
