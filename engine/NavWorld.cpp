@@ -12,6 +12,9 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string>
+
+#include "engine/Log.h"
 
 namespace engine {
 
@@ -22,6 +25,10 @@ constexpr int kMaxPathPolys = 512;
 constexpr int kMaxStraightPath = 256;
 constexpr int kInitialCrowdCapacity = 128;
 constexpr float kCrowdMaxRadius = 2.0f;
+// Bakes are bounded: scenery wider than kMaxExtent is refused, and more than
+// kMaxCells cells (about 600 x 600 units at the usual cell size) coarsen the cells.
+constexpr float kMaxExtent = 1.0e5f;
+constexpr float kMaxCells = 4.0e6f;
 // Destinations are looked for this far around the requested point (half sizes).
 constexpr float kTargetExtents[3] = {4.0f, 8.0f, 4.0f};
 // A destination that moved less than this slides the current path instead of planning a new one.
@@ -374,6 +381,22 @@ bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& settin
         if (i < 0 || i >= nverts) return false;
     float bmin[3], bmax[3];
     rcCalcBounds(verts.data(), nverts, bmin, bmax);
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(bmin[i]) || !std::isfinite(bmax[i]) || bmax[i] - bmin[i] > kMaxExtent) {
+            Log::Warning("Navigation mesh: the scenery reaches beyond " + std::to_string(int(kMaxExtent)) +
+                         " units; not baked");
+            return false;
+        }
+    }
+    // A bake's time grows with its cells: very large scenery gets coarser cells instead of a long stall.
+    float width = bmax[0] - bmin[0], depth = bmax[2] - bmin[2];
+    if (width * depth > kMaxCells * s.cellSize * s.cellSize) {
+        float coarser = std::sqrt(width * depth / kMaxCells);
+        Log::Warning("Navigation mesh: scenery of " + std::to_string(int(width)) + " x " +
+                     std::to_string(int(depth)) + " units is baked with cells of " + std::to_string(coarser) +
+                     " instead of " + std::to_string(s.cellSize));
+        s.cellSize = coarser;
+    }
 
     rcContext ctx(false);
     int ntris = static_cast<int>(geometry.walkable.size());

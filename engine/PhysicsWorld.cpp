@@ -24,11 +24,23 @@ btQuaternion ToBt(Quaternion q) {
 Quaternion FromBt(const btQuaternion& q) {
     return {q.x(), q.y(), q.z(), q.w()};
 }
-btTransform Pose(Vector3 p, Quaternion q) {
-    return btTransform(ToBt(q.normalized()), ToBt(p));
+// Far beyond any world the game builds; keeps damaged content from feeding the broadphase infinities.
+constexpr float kWorldLimit = 1e6f;
+constexpr float kMinSize = 1e-3f;
+constexpr float kMaxSize = 1e5f;
+
+float Finite(float v, float limit) {
+    return std::isfinite(v) ? Mathf::Clamp(v, -limit, limit) : 0.0f;
 }
 
-constexpr float kMinSize = 1e-3f;
+btTransform Pose(Vector3 p, Quaternion q) {
+    Vector3 safe{Finite(p.x, kWorldLimit), Finite(p.y, kWorldLimit), Finite(p.z, kWorldLimit)};
+    return btTransform(ToBt(q.normalized()), ToBt(safe));
+}
+float Size(float v) {
+    return Mathf::Clamp(std::isfinite(v) ? std::fabs(v) : kMinSize, kMinSize, kMaxSize);
+}
+
 constexpr float kCcdStep = 0.5f;
 // Solid pairs count as touching a little before they press into each other,
 // as contact offsets do; triggers only once the shapes really overlap.
@@ -48,10 +60,10 @@ float DampingFromDrag(float drag, float dt) {
 std::unique_ptr<btCollisionShape> MakeShape(const PhysicsShape& s) {
     switch (s.type) {
         case PhysicsShape::Type::Sphere:
-            return std::make_unique<btSphereShape>(std::max(s.radius, kMinSize));
+            return std::make_unique<btSphereShape>(Size(s.radius));
         case PhysicsShape::Type::Capsule: {
-            float r = std::max(s.radius, kMinSize);
-            float cylinder = std::max(s.height - 2.0f * r, 0.0f);
+            float r = Size(s.radius);
+            float cylinder = std::max(Size(s.height) - 2.0f * r, 0.0f);
             if (s.direction == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
             if (s.direction == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
             return std::make_unique<btCapsuleShape>(r, cylinder);
@@ -59,9 +71,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const PhysicsShape& s) {
         case PhysicsShape::Type::Box:
         default: {
             Vector3 h = s.halfExtents;
-            return std::make_unique<btBoxShape>(btVector3(std::max(std::fabs(h.x), kMinSize),
-                                                          std::max(std::fabs(h.y), kMinSize),
-                                                          std::max(std::fabs(h.z), kMinSize)));
+            return std::make_unique<btBoxShape>(btVector3(Size(h.x), Size(h.y), Size(h.z)));
         }
     }
 }
@@ -762,7 +772,7 @@ std::vector<uint64_t> PhysicsWorld::OverlapSphere(Vector3 center, float radius, 
                                                   bool includeTriggers) const {
     std::vector<uint64_t> keys;
     if (!(radius >= 0.0f) || layerMask == 0) return keys;
-    btSphereShape sphere(std::max(radius, kMinSize));
+    btSphereShape sphere(Size(radius));
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(Pose(center, Quaternion::identity()));

@@ -1,6 +1,8 @@
 // The navigation back-end on its own: what the bake makes of its triangles.
 #include "engine/NavWorld.h"
 
+#include "engine/Log.h"
+
 #include <gtest/gtest.h>
 
 namespace engine {
@@ -37,6 +39,16 @@ TEST(NavWorldTest, WorldSizedMeshJoinsItsTiles) {
     ASSERT_FALSE(path.empty());
     EXPECT_NEAR(path.back().x, 98, 0.1f);
     EXPECT_NEAR(path.back().z, 98, 0.1f);
+}
+
+TEST(NavWorldTest, SceneryOutOfAllProportionIsRefusedWithAWarning) {
+    NavGeometry g;
+    g.AddBox({0, -0.5f, 0}, {}, {1e6f, 0.5f, 10}, true);
+    LogCapture log;
+    NavWorld nav;
+    EXPECT_FALSE(nav.Build(g, {}));
+    EXPECT_FALSE(nav.HasMesh());
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "not baked"));
 }
 
 }  // namespace

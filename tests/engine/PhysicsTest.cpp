@@ -393,3 +393,23 @@ TEST(PhysicsTest, SameInputsGiveSameResults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PhysicsTest, AbsurdSizesAndPlacesStayHarmless) {
+    TestScene scene;
+    scene.Ground();
+    auto& giant = scene.Body({.name = "giant",
+                              .position = {1e30f, 0, 0},
+                              .shape = Shape::Sphere,
+                              .radius = 1e30f,
+                              .motion = Motion::Static});
+    auto& speck = scene.Body({.name = "speck", .position = {0, 3, 0}, .size = {0, 0, 0}});
+    scene.StepSeconds(1);
+    EXPECT_NEAR(speck.transform().position().y, 0.0f, 0.05f);  // a speck that still lands on the ground
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down(), hit));
+    (void)giant;
+}
+
+}  // namespace
