@@ -5,6 +5,7 @@
 #include "engine/NavMesh.h"
 #include "engine/NavMeshAgent.h"
 #include "engine/Object.h"
+#include "engine/SceneManager.h"
 #include "tests/support/TestScene.h"
 
 using namespace engine;
@@ -141,6 +142,23 @@ TEST(NavMeshTest, RemovedWallIsRebakedAway) {
     s.scene.StepSeconds(1.5);  // rebakes of changed scenery wait up to a second
     ASSERT_TRUE(NavMesh::CalculatePath({0, 0, -5}, {0, 0, 5}, corners));
     EXPECT_EQ(corners.size(), 2u);  // a straight walk now
+}
+
+TEST(NavMeshTest, LoadingAndUnloadingAWorldSceneRebakesAtOnce) {
+    TestScene scene;
+    scene.Ground();
+    SceneManager::RegisterScene("Walled", [&](Scene&) { scene.Wall({0, 0, 0}, {16, 3, 1}); });
+    std::vector<Vector3> corners;
+    ASSERT_TRUE(NavMesh::CalculatePath({0, 0, -5}, {0, 0, 5}, corners));
+    EXPECT_EQ(corners.size(), 2u);
+    SceneManager::LoadScene("Walled", LoadSceneMode::Additive);
+    scene.Step(2);  // no waiting out the rebake interval: a scene change bakes at once
+    ASSERT_TRUE(NavMesh::CalculatePath({0, 0, -5}, {0, 0, 5}, corners));
+    EXPECT_GT(corners.size(), 2u);
+    SceneManager::UnloadSceneAsync("Walled");
+    scene.Step(2);
+    ASSERT_TRUE(NavMesh::CalculatePath({0, 0, -5}, {0, 0, 5}, corners));
+    EXPECT_EQ(corners.size(), 2u);
 }
 
 TEST(NavMeshTest, AgentOffTheMeshWarnsAndWaits) {
