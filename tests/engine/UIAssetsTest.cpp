@@ -31,6 +31,7 @@ protected:
         Sprites::Clear();
         Materials::Clear();
         Fonts::Clear();
+        AnimatorControllers::Clear();  // the shipped controllers would shadow the test's own
     }
     void TearDown() override {
         fs::remove_all(dir);
