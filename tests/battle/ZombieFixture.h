@@ -5,23 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "battle/SurvivorHuman.h"
 #include "battle/ZombieHuman.h"
 #include "data/DataLoader.h"
-#include "data/TimeManager.h"
 #include "engine/Animator.h"
-#include "engine/Application.h"
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/NavMeshAgent.h"
 #include "engine/Object.h"
-#include "engine/PlayerPrefs.h"
 #include "engine/Rigidbody.h"
 #include "flow/GameManager.h"
+#include "tests/support/FreshPlayer.h"
 #include "tests/support/TestScene.h"
 
 struct ZombieSpec {
@@ -49,27 +47,11 @@ protected:
         game->currentGameMode = GameModes::GamePlay;
         GameManager::instance = game;
     }
-    ~ZombieFixture() override {
-        GameManager::instance = nullptr;
-        if (dataDir.empty()) return;
-        DataLoader::playerData = SaveData{};
-        engine::PlayerPrefs::Reset();
-        engine::Application::SetPersistentDataPath("");
-        std::filesystem::remove_all(dataDir);
-    }
+    ~ZombieFixture() override { GameManager::instance = nullptr; }
 
     // The data holder, started on a fresh player in a private data directory.
     DataLoader& StartData() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dataDir = std::filesystem::temp_directory_path() / "vexlings_zombies" /
-                  (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
-        engine::Application::SetPersistentDataPath(dataDir.string());
-        engine::PlayerPrefs::Open(dataDir);
-        TimeManager::currentTime = DateTime::MinValue();
-        TimeManager::gotDateTime = false;
-        DataLoader::playerData = SaveData{};
+        player.emplace("vexlings_zombies");
         engine::LogCapture quiet;  // a first start is chatty
         return engine::GameObject::Create("DataLoader").AddComponent<DataLoader>();
     }
@@ -113,7 +95,7 @@ protected:
         return survivor;
     }
 
-    std::filesystem::path dataDir;  // set by StartData
+    std::optional<FreshPlayer> player;  // set by StartData; outlives the scene
     engine::test::TestScene scene;
     GameManager* game = nullptr;
 };
