@@ -45,12 +45,12 @@ DAILY_BOSS_SPOT = (-38.0, -24.0)
 
 # Seconds between play groups, by player level (entry 0 unused).
 def spawn_delay(level):
-    return round(5.0 - 0.075 * (level - 1), 3)
+    return round(6.0 - 0.1 * (level - 1), 2)
 
 
 # Base power of the first wave, by player level: zombies of 10 power each.
 def first_wave_power(level):
-    return round(20 * 1.13 ** (level - 1), 1)
+    return round(10 * 1.15 ** (level - 1), 1)
 
 
 # Wave a match starts from: later worlds start further on, a stronger player a little further.
@@ -58,8 +58,8 @@ def start_wave(world, level):
     return 6 * (world - 1) + (level - 1) // 2
 
 
-SCALE1 = 1.03   # budget of wave n: firstWavePower * 1.03^n + 2 n, times a draw in [1, 2]
-SCALE2 = 2.0
+SCALE1 = 1.035  # budget of wave n: firstWavePower * 1.035^n + 0.5 n, times a draw in [1, 2]
+SCALE2 = 0.5
 
 # The zombie table: ranks with weights; each entry is (templates, minWave, readyInIdle, weight).
 # Rank 0 must stay the plain zombies: the protester summons from it.
@@ -73,7 +73,7 @@ RANKS = [
 # Bosses per world (the English names of the boss keys; templates are "Boss" + the name in camel
 # case), their thresholds after the previous boss's death and their bounties.
 BOSSES = [
-    (["Angry Phil", "Master Antonio", "Sir Thomas", "Mad Customer"], [300, 600, 900, 1300], 500, 6000),
+    (["Angry Phil", "Master Antonio", "Sir Thomas", "Mad Customer"], [200, 450, 800, 1200], 500, 6000),
     (["Gunter Schulz", "Anime Vexling", "Little Tony", "Ben Hills"], [900, 1300, 1700, 2200], 1200, 16000),
     (["San Dimas", "Charles the Great", "Ray", "Miss Freeman"], [1600, 2100, 2600, 3200], 2500, 40000),
     (["Bloody Mary", "School Vexling", "Happy Butcher"], [2500, 3200, 4000], 5000, 90000),
@@ -422,7 +422,7 @@ def waves_object():
         "firstWavePowerByLevel": by_level(first_wave_power),
         "startFromWaveNumberByWorld": [{"startFromWaveNumberByLevel": by_level(lambda l, w=w: start_wave(w, l))}
                                        for w in range(1, WORLDS + 1)],
-        "firstWavePower": 20,
+        "firstWavePower": 10,
         "scale1": SCALE1,
         "scale2": SCALE2,
         "cameraTarget": {"object": "cameraTarget"},
