@@ -28,9 +28,9 @@ namespace {
 // Lists in content name only templates: {"template": "Name"}.
 class TemplateResolver final : public engine::RefResolver {
 public:
-    engine::GameObject& Resolve(const nlohmann::json& spec) override {
-        const auto name = spec.is_object() ? spec.find("template") : spec.end();
-        if (name == spec.end() || !name->is_string())
+    engine::GameObject& Resolve(const nlohmann::json& desc) override {
+        const auto name = desc.is_object() ? desc.find("template") : desc.end();
+        if (name == desc.end() || !name->is_string())
             throw engine::FieldError("only templates can be named here");
         engine::GameObject* found = engine::Templates::Get(name->get<std::string>());
         if (!found) throw engine::FieldError("no template named " + name->get<std::string>());
@@ -49,9 +49,9 @@ void DropMissingTemplates(nlohmann::json& rows, const char* key) {
     for (nlohmann::json& row : rows) {
         if (!row.is_object() || !row.contains(key) || !row[key].is_array()) continue;
         nlohmann::json kept = nlohmann::json::array();
-        for (const nlohmann::json& spec : row[key]) {
-            const bool named = spec.is_object() && spec.contains("template") && spec["template"].is_string();
-            if (!named || engine::Templates::Get(spec["template"].get<std::string>())) kept.push_back(spec);
+        for (const nlohmann::json& desc : row[key]) {
+            const bool named = desc.is_object() && desc.contains("template") && desc["template"].is_string();
+            if (!named || engine::Templates::Get(desc["template"].get<std::string>())) kept.push_back(desc);
         }
         row[key] = std::move(kept);
     }

@@ -24,22 +24,22 @@ public:
     Builder(World& world, std::string asset, Scene* scene, bool asTemplate)
         : world_(world), asset_(std::move(asset)), scene_(scene), asTemplate_(asTemplate) {}
 
-    GameObject* Build(const json& spec, Transform* parent, const std::string& path, int depth);
+    GameObject* Build(const json& desc, Transform* parent, const std::string& path, int depth);
     void ApplyFields();
 
-    GameObject& Resolve(const json& spec) override;
+    GameObject& Resolve(const json& desc) override;
 
 private:
     struct Pending {
         Component* component;
-        const json* spec;
+        const json* desc;
         std::string where;
     };
 
     void Error(const std::string& path, const std::string& what) const {
         Log::Error(asset_ + ": " + path + ": " + what);
     }
-    void ApplyHeader(const json& spec, GameObject& object, const std::string& path);
+    void ApplyHeader(const json& desc, GameObject& object, const std::string& path);
     void AddComponents(const json& list, GameObject& object, bool fromTemplate, const std::string& path);
 
     World& world_;
@@ -51,10 +51,10 @@ private:
 };
 
 template <class T, class F>
-bool Read(const json& spec, const char* key, F&& convert, T& out,
+bool Read(const json& desc, const char* key, F&& convert, T& out,
           const std::function<void(std::string)>& error) {
-    auto it = spec.find(key);
-    if (it == spec.end()) return false;
+    auto it = desc.find(key);
+    if (it == desc.end()) return false;
     try {
         out = convert(*it);
         return true;
@@ -92,16 +92,16 @@ const std::initializer_list<std::string_view> kObjectKeys = {"id",     "name",  
                                                              "active", "static",     "position", "rotation",
                                                              "scale",  "components", "children", "template"};
 
-void Builder::ApplyHeader(const json& spec, GameObject& object, const std::string& path) {
+void Builder::ApplyHeader(const json& desc, GameObject& object, const std::string& path) {
     auto error = [&](std::string what) { Error(path, what); };
-    Read(spec, "tag", ExpectString, object.tag, error);
-    Read(spec, "layer", ExpectLayer, object.layer, error);
-    Read(spec, "static", ExpectBool, object.isStatic, error);
+    Read(desc, "tag", ExpectString, object.tag, error);
+    Read(desc, "layer", ExpectLayer, object.layer, error);
+    Read(desc, "static", ExpectBool, object.isStatic, error);
     Transform& t = object.transform();
-    Read(spec, "position", detail::LoadVector3, t.localPosition, error);
-    Read(spec, "rotation", detail::LoadQuaternion, t.localRotation, error);
-    Read(spec, "scale", detail::LoadVector3, t.localScale, error);
-    for (const auto& [key, value] : spec.items())
+    Read(desc, "position", detail::LoadVector3, t.localPosition, error);
+    Read(desc, "rotation", detail::LoadQuaternion, t.localRotation, error);
+    Read(desc, "scale", detail::LoadVector3, t.localScale, error);
+    for (const auto& [key, value] : desc.items())
         if (std::find(kObjectKeys.begin(), kObjectKeys.end(), key) == kObjectKeys.end())
             Log::Warning(asset_ + ": " + path + ": unknown key '" + key + "'");
 }
@@ -113,12 +113,12 @@ void Builder::AddComponents(const json& list, GameObject& object, bool fromTempl
         return;
     }
     std::vector<Component*> matched;
-    for (const json& spec : list) {
-        if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string()) {
+    for (const json& desc : list) {
+        if (!desc.is_object() || !desc.contains("type") || !desc["type"].is_string()) {
             Error(path, "a component needs a \"type\"");
             continue;
         }
-        const std::string type = spec["type"].get<std::string>();
+        const std::string type = desc["type"].get<std::string>();
         Component* component = nullptr;
         // On a template copy, an entry overrides the first not yet overridden component of its type.
         if (fromTemplate)
@@ -136,12 +136,12 @@ void Builder::AddComponents(const json& list, GameObject& object, bool fromTempl
             component = object.AddComponent(type);
         }
         matched.push_back(component);
-        pending_.push_back({component, &spec, asset_ + ": " + path + ": " + type});
+        pending_.push_back({component, &desc, asset_ + ": " + path + ": " + type});
     }
 }
 
-GameObject* Builder::Build(const json& spec, Transform* parent, const std::string& parentPath, int depth) {
-    if (!spec.is_object()) {
+GameObject* Builder::Build(const json& desc, Transform* parent, const std::string& parentPath, int depth) {
+    if (!desc.is_object()) {
         Error(parentPath.empty() ? "objects" : parentPath, "an object must be a JSON object");
         return nullptr;
     }
@@ -151,13 +151,13 @@ GameObject* Builder::Build(const json& spec, Transform* parent, const std::strin
     }
     auto error = [&](std::string what) { Error(parentPath.empty() ? "objects" : parentPath, what); };
     std::string name;
-    Read(spec, "name", ExpectString, name, error);
+    Read(desc, "name", ExpectString, name, error);
 
     GameObject* object = nullptr;
     bool fromTemplate = false;
-    if (spec.contains("template")) {
+    if (desc.contains("template")) {
         std::string templateName;
-        if (!Read(spec, "template", ExpectString, templateName, error)) return nullptr;
+        if (!Read(desc, "template", ExpectString, templateName, error)) return nullptr;
         GameObject* original = world_.GetTemplate(templateName);
         if (!original) {
             error("unknown template '" + templateName + "'");
@@ -173,15 +173,15 @@ GameObject* Builder::Build(const json& spec, Transform* parent, const std::strin
     }
     const std::string path = parentPath.empty() ? object->name : parentPath + "/" + object->name;
 
-    if (spec.contains("id")) {
+    if (desc.contains("id")) {
         std::string id;
-        if (Read(spec, "id", ExpectString, id, error)) {
+        if (Read(desc, "id", ExpectString, id, error)) {
             if (!ids_.emplace(id, object).second) Error(path, "id '" + id + "' is used twice");
         }
     }
-    ApplyHeader(spec, *object, path);
-    if (auto it = spec.find("components"); it != spec.end()) AddComponents(*it, *object, fromTemplate, path);
-    if (auto it = spec.find("children"); it != spec.end()) {
+    ApplyHeader(desc, *object, path);
+    if (auto it = desc.find("components"); it != desc.end()) AddComponents(*it, *object, fromTemplate, path);
+    if (auto it = desc.find("children"); it != desc.end()) {
         if (!it->is_array()) {
             Error(path, "'children' must be a list");
         } else {
@@ -189,19 +189,19 @@ GameObject* Builder::Build(const json& spec, Transform* parent, const std::strin
         }
     }
     bool active = object->activeSelf();
-    if (Read(spec, "active", ExpectBool, active, error)) object->SetActive(active);
+    if (Read(desc, "active", ExpectBool, active, error)) object->SetActive(active);
     return object;
 }
 
 void Builder::ApplyFields() {
     for (const Pending& p : pending_) {
-        if (auto it = p.spec->find("enabled"); it != p.spec->end()) {
+        if (auto it = p.desc->find("enabled"); it != p.desc->end()) {
             if (it->is_boolean())
                 p.component->SetEnabled(it->get<bool>());
             else
                 Log::Error(p.where + ": 'enabled' must be true or false");
         }
-        FieldVisitor v = FieldVisitor::ForLoad(*p.spec, this, p.where);
+        FieldVisitor v = FieldVisitor::ForLoad(*p.desc, this, p.where);
         try {
             p.component->Fields(v);
         } catch (const std::exception& e) {
@@ -211,9 +211,9 @@ void Builder::ApplyFields() {
     }
 }
 
-GameObject& Builder::Resolve(const json& spec) {
-    if (spec.is_object() && spec.size() == 1 && spec.contains("object") && spec["object"].is_string()) {
-        const std::string ref = spec["object"].get<std::string>();
+GameObject& Builder::Resolve(const json& desc) {
+    if (desc.is_object() && desc.size() == 1 && desc.contains("object") && desc["object"].is_string()) {
+        const std::string ref = desc["object"].get<std::string>();
         const std::size_t slash = ref.find('/');
         auto it = ids_.find(std::string_view(ref).substr(0, slash));
         if (it == ids_.end())
@@ -223,9 +223,9 @@ GameObject& Builder::Resolve(const json& spec) {
         if (!found) throw FieldError("no object at '" + ref + "'");
         return found->gameObject();
     }
-    if (spec.is_object() && spec.size() == 1 && spec.contains("template") && spec["template"].is_string()) {
-        GameObject* original = world_.GetTemplate(spec["template"].get<std::string>());
-        if (!original) throw FieldError("unknown template '" + spec["template"].get<std::string>() + "'");
+    if (desc.is_object() && desc.size() == 1 && desc.contains("template") && desc["template"].is_string()) {
+        GameObject* original = world_.GetTemplate(desc["template"].get<std::string>());
+        if (!original) throw FieldError("unknown template '" + desc["template"].get<std::string>() + "'");
         return *original;
     }
     throw FieldError("expected null, {\"object\": \"id\"} or {\"template\": \"Name\"}");
@@ -273,7 +273,7 @@ void ContentLoader::BuildScene(World& world, const json& document, Scene& scene,
         return;
     }
     Builder builder(world, asset, &scene, false);
-    for (const json& spec : *objects) builder.Build(spec, nullptr, "", 0);
+    for (const json& desc : *objects) builder.Build(desc, nullptr, "", 0);
     builder.ApplyFields();
 }
 

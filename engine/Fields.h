@@ -45,12 +45,12 @@ struct FieldError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Turns a reference spec in content ({"object": "id/Child"} or {"template": "Name"}) into the object it
-// names. Supplied by the content loader; throws FieldError when the spec names nothing.
+// Turns a reference written in content ({"object": "id/Child"} or {"template": "Name"}) into the object it
+// names. Supplied by the content loader; throws FieldError when it names nothing.
 class RefResolver {
 public:
     virtual ~RefResolver() = default;
-    virtual GameObject& Resolve(const nlohmann::json& spec) = 0;
+    virtual GameObject& Resolve(const nlohmann::json& desc) = 0;
 };
 
 // Ids of a cloned tree's originals mapped to their copies; other ids map to themselves.

@@ -32,40 +32,40 @@ GameObject& TestScene::Wall(Vector3 base, Vector3 size, int layer) {
     return o;
 }
 
-GameObject& TestScene::Body(const BodySpec& spec) {
-    GameObject& o = GameObject::Create(spec.name);
-    o.tag = spec.tag;
-    o.layer = spec.layer;
-    o.transform().SetPositionAndRotation(spec.position, spec.rotation);
-    if (spec.motion != Motion::Static) {
+GameObject& TestScene::Body(const BodySpec& desc) {
+    GameObject& o = GameObject::Create(desc.name);
+    o.tag = desc.tag;
+    o.layer = desc.layer;
+    o.transform().SetPositionAndRotation(desc.position, desc.rotation);
+    if (desc.motion != Motion::Static) {
         auto& rb = o.AddComponent<Rigidbody>();
-        rb.isKinematic = spec.motion == Motion::Kinematic;
-        rb.mass = spec.mass;
-        rb.useGravity = spec.useGravity;
+        rb.isKinematic = desc.motion == Motion::Kinematic;
+        rb.mass = desc.mass;
+        rb.useGravity = desc.useGravity;
     }
     Collider* c = nullptr;
-    switch (spec.shape) {
+    switch (desc.shape) {
         case Shape::Box: {
             auto& box = o.AddComponent<BoxCollider>();
-            box.size = spec.size;
+            box.size = desc.size;
             c = &box;
             break;
         }
         case Shape::Sphere: {
             auto& sphere = o.AddComponent<SphereCollider>();
-            sphere.radius = spec.radius;
+            sphere.radius = desc.radius;
             c = &sphere;
             break;
         }
         case Shape::Capsule: {
             auto& capsule = o.AddComponent<CapsuleCollider>();
-            capsule.radius = spec.radius;
-            capsule.height = spec.height;
+            capsule.radius = desc.radius;
+            capsule.height = desc.height;
             c = &capsule;
             break;
         }
     }
-    c->isTrigger = spec.trigger;
+    c->isTrigger = desc.trigger;
     return o;
 }
 

@@ -57,7 +57,7 @@ public:
     // Static box standing on the floor (see above), tagged "Obstacle".
     GameObject& Wall(Vector3 base, Vector3 size, int layer = 0);
     // An object with one collider and, unless static, a rigid body.
-    GameObject& Body(const BodySpec& spec);
+    GameObject& Body(const BodySpec& desc);
     // A kinematic capsule walking on the mesh, as fighters are built.
     GameObject& Agent(Vector3 position, float speed = 3.5f, float radius = 0.5f, std::string name = "Agent",
                       int layer = 0);
