@@ -188,12 +188,20 @@ TEST_F(Projectiles, ChainStrikesEachZombieOnceAndEndsWhenNoneIsLeftInReach) {
     bolt.DoIt(first.transform(), muzzle.transform());
     EXPECT_EQ(Lost(first), 30) << "the first strike is immediate";
 
-    scene.StepSeconds(0.6);
+    // The bolt removes itself, so its list is read while it still exists.
+    std::size_t struck = 0;
+    scene.StepUntil(
+        [&] {
+            if (!ref) return true;
+            struck = bolt.alreadyDamaged.size();
+            return false;
+        },
+        0.6);
     EXPECT_EQ(Lost(first), 30);
     EXPECT_EQ(Lost(second), 30);
     EXPECT_EQ(Lost(third), 30);
     EXPECT_EQ(Lost(far), 0);
-    EXPECT_EQ(bolt.alreadyDamaged.size(), 3u);
+    EXPECT_EQ(struck, 3u);
     EXPECT_FALSE(ref) << "three hops and its lifetime, long before six hops would end";
 }
 
