@@ -45,7 +45,7 @@ DAILY_BOSS_SPOT = (-38.0, -24.0)
 
 # Seconds between play groups, by player level (entry 0 unused).
 def spawn_delay(level):
-    return round(6.0 - 0.1 * (level - 1), 2)
+    return round(8.0 - 0.2 * (level - 1), 2)
 
 
 # Base power of the first wave, by player level: zombies of 10 power each.
