@@ -73,11 +73,14 @@ void Autopilot::Tick() {
         nextDecision_ = now + kDecisionPeriod;
         Decide(*game, now);
     }
+    const Vector2 towards = aim_ - stick_;
+    const float slide = kThumbSpeed * engine::Time::deltaTime();
+    stick_ = towards.magnitude() <= slide ? aim_ : stick_ + towards.normalized() * slide;
     Press(stick_);
 }
 
 void Autopilot::Release() {
-    stick_ = {};
+    stick_ = aim_ = {};
     heading_ = {};
     goal_.reset();
     shunned_.clear();
@@ -96,11 +99,16 @@ void Autopilot::Decide(const GameManager& game, double now) {
 
     ChooseGoal(centre, now);
     heading_ = ChooseHeading(centre, Waypoint(centre), threats, heading_);
-    stick_ = Vector2{heading_.x, heading_.z} * kStickReach;
+    aim_ = Vector2{heading_.x, heading_.z} * kStickReach;
 }
 
 Vector3 Autopilot::ChooseHeading(Vector3 centre, std::optional<Vector3> waypoint,
                                  const std::vector<Vector3>& threats, Vector3 lastHeading) {
+    // Without a goal, only a zombie within reach of some probe is a reason to walk.
+    const bool threatened = std::any_of(threats.begin(), threats.end(), [&](const Vector3& zombie) {
+        return Flat(centre, zombie) < kDangerRadius + kLookAhead;
+    });
+    if (!waypoint && !threatened) return {};
     const Vector3 towards = waypoint ? FlatDirection(centre, *waypoint) : Vector3{};
     // Danger is probed halfway and at the full look-ahead, so a heading that brushes past a zombie
     // pays for it; standing still pays twice the danger where the squad is, and makes no progress.
@@ -113,8 +121,8 @@ Vector3 Autopilot::ChooseHeading(Vector3 centre, std::optional<Vector3> waypoint
                                         Danger(centre + heading * kLookAhead, threats));
         if (waypoint) score += kGoalWeight * Vector3::Dot(heading, towards);
         score += kKeepWeight * Vector3::Dot(heading, lastHeading);
-        // Without a goal or a threat there is no reason to walk.
-        if (!waypoint && score <= bestScore) continue;
+        // The probes for walls are the costly part: skip them for a heading that cannot win anyway.
+        if (score <= bestScore) continue;
         if (Blocked(centre, heading)) score -= kBlockedPenalty;
         if (score > bestScore) {
             bestScore = score;

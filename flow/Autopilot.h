@@ -1,7 +1,9 @@
 // Autopilot: the player of headless runs. Between frames it looks at the battle around the squad
 // centre and moves its thumb on the on-screen joystick: towards the nearest pickup (caged survivors,
 // coins, the money box) along the navigation mesh, away from zombies that come close, never into a
-// wall. It decides every kDecisionPeriod game seconds and holds the stick in between.
+// wall. It decides every kDecisionPeriod game seconds and holds the stick in between. The thumb
+// slides to a new deflection at kThumbSpeed, as a finger does, rather than jumping: survivors start
+// walking only once their move point has moved for a few physics ticks.
 //
 // The thumb presses the floating joystick through the UI pointer routing, as a finger does, when
 // the joystick is on screen; otherwise (a build or a mode without the joystick panel) it publishes
@@ -27,7 +29,7 @@ public:
     static constexpr float kDecisionPeriod = 0.2f;  // game seconds between two decisions
     static constexpr int kDirections = 16;          // candidate headings, evenly spread
     static constexpr float kLookAhead = 4.0f;       // units a heading is probed ahead of the squad
-    static constexpr float kDangerRadius = 6.5f;    // zombies nearer than this to a probe repel it
+    static constexpr float kDangerRadius = 3.5f;    // zombies nearer than this to a probe repel it
     static constexpr float kGoalWeight = 1.0f;
     static constexpr float kDangerWeight = 3.0f;
     static constexpr float kBlockedPenalty = 4.0f;        // a heading into a wall or off the walkable ground
@@ -37,6 +39,7 @@ public:
     static constexpr float kGoalPatience = 8.0f;          // seconds without 1 unit of progress: give up
     static constexpr float kGoalShunned = 30.0f;          // seconds a given-up pickup is ignored
     static constexpr float kStickReach = 0.98f;           // full deflection, kept inside the ring
+    static constexpr float kThumbSpeed = 6.0f;            // deflection per game second the thumb slides
     static constexpr double kJoystickSearchPeriod = 1.0;  // real seconds between looks for a joystick
 
     // Between two frames: looks at the battle and moves the thumb.
@@ -46,6 +49,8 @@ public:
 
     // The stick the thumb holds: x along world x, y along world z; zero when released.
     engine::Vector2 stick() const { return stick_; }
+    // The deflection the thumb is sliding to.
+    engine::Vector2 aim() const { return aim_; }
     // The pickup it is heading for.
     std::optional<engine::Vector3> goal() const { return goal_; }
     // Whether the last stick went through the on-screen joystick (false: straight to the axes).
@@ -72,6 +77,7 @@ private:
     JoystickF* VisibleJoystick();
 
     engine::Vector2 stick_;
+    engine::Vector2 aim_;
     engine::Vector3 heading_;
     double nextDecision_ = 0;
 

@@ -2,6 +2,7 @@
 // zombies that come close, and standing when there is nothing to do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ protected:
 TEST_F(AutopilotHeading, StandsWithNothingToDoAndHeadsForAnOpenGoal) {
     EXPECT_EQ(Choose(std::nullopt, {}), Vector3{}) << "no goal and no zombie: no reason to walk";
     EXPECT_EQ(Choose(std::nullopt, {{20, 0, 20}}), Vector3{}) << "a zombie far off is no threat";
+    EXPECT_EQ(Choose(std::nullopt, {{20, 0, 20}}, {}, {-1, 0, 0}), Vector3{})
+        << "having walked west is no reason to walk on";
 
     const Vector3 east = Choose(Vector3{20, 0, 0}, {});
     EXPECT_GT(Vector3::Dot(east, {1, 0, 0}), 0.99f) << east.x << " " << east.z;
@@ -66,12 +69,18 @@ TEST_F(AutopilotHeading, KeepsAwayFromZombies) {
         SCOPED_TRACE(c.name);
         const Vector3 heading = Choose(c.waypoint, {c.zombie}, centre);
         ASSERT_GT(heading.magnitude(), 0.5f);
-        // Walking that way the squad never comes nearer the zombie than it stands now.
         const Vector3 away = (centre - c.zombie).normalized();
-        EXPECT_GE(Vector3::Dot(heading, away), -1e-3f) << heading.x << " " << heading.z;
         if (!c.waypoint) {
             EXPECT_GT(Vector3::Dot(heading, away), 0.7f) << heading.x << " " << heading.z;
+            continue;
         }
+        // On the way to the goal it may sidestep the zombie, but never walks into it: along the
+        // look-ahead the squad keeps a unit of distance, and it does not head straight for the goal.
+        const Vector3 toZombie = c.zombie - centre;
+        const float along = std::clamp(Vector3::Dot(toZombie, heading), 0.0f, Autopilot::kLookAhead);
+        EXPECT_GT(Vector3::Distance(centre + heading * along, c.zombie), 1.0f)
+            << heading.x << " " << heading.z;
+        EXPECT_LT(Vector3::Dot(heading, (*c.waypoint - centre).normalized()), 0.9f);
     }
 }
 
