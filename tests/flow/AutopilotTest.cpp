@@ -38,7 +38,8 @@ protected:
 TEST_F(AutopilotHeading, StandsWithNothingToDoAndHeadsForAnOpenGoal) {
     EXPECT_EQ(Choose(std::nullopt, {}), Vector3{}) << "no goal and no zombie: no reason to walk";
     EXPECT_EQ(Choose(std::nullopt, {{20, 0, 20}}), Vector3{}) << "a zombie far off is no threat";
-    EXPECT_EQ(Choose(std::nullopt, {{20, 0, 20}}, {}, {-1, 0, 0}), Vector3{})
+    EXPECT_EQ(Choose(std::nullopt, std::vector<Vector3>{{20, 0, 20}}, Vector3{}, Vector3{-1, 0, 0}),
+              Vector3{})
         << "having walked west is no reason to walk on";
 
     const Vector3 east = Choose(Vector3{20, 0, 0}, {});
