@@ -27,9 +27,9 @@ protected:
         scene.Step();
     }
 
-    static Vector3 Choose(std::optional<Vector3> waypoint, std::vector<Vector3> threats,
-                          Vector3 centre = {}) {
-        return Autopilot::ChooseHeading(centre, waypoint, threats, {});
+    static Vector3 Choose(std::optional<Vector3> waypoint, std::vector<Vector3> threats, Vector3 centre = {},
+                          Vector3 lastHeading = {}) {
+        return Autopilot::ChooseHeading(centre, waypoint, threats, lastHeading);
     }
 
     engine::test::TestScene scene;
