@@ -106,7 +106,10 @@ void WavesManager::Fields(engine::FieldVisitor& v) {
 void WavesManager::Awake() {
     instance = this;
     inGameWavesActive = false;
+    CheckContent();
+}
 
+void WavesManager::CheckContent() {
     const std::string who = "WavesManager on " + gameObject().name + ": ";
     if (chances.size() != zombies.size()) {
         engine::Log::Error(who + std::to_string(chances.size()) + " rank weights for " +
@@ -123,14 +126,14 @@ void WavesManager::Awake() {
                                            [](const engine::Ref<ZombieHuman>& t) { return bool(t); });
             if (!whole)
                 engine::Log::Error(who + "rank " + std::to_string(r) + " entry " + std::to_string(e) +
-                                   " lacks a zombie template; it is never drawn when it misses");
+                                   " lacks a zombie template; drawing the missing one rejects the entry");
         }
     }
     for (std::size_t w = 0; w < bossesByWorld.size(); ++w)
         for (std::size_t b = 0; b < bossesByWorld[w].bosses.size(); ++b)
             if (!bossesByWorld[w].bosses[b].bossTemplate)
                 engine::Log::Error(who + "boss " + std::to_string(b) + " of world " + std::to_string(w + 1) +
-                                   " has no boss template");
+                                   " has no boss template; it is passed over");
     for (std::size_t b = 0; b < dailyBosses.bosses.size(); ++b)
         if (!dailyBosses.bosses[b].bossTemplate)
             engine::Log::Error(who + "daily boss " + std::to_string(b) + " has no boss template");

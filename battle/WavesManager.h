@@ -137,6 +137,8 @@ public:
     engine::Routine DelayedBossSpawn(engine::Vector3 position, int currentBossCount);
 
 private:
+    // Logs what the content got wrong, naming the rank, entry or boss; pads missing rank weights.
+    void CheckContent();
     int Level() const;
     // The world whose by-world arrays serve: the current one, or during the daily boss (world 0) the
     // world whose map is loaded.

@@ -214,4 +214,25 @@ TEST_F(SpawnTest, ModeAndWaveGateTheEntries) {
     }
 }
 
+TEST_F(SpawnTest, DamagedTableIsNamedAndSpawnsFromWhatIsLeft) {
+    MakeWaves([&](WavesManager& w) {
+        ZombieVariants missing;  // a template the content could not resolve
+        missing.variants.emplace_back();
+        w.zombies = {Rank({missing, Entry({zombie10})}, {5}),  // one weight for two entries
+                     Rank({Entry({zombie25})}, {1, 7, 9})};    // three weights for one entry
+        w.chances = {1};                                       // one weight for two ranks
+    });
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "1 rank weights for 2 ranks"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "rank 0 entry 0 lacks a zombie template"));
+    EXPECT_EQ(waves->chances.size(), 2u);
+    EXPECT_EQ(waves->zombies[0].chances.size(), 2u);
+    EXPECT_EQ(waves->zombies[1].chances.size(), 1u);
+
+    ZombiesSpawn& point = Point({30, 0, 0});
+    Frames(1);
+    point.Spawn(30, false);
+    Seconds(1);
+    EXPECT_EQ(Live().size(), 3u) << "the weightless second rank is never drawn; the live entry serves";
+}
+
 }  // namespace
