@@ -83,6 +83,7 @@ void Autopilot::Release() {
     stick_ = aim_ = {};
     heading_ = {};
     goal_.reset();
+    goalRef_ = {};
     shunned_.clear();
     nextDecision_ = nextGoalChoice_ = 0;
     Press({});
@@ -132,20 +133,23 @@ Vector3 Autopilot::ChooseHeading(Vector3 centre, std::optional<Vector3> waypoint
     return best;
 }
 
-std::vector<Vector3> Autopilot::Pickups() const {
-    std::vector<Vector3> found;
-    for (const NewSurvivor* cage : engine::FindObjectsOfType<NewSurvivor>())
-        found.push_back(cage->transform().position());
+std::vector<Autopilot::Pickup> Autopilot::Pickups() const {
+    std::vector<Pickup> found;
+    for (NewSurvivor* cage : engine::FindObjectsOfType<NewSurvivor>())
+        found.push_back({&cage->transform(), cage->transform().position()});
     return found;
 }
 
 void Autopilot::ChooseGoal(Vector3 centre, double now) {
     std::erase_if(shunned_, [now](const Shunned& s) { return s.until <= now; });
-    const std::vector<Vector3> pickups = Pickups();
-    // The goal is still there (a pickup stands within reach of where it was)?
-    const bool goalLeft = goal_ && std::none_of(pickups.begin(), pickups.end(), [this](const Vector3& p) {
-                              return Flat(p, *goal_) < kGoalReached;
-                          });
+    if (goal_) {
+        if (const engine::Transform* at = goalRef_.get()) {
+            goal_ = at->position();
+        } else {  // picked up, or gone: look for the next one at once
+            goal_.reset();
+            nextGoalChoice_ = now;
+        }
+    }
     if (goal_) {
         const float distance = Flat(centre, *goal_);
         if (distance < bestGoalDistance_ - 1.0f) {
@@ -154,34 +158,40 @@ void Autopilot::ChooseGoal(Vector3 centre, double now) {
         } else if (now >= progressDeadline_) {
             shunned_.push_back({*goal_, now + kGoalShunned});
             goal_.reset();
+            nextGoalChoice_ = now;
         }
     }
-    if (goalLeft) goal_.reset();
-    if (goal_ && now < nextGoalChoice_) return;
+    if (now < nextGoalChoice_) return;
     nextGoalChoice_ = now + kGoalRefresh;
 
     // The nearest pickup by the length of the walk there (straight distance when no walk is found).
-    std::optional<Vector3> nearest;
+    const Pickup* nearest = nullptr;
     float nearestLength = std::numeric_limits<float>::max();
     std::vector<Vector3> corners;
-    for (const Vector3& pickup : pickups) {
-        if (IsShunned(pickup, now)) continue;
-        float length = Flat(centre, pickup);
-        if (engine::NavMesh::CalculatePath(centre, pickup, corners)) {
+    const std::vector<Pickup> pickups = Pickups();
+    for (const Pickup& pickup : pickups) {
+        if (IsShunned(pickup.position, now)) continue;
+        float length = Flat(centre, pickup.position);
+        if (engine::NavMesh::CalculatePath(centre, pickup.position, corners)) {
             length = 0;
             for (std::size_t i = 1; i < corners.size(); ++i) length += Flat(corners[i - 1], corners[i]);
         }
         if (length < nearestLength) {
             nearestLength = length;
-            nearest = pickup;
+            nearest = &pickup;
         }
     }
-    const bool changed = nearest && (!goal_ || Flat(*nearest, *goal_) >= kGoalReached);
-    goal_ = nearest;
-    if (changed) {
-        bestGoalDistance_ = Flat(centre, *goal_);
+    if (!nearest) {
+        goal_.reset();
+        goalRef_ = {};
+        return;
+    }
+    if (!goal_ || nearest->transform.id() != goalRef_.id()) {
+        bestGoalDistance_ = Flat(centre, nearest->position);
         progressDeadline_ = now + kGoalPatience;
     }
+    goal_ = nearest->position;
+    goalRef_ = nearest->transform;
 }
 
 std::optional<Vector3> Autopilot::Waypoint(Vector3 centre) const {

@@ -20,6 +20,9 @@
 #include "engine/Ref.h"
 #include "engine/UIInput.h"
 
+namespace engine {
+class Transform;
+}
 class GameManager;
 class JoystickF;
 
@@ -63,13 +66,17 @@ public:
                                          engine::Vector3 lastHeading);
 
 private:
+    struct Pickup {
+        engine::Ref<engine::Transform> transform;
+        engine::Vector3 position;
+    };
     struct Shunned {
         engine::Vector3 position;
         double until;
     };
 
     void Decide(const GameManager& game, double now);
-    std::vector<engine::Vector3> Pickups() const;
+    std::vector<Pickup> Pickups() const;
     void ChooseGoal(engine::Vector3 centre, double now);
     std::optional<engine::Vector3> Waypoint(engine::Vector3 centre) const;
     bool IsShunned(engine::Vector3 position, double now) const;
@@ -82,6 +89,7 @@ private:
     double nextDecision_ = 0;
 
     std::optional<engine::Vector3> goal_;
+    engine::Ref<engine::Transform> goalRef_;  // the pickup itself; stale once it is picked up
     double nextGoalChoice_ = 0;
     double progressDeadline_ = 0;  // give up the goal when this passes without progress
     float bestGoalDistance_ = 0;

@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "battle/CameraTarget.h"
+#include "battle/NewSurvivor.h"
+#include "battle/Test.h"
+#include "engine/Collider.h"
+#include "engine/Input.h"
 #include "engine/NavMesh.h"
 #include "engine/Physics.h"
 #include "flow/Autopilot.h"
+#include "tests/flow/FlowFixture.h"
 #include "tests/support/TestScene.h"
 
 namespace {
@@ -86,3 +92,45 @@ TEST_F(AutopilotHeading, KeepsAwayFromZombies) {
 }
 
 }  // namespace
+
+// The autopilot as it plays: in a booted world it heads for a cage and stands once it is gone.
+class AutopilotInGame : public FlowFixture {};
+
+TEST_F(AutopilotInGame, HeadsForACageAndStandsOnceItIsGone) {
+    ReturningPlayer();
+    auto& centre = engine::GameObject::Create("CameraTarget").AddComponent<CameraTarget>();
+    engine::GameObject::Create("MovePoint").AddComponent<::Test>().cameraTarget = &centre.transform();
+    GameManager& game = MakeGame([&](GameManager& g) { g.cameraTarget = &centre; });
+    ASSERT_FALSE(game.survivors.empty());
+    Frames(2);  // the squad centre follows the squad
+    const Vector3 squad = centre.transform().position();
+    engine::GameObject& ground = engine::GameObject::Create("Ground");
+    ground.isStatic = true;
+    ground.transform().SetPosition(squad + Vector3{0, -0.5f, 0});
+    ground.AddComponent<engine::BoxCollider>().size = {60, 1, 60};
+    engine::NavMesh::Bake();
+
+    engine::GameObject& cage = engine::GameObject::Create("Cage");
+    cage.transform().SetPosition(squad + Vector3{0, 0, 15});
+    cage.AddComponent<NewSurvivor>();
+
+    Autopilot pilot;
+    const auto play = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            pilot.Tick();
+            Frames(1);
+        }
+    };
+    play(30);
+    ASSERT_TRUE(pilot.goal());
+    EXPECT_EQ(*pilot.goal(), cage.transform().position());
+    EXPECT_GT(engine::Input::GetAxis(engine::Input::kVertical), 0.9f) << "full stick towards the cage";
+    EXPECT_NEAR(engine::Input::GetAxis(engine::Input::kHorizontal), 0.0f, 0.05f);
+    EXPECT_GT(centre.transform().position().z - squad.z, 1.0f) << "the squad walks after the stick";
+
+    engine::Destroy(cage);
+    play(30);
+    EXPECT_FALSE(pilot.goal());
+    EXPECT_EQ(engine::Input::GetAxis(engine::Input::kVertical), 0.0f) << "nothing left to walk to";
+    pilot.Release();
+}
