@@ -1,7 +1,8 @@
 // The standard match: world 1 from the shipped content, a player at level 10 with all nine heroes at
 // level 75 (the start squad is one survivor of each), and the waves held at the cap of 40 live
 // zombies: every group gets a budget far above the cap and groups come every second. The autopilot
-// plays as in `vexlings play`. One iteration is one frame (1/60 s): logic, physics and navigation.
+// plays as in `vexlings play`. One iteration is one frame (1/60 s): logic, physics and navigation;
+// two game minutes are measured.
 //
 // Counters: game_s_per_cpu_s (times real time), frame_mean_ms and frame_p99_ms (CPU time of a
 // frame), zombies (live zombies, mean over the measured frames). A squad that falls is replaced
@@ -124,6 +125,6 @@ void BM_MatchAtCap(benchmark::State& state) {
     state.counters["frame_p99_ms"] = measured.percentileMicros(99) / 1000.0;
     state.counters["zombies"] = zombies / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_MatchAtCap)->Iterations(60 * 60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchAtCap)->Iterations(2 * 60 * 60)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,12 +8,17 @@
 #include <vector>
 
 #include "battle/CameraTarget.h"
+#include "battle/JoystickF.h"
 #include "battle/NewSurvivor.h"
 #include "battle/Test.h"
+#include "engine/Canvas.h"
 #include "engine/Collider.h"
+#include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/NavMesh.h"
 #include "engine/Physics.h"
+#include "engine/RectTransform.h"
+#include "engine/Screen.h"
 #include "flow/Autopilot.h"
 #include "tests/flow/FlowFixture.h"
 #include "tests/support/TestScene.h"
@@ -94,9 +99,34 @@ TEST_F(AutopilotHeading, KeepsAwayFromZombies) {
 }  // namespace
 
 // The autopilot as it plays: in a booted world it heads for a cage and stands once it is gone.
-class AutopilotInGame : public FlowFixture {};
+// The autopilot as it plays: in a booted world it heads for a cage and stands once it is gone, with
+// its thumb on the on-screen joystick when there is one, else straight on the axes.
+class AutopilotInGame : public FlowFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    // A floating joystick as the main menu has it: a full-screen touch area, a ring and its knob.
+    static JoystickF& OnScreenJoystick() {
+        engine::GameObject& canvas = engine::GameObject::Create("Canvas");
+        canvas.AddComponent<engine::Canvas>();
+        const auto widget = [](engine::Transform & parent, const char* name, engine::Vector2 size) -> auto& {
+            engine::GameObject& object = engine::GameObject::Create(name);
+            object.transform().SetParent(&parent, false);
+            object.AddComponent<engine::RectTransform>().sizeDelta = size;
+            return object.AddComponent<engine::Image>();
+        };
+        engine::Image& area = widget(canvas.transform(), "JoystickUI", {});
+        area.rectTransform().anchorMin = {0, 0};
+        area.rectTransform().anchorMax = {1, 1};
+        engine::Image& ring = widget(area.transform(), "Ring", {260, 260});
+        widget(ring.transform(), "Knob", {110, 110});
+        return area.gameObject().AddComponent<JoystickF>();
+    }
+};
 
-TEST_F(AutopilotInGame, HeadsForACageAndStandsOnceItIsGone) {
+TEST_P(AutopilotInGame, HeadsForACageAndStandsOnceItIsGone) {
+    const bool withJoystick = GetParam();
+    engine::Screen::SetResolution(1080, 1920);
+    engine::Input::Reset();
+    JoystickF* joystick = withJoystick ? &OnScreenJoystick() : nullptr;
     ReturningPlayer();
     auto& centre = engine::GameObject::Create("CameraTarget").AddComponent<CameraTarget>();
     engine::GameObject::Create("MovePoint").AddComponent<::Test>().cameraTarget = &centre.transform();
@@ -124,6 +154,10 @@ TEST_F(AutopilotInGame, HeadsForACageAndStandsOnceItIsGone) {
     play(30);
     ASSERT_TRUE(pilot.goal());
     EXPECT_EQ(*pilot.goal(), cage.transform().position());
+    EXPECT_EQ(pilot.pressingJoystick(), withJoystick);
+    if (joystick) {
+        EXPECT_GT(joystick->inputVector.y, 0.9f) << "the knob is pushed towards the cage";
+    }
     EXPECT_GT(engine::Input::GetAxis(engine::Input::kVertical), 0.9f) << "full stick towards the cage";
     EXPECT_NEAR(engine::Input::GetAxis(engine::Input::kHorizontal), 0.0f, 0.05f);
     EXPECT_GT(centre.transform().position().z - squad.z, 1.0f) << "the squad walks after the stick";
@@ -131,6 +165,12 @@ TEST_F(AutopilotInGame, HeadsForACageAndStandsOnceItIsGone) {
     engine::Destroy(cage);
     play(30);
     EXPECT_FALSE(pilot.goal());
+    EXPECT_FALSE(pilot.pressingJoystick()) << "the thumb is lifted";
     EXPECT_EQ(engine::Input::GetAxis(engine::Input::kVertical), 0.0f) << "nothing left to walk to";
     pilot.Release();
+    engine::Screen::Reset();
+    engine::Input::Reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Thumb, AutopilotInGame, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OnTheJoystick" : "OnTheAxes"; });
