@@ -55,16 +55,20 @@ protected:
 };
 
 TEST_F(PlayTest, SameSeedAndSameDataGiveTheSameMatches) {
-    // A player who has been through the first run.
+    // A player who has been through the first run, kept aside. Each run gets a fresh copy of that
+    // data in the place it was played in (the save record is stored under its directory's path).
+    const fs::path copy = base / "data";
     const fs::path played = base / "played";
-    ASSERT_EQ(Vexlings(Play(played, "--seed 4")).exitCode, 0);
-
-    fs::copy(played, base / "a", fs::copy_options::recursive);
-    fs::copy(played, base / "b", fs::copy_options::recursive);
-    for (const char* copy : {"a", "b"}) {
-        const ProgramRun run = Vexlings(
-            Play(base / copy, "--seed 17 --matches 2 --report '" + (base / copy).string() + ".json'"));
+    ASSERT_EQ(Vexlings(Play(copy, "--seed 4")).exitCode, 0);
+    fs::rename(copy, played);
+    for (const char* report : {"a.json", "b.json"}) {
+        fs::remove_all(copy);
+        fs::copy(played, copy, fs::copy_options::recursive);
+        const ProgramRun run =
+            Vexlings(Play(copy, "--seed 17 --matches 2 --report '" + (base / report).string() + "'"));
         ASSERT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_EQ(run.out.find("First run"), std::string::npos) << "the copy starts as the same player:\n"
+                                                                << run.out;
     }
     const nlohmann::json a = ReadJson(base / "a.json");
     const nlohmann::json b = ReadJson(base / "b.json");
