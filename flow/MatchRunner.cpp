@@ -45,35 +45,43 @@ bool SquadStands() {
 
 }  // namespace
 
-double FrameStats::meanMicros() const {
-    if (frameMicros.empty()) return 0;
-    return std::accumulate(frameMicros.begin(), frameMicros.end(), 0.0) /
-           static_cast<double>(frameMicros.size());
-}
-
-double FrameStats::percentileMicros(double p) const {
-    if (frameMicros.empty()) return 0;
-    std::vector<float> sorted = frameMicros;
-    const auto rank =
-        static_cast<std::size_t>(std::clamp(std::ceil(p / 100.0 * static_cast<double>(sorted.size())) - 1.0,
-                                            0.0, static_cast<double>(sorted.size() - 1)));
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(rank), sorted.end());
-    return sorted[rank];
+void FrameStats::Record(double micros, double gameSeconds) {
+    micros = std::max(micros, 0.0);
+    ++buckets_[static_cast<std::size_t>(std::min(micros, static_cast<double>(kMaxMicros)))];
+    ++frames_;
+    cpuMicros_ += micros;
+    gameSeconds_ += gameSeconds;
+    maxMicros_ = std::max(maxMicros_, micros);
 }
 
 void FrameStats::Add(const FrameStats& other) {
-    frameMicros.insert(frameMicros.end(), other.frameMicros.begin(), other.frameMicros.end());
-    gameSeconds += other.gameSeconds;
-    cpuSeconds += other.cpuSeconds;
+    for (std::size_t i = 0; i < buckets_.size(); ++i) buckets_[i] += other.buckets_[i];
+    frames_ += other.frames_;
+    cpuMicros_ += other.cpuMicros_;
+    gameSeconds_ += other.gameSeconds_;
+    maxMicros_ = std::max(maxMicros_, other.maxMicros_);
+}
+
+double FrameStats::percentileMicros(double p) const {
+    if (frames_ == 0) return 0;
+    // The frame of this rank (1 = the cheapest) is the percentile; a bucket stands for its middle.
+    const auto rank = static_cast<long long>(
+        std::clamp(std::ceil(p / 100.0 * static_cast<double>(frames_)), 1.0, static_cast<double>(frames_)));
+    long long seen = 0;
+    for (std::size_t i = 0; i < buckets_.size(); ++i) {
+        seen += buckets_[i];
+        if (seen >= rank) return i + 1 < buckets_.size() ? std::min(i + 0.5, maxMicros_) : maxMicros_;
+    }
+    return maxMicros_;
 }
 
 std::string FrameStats::Describe() const {
     char text[200];
     std::snprintf(text, sizeof text,
                   "Speed: %.0f game s in %.2f CPU s (%.0fx real time); frame mean %.3f ms, p99 %.3f ms over "
-                  "%zu frames",
-                  gameSeconds, cpuSeconds, gameSecondsPerCpuSecond(), meanMicros() / 1000.0,
-                  percentileMicros(99) / 1000.0, frameMicros.size());
+                  "%lld frames",
+                  gameSeconds(), cpuSeconds(), gameSecondsPerCpuSecond(), meanMicros() / 1000.0,
+                  percentileMicros(99) / 1000.0, frames());
     return text;
 }
 
@@ -249,9 +257,7 @@ void MatchRunner::StepFrame(bool measured) {
     loop_->RunFrames(1);
     if (!measured) return;
     const double cost = ThreadCpuSeconds() - before;
-    stats_.frameMicros.push_back(static_cast<float>(cost * 1e6));
-    stats_.cpuSeconds += cost;
-    stats_.gameSeconds += engine::Time::timeAsDouble() - gameBefore;
+    stats_.Record(cost * 1e6, engine::Time::timeAsDouble() - gameBefore);
 }
 
 bool MatchRunner::RunUntil(const std::function<bool()>& done, double seconds) {

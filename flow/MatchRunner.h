@@ -33,18 +33,32 @@ struct RunnerOptions {
     std::function<void(const std::string&)> print;  // progress and summary lines; none when empty
 };
 
-// CPU cost of the frames played in matches.
-struct FrameStats {
-    std::vector<float> frameMicros;  // one entry per frame
-    double gameSeconds = 0;          // game time those frames advanced
-    double cpuSeconds = 0;
+// CPU cost of the frames played in matches. Costs are counted in 1 us buckets (frames above
+// kMaxMicros share the last one), so a season of thousands of matches needs no more memory than one.
+class FrameStats {
+public:
+    static constexpr int kMaxMicros = 20000;
 
-    double meanMicros() const;
-    // The p-th percentile (0..100) of the frame costs.
-    double percentileMicros(double p) const;
-    double gameSecondsPerCpuSecond() const { return cpuSeconds > 0 ? gameSeconds / cpuSeconds : 0; }
+    // One frame that cost `micros` of CPU time and advanced `gameSeconds` of game time.
+    void Record(double micros, double gameSeconds);
     void Add(const FrameStats& other);
+
+    long long frames() const { return frames_; }
+    double gameSeconds() const { return gameSeconds_; }
+    double cpuSeconds() const { return cpuMicros_ * 1e-6; }
+    double meanMicros() const { return frames_ > 0 ? cpuMicros_ / static_cast<double>(frames_) : 0; }
+    double maxMicros() const { return maxMicros_; }
+    // The p-th percentile (0..100) of the frame costs, to the microsecond.
+    double percentileMicros(double p) const;
+    double gameSecondsPerCpuSecond() const { return cpuMicros_ > 0 ? gameSeconds_ / cpuSeconds() : 0; }
     std::string Describe() const;
+
+private:
+    std::vector<long long> buckets_ = std::vector<long long>(kMaxMicros + 1);
+    long long frames_ = 0;
+    double cpuMicros_ = 0;
+    double gameSeconds_ = 0;
+    double maxMicros_ = 0;
 };
 
 class MatchRunner {
