@@ -19,6 +19,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "flow/GameManager.h"
+#include "flow/TransformParentManager.h"
 
 namespace {
 
@@ -137,6 +138,14 @@ std::vector<Autopilot::Pickup> Autopilot::Pickups() const {
     std::vector<Pickup> found;
     for (NewSurvivor* cage : engine::FindObjectsOfType<NewSurvivor>())
         found.push_back({&cage->transform(), cage->transform().position()});
+    // Coins and money boxes are placed under their container of the main scene.
+    if (engine::Transform* money = TransformParentManager::MoneyBox()) {
+        for (int i = 0; i < money->childCount(); ++i) {
+            engine::Transform* pickup = money->GetChild(i);
+            if (pickup && pickup->gameObject().activeInHierarchy())
+                found.push_back({pickup, pickup->position()});
+        }
+    }
     return found;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "battle/CameraTarget.h"
@@ -20,6 +21,7 @@
 #include "engine/RectTransform.h"
 #include "engine/Screen.h"
 #include "flow/Autopilot.h"
+#include "flow/TransformParentManager.h"
 #include "tests/flow/FlowFixture.h"
 #include "tests/support/TestScene.h"
 
@@ -99,9 +101,10 @@ TEST_F(AutopilotHeading, KeepsAwayFromZombies) {
 }  // namespace
 
 // The autopilot as it plays: in a booted world it heads for a cage and stands once it is gone.
-// The autopilot as it plays: in a booted world it heads for a cage and stands once it is gone, with
-// its thumb on the on-screen joystick when there is one, else straight on the axes.
-class AutopilotInGame : public FlowFixture, public ::testing::WithParamInterface<bool> {
+// The autopilot as it plays: in a booted world it heads for a pickup (a cage, or a coin under the
+// main scene's money container) and stands once it is gone, with its thumb on the on-screen joystick
+// when there is one, else straight on the axes.
+class AutopilotInGame : public FlowFixture, public ::testing::WithParamInterface<std::tuple<bool, bool>> {
 protected:
     // A floating joystick as the main menu has it: a full-screen touch area, a ring and its knob.
     static JoystickF& OnScreenJoystick() {
@@ -122,8 +125,8 @@ protected:
     }
 };
 
-TEST_P(AutopilotInGame, HeadsForACageAndStandsOnceItIsGone) {
-    const bool withJoystick = GetParam();
+TEST_P(AutopilotInGame, HeadsForAPickupAndStandsOnceItIsGone) {
+    const auto [withJoystick, coin] = GetParam();
     engine::Screen::SetResolution(1080, 1920);
     engine::Input::Reset();
     JoystickF* joystick = withJoystick ? &OnScreenJoystick() : nullptr;
@@ -140,9 +143,17 @@ TEST_P(AutopilotInGame, HeadsForACageAndStandsOnceItIsGone) {
     ground.AddComponent<engine::BoxCollider>().size = {60, 1, 60};
     engine::NavMesh::Bake();
 
-    engine::GameObject& cage = engine::GameObject::Create("Cage");
+    engine::GameObject& cage = engine::GameObject::Create(coin ? "Coin" : "Cage");
+    if (coin) {
+        engine::GameObject& containers = engine::GameObject::Create("Containers");
+        engine::GameObject& money = engine::GameObject::Create("MoneyBox");
+        money.transform().SetParent(&containers.transform());
+        containers.AddComponent<TransformParentManager>().moneyBox = &money.transform();
+        cage.transform().SetParent(&money.transform());
+    } else {
+        cage.AddComponent<NewSurvivor>();
+    }
     cage.transform().SetPosition(squad + Vector3{0, 0, 15});
-    cage.AddComponent<NewSurvivor>();
 
     Autopilot pilot;
     const auto play = [&](int frames) {
@@ -172,5 +183,8 @@ TEST_P(AutopilotInGame, HeadsForACageAndStandsOnceItIsGone) {
     engine::Input::Reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(Thumb, AutopilotInGame, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "OnTheJoystick" : "OnTheAxes"; });
+INSTANTIATE_TEST_SUITE_P(Thumb, AutopilotInGame, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "OnTheJoystick" : "OnTheAxes") +
+                                    (std::get<1>(info.param) ? "ToACoin" : "ToACage");
+                         });
