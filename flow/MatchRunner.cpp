@@ -159,7 +159,7 @@ void MatchRunner::BeginMatch(int number) {
 bool MatchRunner::StepMatch() {
     if (!running_) return false;
     autopilot_.Tick();
-    StepFrame(true);
+    StepFrame(tracker_.number() > 0);  // the tutorial is not a match the speed figures speak of
     GameManager* game = GameManager::instance;
     if (!game || world_->quitting()) {
         ended_ = "game closed";

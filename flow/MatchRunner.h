@@ -33,7 +33,7 @@ struct RunnerOptions {
     std::function<void(const std::string&)> print;  // progress and summary lines; none when empty
 };
 
-// CPU cost of the frames played in matches. Costs are counted in 1 us buckets (frames above
+// CPU cost of the frames played in matches (not in the tutorial). Costs are counted in 1 us buckets (frames above
 // kMaxMicros share the last one), so a season of thousands of matches needs no more memory than one.
 class FrameStats {
 public:
