@@ -33,8 +33,9 @@ struct RunnerOptions {
     std::function<void(const std::string&)> print;  // progress and summary lines; none when empty
 };
 
-// CPU cost of the frames played in matches (not in the tutorial). Costs are counted in 1 us buckets (frames above
-// kMaxMicros share the last one), so a season of thousands of matches needs no more memory than one.
+// CPU cost of the frames played in matches (not in the tutorial). Costs are counted in 1 us
+// buckets (frames above kMaxMicros share the last one), so a season of thousands of matches needs
+// no more memory than one.
 class FrameStats {
 public:
     static constexpr int kMaxMicros = 20000;
