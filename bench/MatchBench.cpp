@@ -5,7 +5,7 @@
 // two game minutes are measured.
 //
 // Counters: game_s_per_cpu_s (times real time), frame_mean_ms and frame_p99_ms (CPU time of a
-// frame), zombies (live zombies, mean over the measured frames). A squad that falls is replaced
+// frame), zombies and survivors (alive, mean over the measured frames). A squad that falls is replaced
 // by a new match outside the timing.
 #include <benchmark/benchmark.h>
 
@@ -104,7 +104,7 @@ void BM_MatchAtCap(benchmark::State& state) {
     }
     match.runner().ClearStats();
     FrameStats measured;  // frames of earlier matches, when the squad fell
-    double zombies = 0;
+    double zombies = 0, survivors = 0;
     for (auto _ : state) {
         if (!match.Frame()) {
             state.PauseTiming();
@@ -118,12 +118,15 @@ void BM_MatchAtCap(benchmark::State& state) {
             }
         }
         zombies += match.runner().tracker().zombiesAlive();
+        if (const GameManager* game = GameManager::instance)
+            survivors += static_cast<double>(game->survivors.size());
     }
     measured.Add(match.runner().stats());
     state.counters["game_s_per_cpu_s"] = measured.gameSecondsPerCpuSecond();
     state.counters["frame_mean_ms"] = measured.meanMicros() / 1000.0;
     state.counters["frame_p99_ms"] = measured.percentileMicros(99) / 1000.0;
     state.counters["zombies"] = zombies / static_cast<double>(state.iterations());
+    state.counters["survivors"] = survivors / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_MatchAtCap)->Iterations(2 * 60 * 60)->Unit(benchmark::kMillisecond);
 
