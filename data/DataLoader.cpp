@@ -134,6 +134,7 @@ void DataLoader::LoadDefinitionLists() {
 void DataLoader::Initialize() {
     initialized = false;
 
+    AdoptRecordOfMovedDataDir();
     SaveData loaded;
     if (SaveManager::Load(StaticConstants::PlayerSaveDataPath(), loaded)) {
         playerData = std::move(loaded);
@@ -154,6 +155,23 @@ void DataLoader::Initialize() {
     hidingObjects.clear();
 
     if (LoadingScene* loading = engine::FindObjectOfType<LoadingScene>()) loading->StartLoading();
+}
+
+// The record's key holds the data directory's path, so a data directory that was moved or copied
+// would boot as a first start and the reset would clear the old record. A single record stored
+// under another path is taken over instead; with several, none is guessed at.
+void DataLoader::AdoptRecordOfMovedDataDir() const {
+    const std::string key = StaticConstants::PlayerSaveDataPath();
+    engine::PreferenceStore& store = engine::PlayerPrefs::Current();
+    if (store.HasKey(key)) return;
+    constexpr std::string_view kRecordName = "/PlayerData.dat";
+    std::vector<std::string> others;
+    for (const std::string& k : store.Keys())
+        if (k.ends_with(kRecordName)) others.push_back(k);
+    if (others.size() != 1) return;
+    store.SetString(key, store.GetString(others.front()));
+    store.DeleteKey(others.front());
+    engine::Log::Info("The save record stored under " + others.front() + " was moved to " + key);
 }
 
 // No record could be loaded: the player starts over with a cleared preference store.

@@ -151,6 +151,7 @@ private:
 
     // Start-up steps.
     void LoadDefinitionLists();
+    void AdoptRecordOfMovedDataDir() const;
     void ResetPlayer();
     void KeepUndecodableRecord() const;
     std::optional<TextAsset> ReadAsset(const std::string& name) const;

@@ -302,6 +302,13 @@ void PreferenceStore::DeleteKey(std::string_view key) {
     if (it != values_.end()) values_.erase(it);
 }
 
+std::vector<std::string> PreferenceStore::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(values_.size());
+    for (const auto& [key, value] : values_) keys.push_back(key);
+    return keys;
+}
+
 void PreferenceStore::DeleteAll() {
     values_.clear();
 }

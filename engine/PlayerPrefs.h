@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -47,6 +48,8 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
     std::size_t size() const { return values_.size(); }
+    // Every key, in sorted order.
+    std::vector<std::string> Keys() const;
 
     // --- disk ---
     // Writes the store to its file; logs and returns false when it can't (the file on disk is then

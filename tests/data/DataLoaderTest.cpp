@@ -86,6 +86,36 @@ TEST_F(DataLoaderTest, StoredRecordLoadsWithoutTouchingPreferencesAndIsBroughtUp
     EXPECT_EQ(stored.survivorMaxLevel, 150);
 }
 
+TEST_F(DataLoaderTest, RecordOfAMovedDataDirectoryIsTakenOverNotReset) {
+    SaveData record;
+    record.Init();
+    record.money = 4321;
+    const std::string oldKey = "/somewhere/else/vexlings/PlayerData.dat";
+    SaveManager::Save(record, oldKey);
+    engine::PlayerPrefs::SetInt(StaticConstants::MusicMuted, 1);
+
+    engine::LogCapture log;
+    MakeLoader();
+
+    EXPECT_FALSE(log.Contains("Data initialized")) << "no first start";
+    EXPECT_EQ(DataLoader::playerData.money, 4321);
+    EXPECT_EQ(StoredRecord().money, 4321);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(oldKey));
+    EXPECT_TRUE(engine::PlayerPrefs::HasKey(StaticConstants::MusicMuted));
+}
+
+TEST_F(DataLoaderTest, SeveralRecordsOfOtherDirectoriesAreNotGuessedAt) {
+    SaveData record;
+    record.Init();
+    SaveManager::Save(record, "/a/PlayerData.dat");
+    SaveManager::Save(record, "/b/PlayerData.dat");
+
+    engine::LogCapture log;
+    MakeLoader();
+
+    EXPECT_TRUE(log.Contains("Data initialized"));
+}
+
 TEST_F(DataLoaderTest, DamagedRecordIsKeptBesideTheStoreAndThePlayerReset) {
     const std::string damaged = "this is not a save record";
     engine::PlayerPrefs::SetString(StaticConstants::PlayerSaveDataPath(), damaged);
