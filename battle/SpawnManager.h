@@ -14,7 +14,8 @@ class SpawnManager : public engine::Component {
 public:
     static inline SpawnManager* instance = nullptr;
 
-    std::vector<engine::Ref<SurvivorSpawn>> survivorSpawns;  // cage markers, registered before their first tick
+    std::vector<engine::Ref<SurvivorSpawn>>
+        survivorSpawns;  // cage markers, registered before their first tick
 
     void StartGame();  // play start: the first batch of cages, then one more at a fixed interval
     void StopIt();     // game over and reset: no more drops
