@@ -58,26 +58,26 @@ protected:
 
     // A zombie of class T with a model child carrying its animator, fields set before it wakes.
     template <class T = ZombieHuman>
-    T& MakeZombie(const ZombieSpec& spec, std::string name = "Zombie") {
+    T& MakeZombie(const ZombieSpec& desc, std::string name = "Zombie") {
         engine::GameObject& object = engine::GameObject::Create(std::move(name));
         object.SetActive(false);
-        object.tag = spec.tag;
+        object.tag = desc.tag;
         object.layer = kZombieLayer;
-        object.transform().SetPosition(spec.position);
+        object.transform().SetPosition(desc.position);
         auto& rb = object.AddComponent<engine::Rigidbody>();
         rb.isKinematic = true;
         auto& capsule = object.AddComponent<engine::CapsuleCollider>();
         capsule.center = {0, 1, 0};
-        if (spec.agent) object.AddComponent<engine::NavMeshAgent>().speed = spec.speed;
+        if (desc.agent) object.AddComponent<engine::NavMeshAgent>().speed = desc.speed;
         engine::GameObject& model = engine::GameObject::Create("Model");
         model.transform().SetParent(&object.transform(), false);
         auto& zombie = object.AddComponent<T>();
         zombie.animator = &model.AddComponent<engine::Animator>();
-        zombie.isActive = spec.active;
-        zombie.size = spec.size;
-        zombie.countHealth = spec.health;
-        zombie.damage = spec.damage;
-        zombie.power = spec.power;
+        zombie.isActive = desc.active;
+        zombie.size = desc.size;
+        zombie.countHealth = desc.health;
+        zombie.damage = desc.damage;
+        zombie.power = desc.power;
         object.SetActive(true);
         return zombie;
     }
