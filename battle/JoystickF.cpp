@@ -9,12 +9,30 @@
 
 VEXLINGS_COMPONENT(JoystickF);
 
-namespace {
-void PublishAxes(float horizontal, float vertical) {
+void PublishJoystickAxes(float horizontal, float vertical) {
     engine::Input::SetAxis(engine::Input::kHorizontal, horizontal);
     engine::Input::SetAxis(engine::Input::kVertical, vertical);
 }
-}  // namespace
+
+engine::Vector3 ApplyJoystickDrag(engine::RectTransform& ring, engine::RectTransform& knob,
+                                  engine::Vector2 ringSize, engine::Vector3 deflection, int handleDistance,
+                                  bool ringStaysFixed, engine::Vector2 dragDelta) {
+    const engine::Vector3 clipped = deflection.magnitude() > 1.0f ? deflection.normalized() : deflection;
+    const float reach = static_cast<float>(handleDistance > 0 ? handleDistance : 1);
+    knob.SetAnchoredPosition({clipped.x * ringSize.x / reach, clipped.y * ringSize.y / reach});
+
+    // The thumb is outside the ring: the ring follows it.
+    if (!ringStaysFixed && deflection.magnitude() > clipped.magnitude()) {
+        engine::Vector3 at = ring.position();
+        at.x =
+            engine::Mathf::Clamp(at.x + dragDelta.x, ringSize.x, static_cast<float>(engine::Screen::width()));
+        at.y = engine::Mathf::Clamp(at.y + dragDelta.y, 0.0f,
+                                    static_cast<float>(engine::Screen::height()) - ringSize.y);
+        ring.SetPosition(at);
+    }
+    PublishJoystickAxes(clipped.x, clipped.y);
+    return clipped;
+}
 
 void JoystickF::Fields(engine::FieldVisitor& v) {
     v.Field("joystickStaysInFixedPosition", joystickStaysInFixedPosition);
@@ -24,7 +42,7 @@ void JoystickF::Fields(engine::FieldVisitor& v) {
 }
 
 void JoystickF::Start() {
-    PublishAxes(0, 0);
+    PublishJoystickAxes(0, 0);
     rect = &engine::EnsureRectTransform(gameObject());
     // The object itself is the touch area; unless the scene says otherwise the ring is its first child
     // and the knob the ring's first child.
@@ -79,24 +97,9 @@ void JoystickF::OnDrag(engine::PointerEventData& eventData) {
     const engine::Vector2 size = ring.rect().size();
     if (size.x <= 0 || size.y <= 0) return;
 
-    inputVector = {p.x / size.x, p.y / size.y, 0.0f};
-    unNormalizedInput = inputVector;
-    if (inputVector.magnitude() > 1.0f) inputVector = inputVector.normalized();
-
-    const float reach = static_cast<float>(joystickHandleDistance > 0 ? joystickHandleDistance : 1);
-    joystickKnobImage->rectTransform().SetAnchoredPosition(
-        {inputVector.x * size.x / reach, inputVector.y * size.y / reach});
-
-    // The thumb is outside the ring: the ring follows it.
-    if (!joystickStaysInFixedPosition && unNormalizedInput.magnitude() > inputVector.magnitude()) {
-        engine::Vector3 at = ring.position();
-        at.x = engine::Mathf::Clamp(at.x + eventData.delta.x, size.x,
-                                    static_cast<float>(engine::Screen::width()));
-        at.y = engine::Mathf::Clamp(at.y + eventData.delta.y, 0.0f,
-                                    static_cast<float>(engine::Screen::height()) - size.y);
-        ring.SetPosition(at);
-    }
-    PublishAxes(inputVector.x, inputVector.y);
+    unNormalizedInput = {p.x / size.x, p.y / size.y, 0.0f};
+    inputVector = ApplyJoystickDrag(ring, joystickKnobImage->rectTransform(), size, unNormalizedInput,
+                                    joystickHandleDistance, joystickStaysInFixedPosition, eventData.delta);
 }
 
 void JoystickF::OnPointerUp(engine::PointerEventData& /*eventData*/) {
@@ -118,5 +121,5 @@ void JoystickF::ClearInput() {
     inputVector = {};
     unNormalizedInput = {};
     CentreKnob();
-    PublishAxes(0, 0);
+    PublishJoystickAxes(0, 0);
 }

@@ -58,3 +58,13 @@ private:
     void CentreKnob();
     void ClearInput();
 };
+
+// Shared by both joysticks (who: their pointer handlers).
+// Publishes the thumb's deflection on the "Horizontal" and "Vertical" axes.
+void PublishJoystickAxes(float horizontal, float vertical);
+// One drag step once the thumb's deflection is known, in ring sizes: clips it to the unit circle,
+// places the knob, lets a floating ring follow a thumb that left it (kept on screen), publishes the
+// axes, and returns the clipped deflection.
+engine::Vector3 ApplyJoystickDrag(engine::RectTransform& ring, engine::RectTransform& knob,
+                                  engine::Vector2 ringSize, engine::Vector3 deflection, int handleDistance,
+                                  bool ringStaysFixed, engine::Vector2 dragDelta);

@@ -13,11 +13,6 @@ VEXLINGS_COMPONENT(SingleJoystick);
 
 namespace {
 constexpr int kLowerRight = 3;  // index of the lower-right corner in GetWorldCorners
-
-void PublishAxes(float horizontal, float vertical) {
-    engine::Input::SetAxis(engine::Input::kHorizontal, horizontal);
-    engine::Input::SetAxis(engine::Input::kVertical, vertical);
-}
 }  // namespace
 
 void SingleJoystick::Fields(engine::FieldVisitor& v) {
@@ -26,7 +21,7 @@ void SingleJoystick::Fields(engine::FieldVisitor& v) {
 }
 
 void SingleJoystick::Start() {
-    PublishAxes(0, 0);
+    PublishJoystickAxes(0, 0);
     bgImage = GetComponent<engine::Image>();
     if (transform().childCount() > 0)
         joystickKnobImage = transform().GetChild(0)->gameObject().GetComponent<engine::Image>();
@@ -59,23 +54,9 @@ void SingleJoystick::OnDrag(engine::PointerEventData& eventData) {
     const engine::Vector2 size = ring.rect().size();
     if (size.x <= 0 || size.y <= 0) return;
 
-    inputVector = {p.x / size.x * 2.0f + 1.0f, p.y / size.y * 2.0f - 1.0f, 0.0f};
-    unNormalizedInput = inputVector;
-    if (inputVector.magnitude() > 1.0f) inputVector = inputVector.normalized();
-
-    const float reach = static_cast<float>(joystickHandleDistance > 0 ? joystickHandleDistance : 1);
-    joystickKnobImage->rectTransform().SetAnchoredPosition(
-        {inputVector.x * size.x / reach, inputVector.y * size.y / reach});
-
-    if (!joystickStaysInFixedPosition && unNormalizedInput.magnitude() > inputVector.magnitude()) {
-        engine::Vector3 at = ring.position();
-        at.x = engine::Mathf::Clamp(at.x + eventData.delta.x, size.x,
-                                    static_cast<float>(engine::Screen::width()));
-        at.y = engine::Mathf::Clamp(at.y + eventData.delta.y, 0.0f,
-                                    static_cast<float>(engine::Screen::height()) - size.y);
-        ring.SetPosition(at);
-    }
-    PublishAxes(inputVector.x, inputVector.y);
+    unNormalizedInput = {p.x / size.x * 2.0f + 1.0f, p.y / size.y * 2.0f - 1.0f, 0.0f};
+    inputVector = ApplyJoystickDrag(ring, joystickKnobImage->rectTransform(), size, unNormalizedInput,
+                                    joystickHandleDistance, joystickStaysInFixedPosition, eventData.delta);
 }
 
 void SingleJoystick::OnPointerUp(engine::PointerEventData& /*eventData*/) {
@@ -86,5 +67,5 @@ void SingleJoystick::ClearInput() {
     inputVector = {};
     unNormalizedInput = {};
     if (engine::Image* knob = joystickKnobImage.get()) knob->rectTransform().SetAnchoredPosition({});
-    PublishAxes(0, 0);
+    PublishJoystickAxes(0, 0);
 }
