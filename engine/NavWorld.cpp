@@ -567,6 +567,8 @@ bool NavWorld::SetDestination(AgentId id, Vector3 target) {
         a.holding = false;
         return impl_->Request(a, target);
     }
+    // The same target asked again (a prey standing still): the path already leads there.
+    if (had && previous == target && ag->targetState == DT_CROWDAGENT_TARGET_VALID) return true;
     // A chased target moves a little every frame: slide the path's end instead of planning anew.
     if (had && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
         Vector3::Distance(previous, target) < kSlideTargetDistance) {
