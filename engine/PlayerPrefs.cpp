@@ -443,8 +443,9 @@ bool PreferenceStore::Save() const {
     }
     fs::rename(temp, file(), ec);
     if (ec) {
+        const std::string reason = ec.message();
         fs::remove(temp, ec);
-        return fail("can't replace " + file().string() + ": " + ec.message());
+        return fail("can't replace " + file().string() + ": " + reason);
     }
     SyncDirectory(dir_);
     return true;

@@ -2,6 +2,7 @@
 // progress kept between runs, and the same matches for the same seed and data.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -41,7 +42,8 @@ class PlayTest : public ::testing::Test {
 protected:
     PlayTest() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        base = fs::temp_directory_path() / "vexlings_play" / info->name();
+        base = fs::temp_directory_path() / "vexlings_play" /
+               (std::string(info->name()) + "-" + std::to_string(::getpid()));
         fs::remove_all(base);
         fs::create_directories(base);
     }

@@ -1,5 +1,6 @@
 // The squad centre, upright children, the camera's field of view and the scenery components.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -250,7 +251,9 @@ TEST_F(Scenery, TreeBurstsForSurvivorsOnly) {
 class LevelGates : public Scenery {
 protected:
     LevelGates() {
-        dataDir = std::filesystem::temp_directory_path() / "vexlings_battle" / "LevelGates";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dataDir = std::filesystem::temp_directory_path() / "vexlings_battle" /
+                  (std::string("LevelGates.") + info->name() + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
         PlayerPrefs::Open(dataDir);

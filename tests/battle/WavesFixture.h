@@ -8,6 +8,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -36,8 +37,9 @@ protected:
 
     WavesFixture() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dataDir = std::filesystem::temp_directory_path() / "vexlings_waves" /
-                  (std::string(info->test_suite_name()) + "." + info->name());
+        dataDir =
+            std::filesystem::temp_directory_path() / "vexlings_waves" /
+            (std::string(info->test_suite_name()) + "." + info->name() + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
         engine::Application::SetPersistentDataPath(dataDir.string());

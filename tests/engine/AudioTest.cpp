@@ -1,5 +1,6 @@
 // Clips from WAV bytes and content, the null backend's clocks and records, and sources in a World.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -239,7 +240,7 @@ TEST_F(AudioTest, PositionalOneShotsRecordWhereTheyPlayed) {
 }
 
 TEST_F(AudioTest, ClipDirectoryCanBeMovedForTests) {
-    auto dir = std::filesystem::temp_directory_path() / "vexlings_audio_test";
+    auto dir = std::filesystem::temp_directory_path() / ("vexlings_audio_test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto bytes = MakeWav({});
     std::ofstream(dir / "made.wav", std::ios::binary)
