@@ -43,14 +43,20 @@ void BaseHuman::TurnBody() {
 
     const engine::Transform& self = transform();
     Vector3 d = target->position() - self.position();
-    const engine::Rigidbody* rb = rigid.get();
-    if (rb && rb->velocity() == Vector3::zero() && targetRotation == targetMove) d = -d;
+    // The cheap test first: reading the velocity asks the physics system, which is only needed for a
+    // fighter turning to its own move point.
+    if (targetRotation == targetMove) {
+        const engine::Rigidbody* rb = rigid.get();
+        if (rb && rb->velocity() == Vector3::zero()) d = -d;
+    }
 
-    float a = Vector3::Angle(d, self.forward());
-    if (Vector3::Angle(d, self.right()) > 90.0f) a = -a;
+    // One walk up the parents gives the fighter's axes and yaw alike.
+    const Quaternion own = self.rotation();
+    float a = Vector3::Angle(d, own * Vector3::forward());
+    if (Vector3::Angle(d, own * Vector3::right()) > 90.0f) a = -a;
     // `a` is measured from the fighter's own forward axis; the body's rotation is a world one, so the
     // fighter's own yaw is added back (an unturned fighter has yaw 0 and sees no difference).
-    const float wanted = self.eulerAngles().y + a;
+    const float wanted = own.eulerAngles().y + a;
     const float yaw = engine::Mathf::LerpAngle(visual->eulerAngles().y, wanted, 0.5f);
     visual->SetRotation(Quaternion::Euler(0.0f, yaw, 0.0f));
     isLookAtTarget = std::fabs(engine::Mathf::DeltaAngle(yaw, wanted)) < kLookAtTolerance;

@@ -20,5 +20,8 @@ struct SightRay {
     engine::Transform* ZombieTowards(engine::Vector3 target) const;
     // Looks at every collider on the "Zombie" layer within `radius` of `centre`: each ray's zombie is
     // a candidate, and the target is the candidate strictly nearest to `centre` (the first on ties).
+    // Usually one ray settles it (see the .cpp); the answer is always the one of a ray per collider.
     engine::Transform* NearestZombie(engine::Vector3 centre, float radius) const;
+    // True when no point of a ray is farther than `radius` from `centre`.
+    bool StaysWithin(engine::Vector3 centre, float radius) const;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,53 @@ TEST_F(Survivors, ShooterKeepsItsTargetInSightUntilTheWindowEndsThenTakesTheNear
     scene.StepSeconds(0.6);
     EXPECT_EQ(soldier.targetZombie.get(), &closer.transform());
 }
+
+// A full search from the origin: zombies in creation order, optional walls, and the index of the
+// zombie that must become the target (-1: none).
+struct SearchCase {
+    const char* name;
+    std::vector<Vector3> zombies;
+    std::vector<std::pair<Vector3, Vector3>> walls;  // base and size
+    int expected;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShooterSearch : public Survivors, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(ShooterSearch, TakesTheNearestZombieARaySees) {
+    const SearchCase& c = GetParam();
+    scene.Ground();
+    for (const auto& [base, size] : c.walls) scene.Wall(base, size);
+    std::vector<engine::Transform*> zombies;
+    for (Vector3 at : c.zombies) zombies.push_back(&MakeZombie({.position = at, .health = 1e6f}).transform());
+    SoldierSurvivor& soldier = Make<SoldierSurvivor>({0, 0, 0});
+    scene.Step();
+    soldier.targetZombie = nullptr;
+    soldier.FindTargetShoot();
+    EXPECT_EQ(soldier.targetZombie.get(), c.expected < 0 ? nullptr : zombies[c.expected]) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShooterSearch,
+    ::testing::Values(
+        SearchCase{"nearest in the open", {{0, 0, 6}, {3, 0, 0}, {-5, 0, 0}}, {}, 1},
+        SearchCase{"nearest behind a wall", {{0, 0, 4}, {6, 0, 0}}, {{{0, 0, 2.5f}, {3, 3, 0.5f}}}, 1},
+        // The ray towards the far zombie meets the one standing in front, whoever is nearer.
+        SearchCase{"the one in front is seen", {{0, 0, 8}, {0, 0, 5}}, {}, 1},
+        SearchCase{"a tie keeps the first made", {{-4, 0, 0}, {4, 0, 0}}, {}, 0},
+        SearchCase{"a tie keeps the first made, reversed", {{4, 0, 0}, {-4, 0, 0}, {0, 0, 7}}, {}, 0},
+        // The first ray already meets the later-made one of the two equally near zombies.
+        SearchCase{"a tie goes to the first ray that sees one", {{0, 0, 8}, {5, 0, 0}, {0, 0, 5}}, {}, 2},
+        SearchCase{"a hidden nearest leaves the tie behind it",
+                   {{0, 0, 3}, {0, 0, -6}, {6, 0, 0}},
+                   {{{0, 0, 1.5f}, {3, 3, 0.5f}}},
+                   1},
+        SearchCase{"every one hidden", {{0, 0, 4}}, {{{0, 0, 2.5f}, {3, 3, 0.5f}}}, -1},
+        SearchCase{"out of reach", {{0, 0, 11}}, {}, -1}),
+    [](const ::testing::TestParamInfo<SearchCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(Survivors, MinerThrowsAfterTheThrowAnimationStarts) {
     GameObject& bullet = BulletTemplate("TestMine");
