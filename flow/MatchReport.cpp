@@ -84,8 +84,9 @@ void MatchTracker::Observe(const GameManager& game) {
         if (const ZombieHuman* zombie = ref.get()) alive_.emplace(ref.id(), zombie->zombieType);
     }
     // During play a zombie leaves the live list only through its death report.
+    std::sort(listed.begin(), listed.end());
     for (auto it = alive_.begin(); it != alive_.end();) {
-        if (std::find(listed.begin(), listed.end(), it->first) != listed.end()) {
+        if (std::binary_search(listed.begin(), listed.end(), it->first)) {
             ++it;
             continue;
         }
