@@ -3,13 +3,16 @@
 // searches, turns, fires and its projectiles fly and hit: sight rays, bullets, blasts, chains,
 // heals and buffs together with the physics tick. The second case hides the zombies behind a ring
 // wall: no target is ever found, so every shooter runs a full search every frame (the worst case
-// of the sight search).
+// of the sight search). The third keeps the zombies in the open but has every shooter run a full
+// search every frame (no re-confirm window, no reload, no projectiles): the search with a crowd in
+// sight.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 
 #include "battle/BafferSurvivor.h"
+#include "battle/SoldierSurvivor.h"
 #include "battle/SurvivorHuman.h"
 #include "battle/ZombieHuman.h"
 #include "engine/Collider.h"
@@ -41,7 +44,10 @@ struct Squad {
     std::unique_ptr<World> world;
     LogCapture quiet;
 
-    explicit Squad(bool hidden) {
+    enum class Setup { Fight, Hidden, SearchEveryFrame };
+
+    explicit Squad(Setup setup) {
+        const bool hidden = setup == Setup::Hidden;
         world = std::make_unique<World>(WorldOptions{.seed = 9});
         Box({0, -0.5f, 0}, {80, 1, 80}, true);
         GameObject& holder = GameObject::Create("GameManager");
@@ -56,6 +62,12 @@ struct Squad {
             auto* s = copy.GetComponent<SurvivorHuman>();
             s->heroDamage = 1;
             if (auto* cook = dynamic_cast<BafferSurvivor*>(s)) cook->bafDelay = 1;
+            if (auto* shooter = dynamic_cast<SoldierSurvivor*>(s);
+                shooter && setup == Setup::SearchEveryFrame) {
+                shooter->refindTargetTime = 0;
+                shooter->shootDelay = 0;
+                shooter->bulletTemplate = nullptr;  // the search alone: no projectiles
+            }
         }
         if (hidden) {
             for (int side = 0; side < 4; ++side) {
@@ -79,15 +91,21 @@ struct Squad {
 };
 
 void BM_SquadFightFrame(benchmark::State& state) {
-    Squad squad(false);
+    Squad squad(Squad::Setup::Fight);
     for (auto _ : state) squad.world->Step(kFrame);
 }
 BENCHMARK(BM_SquadFightFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_SquadSearchNothingInSight(benchmark::State& state) {
-    Squad squad(true);
+    Squad squad(Squad::Setup::Hidden);
     for (auto _ : state) squad.world->Step(kFrame);
 }
 BENCHMARK(BM_SquadSearchNothingInSight)->Unit(benchmark::kMicrosecond);
+
+void BM_SquadSearchCrowdInSight(benchmark::State& state) {
+    Squad squad(Squad::Setup::SearchEveryFrame);
+    for (auto _ : state) squad.world->Step(kFrame);
+}
+BENCHMARK(BM_SquadSearchCrowdInSight)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
