@@ -120,8 +120,9 @@ void SurvivorHuman::Walk() {
 
     const engine::Transform* point = targetMove.get();
     bool pointMoving = false;
+    Vector3 at;
     if (point) {
-        const Vector3 at = point->position();
+        at = point->position();
         if (Vector3::Distance(at, previousTargetPos) < kStillDistance) {
             if (framesTargetStay <= kStillTicks - 1) ++framesTargetStay;
         } else if (framesTargetStay > 0) {
@@ -134,8 +135,8 @@ void SurvivorHuman::Walk() {
     if (engine::Rigidbody* body = rigid.get()) {
         Vector3 velocity = Vector3::zero();
         if (point && (isMoving || pointMoving)) {
-            velocity = Vector3::ClampMagnitude(point->position() - position, 1.0f) * moveForce *
-                       moveForceArenaMultiplier * moveForceAbilityMultiplier;
+            velocity = Vector3::ClampMagnitude(at - position, 1.0f) * moveForce * moveForceArenaMultiplier *
+                       moveForceAbilityMultiplier;
         }
         body->SetVelocity(velocity);
     }
