@@ -1,5 +1,6 @@
 #include "engine/NavMesh.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <string>
@@ -201,17 +202,18 @@ void NavigationSystem::SyncAgent(NavMeshAgent& a) {
     }
 }
 
-void NavigationSystem::WriteBack(NavMeshAgent& a, float dt) {
+void NavigationSystem::WriteBack(NavMeshAgent& a, float dt, float sinceStep) {
     if (!nav_.IsOnMesh(a.agent_)) return;
     Transform& t = a.transform();
+    const Vector3 velocity = nav_.Velocity(a.agent_);
     // An agent put somewhere by hand this frame stays where it was put until the next one.
     if (a.updatePosition && !a.placedByHand_) {
-        t.SetPosition(nav_.Position(a.agent_) + Vector3{0, a.baseOffset, 0});
+        t.SetPosition(nav_.Position(a.agent_) + velocity * sinceStep + Vector3{0, a.baseOffset, 0});
         a.lastWritten_ = t.position();
     }
     a.placedByHand_ = false;
     if (a.updateRotation) {
-        Vector3 v = nav_.Velocity(a.agent_);
+        Vector3 v = velocity;
         v.y = 0;
         if (v.sqrMagnitude() > 1e-4f) {
             Quaternion target = Quaternion::LookRotation(v);
@@ -225,8 +227,14 @@ void NavigationSystem::OnFrame(float dt) {
     EnsureBaked();
     if (dt <= 0.0f) return;
     for (auto& [id, a] : agents_) SyncAgent(*a);
-    nav_.Update(dt);
-    for (auto& [id, a] : agents_) WriteBack(*a, dt);
+    // 1/60 s frames summed in binary must still add up to whole steps.
+    constexpr double kSlack = 1e-9;
+    sinceStep_ += dt;
+    while (sinceStep_ + kSlack >= kStep) {
+        sinceStep_ = std::max(0.0, sinceStep_ - kStep);
+        nav_.Update(static_cast<float>(kStep));
+    }
+    for (auto& [id, a] : agents_) WriteBack(*a, dt, static_cast<float>(sinceStep_));
 }
 
 }  // namespace engine

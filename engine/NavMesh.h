@@ -11,9 +11,13 @@
 //     1. bake if due
 //     2. agents take their changed settings; an agent whose transform was moved
 //        by hand is put there (a leap, a teleport) and left where it was put
-//     3. the crowd moves every agent by dt, steering round walls and each other
-//     4. agents write their positions (and turn towards their motion) to their
-//        transforms
+//     3. the crowd moves every agent in fixed steps of kStep, steering round
+//        walls and each other; a frame shorter than a step may take none
+//     4. agents write their positions to their transforms, carried on along
+//        their velocity for the time since the last step so that they move
+//        every frame, and turn towards their motion
+// Steering at a fixed rate below the frame rate keeps the crowd's cost flat;
+// avoidance and corner-cutting need no more than that to look right.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +54,9 @@ void SetBuildSettings(const NavBuildSettings& settings);
 
 class NavigationSystem : public System {
 public:
+    // Seconds of game time per crowd step.
+    static constexpr double kStep = 1.0 / 30.0;
+
     // The current World's system, created on first use.
     static NavigationSystem& Get();
     static NavigationSystem* Find();
@@ -76,7 +83,8 @@ public:
 private:
     NavAgentParams ParamsOf(const NavMeshAgent& agent) const;
     void SyncAgent(NavMeshAgent& agent);
-    void WriteBack(NavMeshAgent& agent, float dt);
+    // sinceStep: game seconds since the crowd last stepped (less than kStep).
+    void WriteBack(NavMeshAgent& agent, float dt, float sinceStep);
 
     NavWorld nav_;
     std::map<uint64_t, NavMeshAgent*> agents_;  // by component id: creation order
@@ -85,6 +93,7 @@ private:
     bool scenesChanged_ = true;
     uint64_t sceneSignature_ = 0;
     double lastBakeTime_ = -1e9;
+    double sinceStep_ = 0;  // game time not yet stepped by the crowd
 };
 
 }  // namespace engine
