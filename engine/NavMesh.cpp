@@ -117,8 +117,14 @@ void NavigationSystem::EnsureBaked() {
         sceneSignature_ = scenes;
         scenesChanged_ = true;
     }
-    // Colliders that came or went are counted now; scenery moved by hand at the next physics tick.
-    PhysicsSystem* physics = PhysicsSystem::Find();
+    PhysicsSystem* physics = Physics();
+    // In play (agents ask for destinations every tick) changed scenery is seen as the physics tick
+    // counts it: colliders that came, went or were moved by hand.
+    if (baked_ && !scenesChanged_) {
+        if (!physics || physics->staticVersion() == bakedVersion_) return;
+        if (Time::unscaledTimeAsDouble() - lastBakeTime_ < kRebakeInterval) return;
+    }
+    // The first bake and a scene change count every collider now.
     if (physics) physics->SyncIfDirty();
     uint64_t version = physics ? physics->staticVersion() : 0;
     if (baked_ && version == bakedVersion_) return;
@@ -126,8 +132,13 @@ void NavigationSystem::EnsureBaked() {
     Bake();
 }
 
+PhysicsSystem* NavigationSystem::Physics() {
+    if (!physics_) physics_ = PhysicsSystem::Find();
+    return physics_;
+}
+
 void NavigationSystem::Bake() {
-    PhysicsSystem* physics = PhysicsSystem::Find();
+    PhysicsSystem* physics = Physics();
     NavGeometry geometry;
     if (physics) {
         for (const Collider* c : physics->StaticColliders())
@@ -159,6 +170,7 @@ NavAgentParams NavigationSystem::ParamsOf(const NavMeshAgent& a) const {
 
 void NavigationSystem::Add(NavMeshAgent& a) {
     agents_[a.id()] = &a;
+    a.system_ = this;
     Vector3 p = a.transform().position() - Vector3{0, a.baseOffset, 0};
     a.applied_ = ParamsOf(a);
     a.agent_ = nav_.AddAgent(p, a.applied_);
@@ -171,6 +183,7 @@ void NavigationSystem::Remove(NavMeshAgent& a) {
     if (agents_.erase(a.id()) == 0) return;
     nav_.RemoveAgent(a.agent_);
     a.agent_ = 0;
+    a.system_ = nullptr;
 }
 
 void NavigationSystem::Refresh(NavMeshAgent& a) {

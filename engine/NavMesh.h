@@ -31,6 +31,7 @@
 namespace engine {
 
 class NavMeshAgent;
+class PhysicsSystem;
 
 struct NavMeshHit {
     Vector3 position;
@@ -81,12 +82,15 @@ public:
     int walkableLayers = -1;
 
 private:
+    // The World's physics, looked up once it exists (systems live as long as their World).
+    PhysicsSystem* Physics();
     NavAgentParams ParamsOf(const NavMeshAgent& agent) const;
     void SyncAgent(NavMeshAgent& agent);
     // sinceStep: game seconds since the crowd last stepped (less than kStep).
     void WriteBack(NavMeshAgent& agent, float dt, float sinceStep);
 
     NavWorld nav_;
+    PhysicsSystem* physics_ = nullptr;
     std::map<uint64_t, NavMeshAgent*> agents_;  // by component id: creation order
     uint64_t bakedVersion_ = 0;
     bool baked_ = false;

@@ -33,6 +33,9 @@ constexpr float kMaxCells = 4.0e6f;
 constexpr float kTargetExtents[3] = {4.0f, 8.0f, 4.0f};
 // A destination that moved less than this slides the current path instead of planning a new one.
 constexpr float kSlideTargetDistance = 1.0f;
+// Destinations looked up since the last crowd step that are remembered: a horde chases a handful of
+// prey, so most agents ask for a point another one just asked for.
+constexpr std::size_t kMaxTargetLookups = 64;
 
 Vector3 V(const float* p) {
     return {p[0], p[1], p[2]};
@@ -220,6 +223,15 @@ struct NavWorld::Impl {
     std::map<AgentId, Agent> agents;
     AgentId nextId = 1;
 
+    // Nearest mesh points of destinations asked for since the last crowd step (ref 0: none).
+    // Forgotten on every step and with the mesh.
+    struct TargetLookup {
+        Vector3 point;
+        dtPolyRef ref = 0;
+        Vector3 on;
+    };
+    std::vector<TargetLookup> targetLookups;
+
     Impl() {
         filter.setIncludeFlags(0xffff);
         filter.setExcludeFlags(0);
@@ -247,6 +259,19 @@ struct NavWorld::Impl {
         return true;
     }
 
+    // Nearest of a destination, as Nearest with the destination extents.
+    bool NearestTarget(Vector3 p, dtPolyRef& ref, Vector3& out) {
+        for (const TargetLookup& t : targetLookups) {
+            if (t.point != p) continue;
+            ref = t.ref;
+            out = t.on;
+            return ref != 0;
+        }
+        const bool found = Nearest(p, kTargetExtents, ref, out);
+        if (targetLookups.size() < kMaxTargetLookups) targetLookups.push_back({p, found ? ref : 0, out});
+        return found;
+    }
+
     dtCrowdAgentParams CrowdParams(const NavAgentParams& p) const {
         dtCrowdAgentParams c{};
         c.radius = std::clamp(p.radius, 0.01f, kCrowdMaxRadius);
@@ -265,6 +290,7 @@ struct NavWorld::Impl {
 
     // Agents keep their last positions and lose their crowd slots.
     void DropCrowd() {
+        targetLookups.clear();
         for (auto& [id, a] : agents) {
             if (crowd && a.idx >= 0) a.position = V(crowd->getAgent(a.idx)->npos);
             a.idx = -1;
@@ -317,7 +343,7 @@ struct NavWorld::Impl {
     bool Request(Agent& a, Vector3 target) {
         dtPolyRef ref;
         Vector3 on;
-        if (!Nearest(target, kTargetExtents, ref, on)) return false;
+        if (!NearestTarget(target, ref, on)) return false;
         float pos[3];
         Put(on, pos);
         return crowd->requestMoveTarget(a.idx, ref, pos);
@@ -574,7 +600,7 @@ bool NavWorld::SetDestination(AgentId id, Vector3 target) {
         Vector3::Distance(previous, target) < kSlideTargetDistance) {
         dtPolyRef ref;
         Vector3 on;
-        if (!impl_->Nearest(target, kTargetExtents, ref, on)) return false;
+        if (!impl_->NearestTarget(target, ref, on)) return false;
         float pos[3];
         Put(on, pos);
         if (ag->corridor.moveTargetPosition(pos, impl_->query.get(), &impl_->filter)) {
@@ -651,6 +677,7 @@ void NavWorld::Update(float dt) {
     if (!impl_->crowd || dt <= 0.0f) return;
     for (auto& [id, a] : impl_->agents)
         if (a.idx >= 0) impl_->CheckStoppingDistance(a);
+    impl_->targetLookups.clear();
     impl_->crowd->update(dt, nullptr);
     for (auto& [id, a] : impl_->agents)
         if (a.idx >= 0) a.position = V(impl_->crowd->getAgent(a.idx)->npos);
