@@ -216,23 +216,32 @@ void NavigationSystem::SyncAgent(NavMeshAgent& a) {
 }
 
 void NavigationSystem::WriteBack(NavMeshAgent& a, float dt, float sinceStep) {
-    if (!nav_.IsOnMesh(a.agent_)) return;
-    Transform& t = a.transform();
-    const Vector3 velocity = nav_.Velocity(a.agent_);
+    const NavWorld::AgentState state = nav_.State(a.agent_);
+    if (!state.onMesh) return;
     // An agent put somewhere by hand this frame stays where it was put until the next one.
     if (a.updatePosition && !a.placedByHand_) {
-        t.SetPosition(nav_.Position(a.agent_) + velocity * sinceStep + Vector3{0, a.baseOffset, 0});
-        a.lastWritten_ = t.position();
+        const Vector3 p = state.position + state.velocity * sinceStep + Vector3{0, a.baseOffset, 0};
+        a.transform().SetPosition(p);
+        a.lastWritten_ = p;
     }
     a.placedByHand_ = false;
-    if (a.updateRotation) {
-        Vector3 v = velocity;
-        v.y = 0;
-        if (v.sqrMagnitude() > 1e-4f) {
-            Quaternion target = Quaternion::LookRotation(v);
-            t.SetRotation(
-                Quaternion::RotateTowards(t.rotation(), target, std::max(a.angularSpeed, 0.0f) * dt));
-        }
+    if (a.updateRotation) Turn(a, state.velocity, dt);
+}
+
+void NavigationSystem::Turn(NavMeshAgent& a, Vector3 v, float dt) {
+    v.y = 0;
+    if (v.sqrMagnitude() <= 1e-4f) return;
+    Transform& t = a.transform();
+    const Quaternion now = t.rotation();
+    // Already facing this motion: nothing to do until the crowd's next step changes it.
+    if (a.faced_ && v == a.facedVelocity_ && now == a.facedRotation_) return;
+    const Quaternion target = Quaternion::LookRotation(v);
+    const float maxDegrees = std::max(a.angularSpeed, 0.0f) * dt;
+    a.faced_ = Quaternion::Angle(now, target) <= maxDegrees;
+    t.SetRotation(Quaternion::RotateTowards(now, target, maxDegrees));
+    if (a.faced_) {
+        a.facedVelocity_ = v;
+        a.facedRotation_ = t.rotation();
     }
 }
 

@@ -56,7 +56,7 @@ void SetBuildSettings(const NavBuildSettings& settings);
 class NavigationSystem : public System {
 public:
     // Seconds of game time per crowd step.
-    static constexpr double kStep = 1.0 / 30.0;
+    static constexpr double kStep = 1.0 / 20.0;
 
     // The current World's system, created on first use.
     static NavigationSystem& Get();
@@ -88,6 +88,8 @@ private:
     void SyncAgent(NavMeshAgent& agent);
     // sinceStep: game seconds since the crowd last stepped (less than kStep).
     void WriteBack(NavMeshAgent& agent, float dt, float sinceStep);
+    // Turns the agent's transform towards its motion by at most angularSpeed * dt degrees.
+    void Turn(NavMeshAgent& agent, Vector3 velocity, float dt);
 
     NavWorld nav_;
     PhysicsSystem* physics_ = nullptr;

@@ -58,6 +58,10 @@ private:
     NavWorld::AgentId agent_ = 0;
     NavigationSystem* system_ = nullptr;  // while agent_ is set: the system that holds it
     Vector3 lastWritten_;                 // where the agent last put its transform
+    // The turn towards facedVelocity_ was finished with the transform at facedRotation_.
+    bool faced_ = false;
+    Vector3 facedVelocity_;
+    Quaternion facedRotation_;
     bool stoppedApplied_ = false;
     bool warnedOffMesh_ = false;
     bool placedByHand_ = false;

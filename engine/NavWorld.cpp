@@ -688,6 +688,17 @@ bool NavWorld::IsOnMesh(AgentId id) const {
     return impl_->crowd && a.idx >= 0 && impl_->crowd->getAgent(a.idx)->state != DT_CROWDAGENT_STATE_INVALID;
 }
 
+NavWorld::AgentState NavWorld::State(AgentId id) const {
+    const Impl::Agent& a = impl_->Get(id);
+    AgentState s;
+    s.position = a.position;
+    if (!impl_->crowd || a.idx < 0) return s;
+    const dtCrowdAgent* ag = impl_->crowd->getAgent(a.idx);
+    s.onMesh = ag->state != DT_CROWDAGENT_STATE_INVALID;
+    s.velocity = V(ag->vel);
+    return s;
+}
+
 Vector3 NavWorld::Position(AgentId id) const {
     return impl_->Get(id).position;
 }
