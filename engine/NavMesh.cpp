@@ -208,16 +208,18 @@ void NavigationSystem::SyncAgent(NavMeshAgent& a) {
         a.lastWritten_ = now;
         a.placedByHand_ = true;
     }
-    if (!nav_.IsOnMesh(a.agent_) && nav_.HasMesh() && !a.warnedOffMesh_) {
-        a.warnedOffMesh_ = true;
-        Log::Warning("Navigation agent '" + a.gameObject().name +
-                     "' is not close enough to the navigation mesh");
-    }
 }
 
 void NavigationSystem::WriteBack(NavMeshAgent& a, float dt, float sinceStep) {
     const NavWorld::AgentState state = nav_.State(a.agent_);
-    if (!state.onMesh) return;
+    if (!state.onMesh) {
+        if (nav_.HasMesh() && !a.warnedOffMesh_) {
+            a.warnedOffMesh_ = true;
+            Log::Warning("Navigation agent '" + a.gameObject().name +
+                         "' is not close enough to the navigation mesh");
+        }
+        return;
+    }
     // An agent put somewhere by hand this frame stays where it was put until the next one.
     if (a.updatePosition && !a.placedByHand_) {
         const Vector3 p = state.position + state.velocity * sinceStep + Vector3{0, a.baseOffset, 0};

@@ -15,7 +15,8 @@
 //        walls and each other; a frame shorter than a step may take none
 //     4. agents write their positions to their transforms, carried on along
 //        their velocity for the time since the last step so that they move
-//        every frame, and turn towards their motion
+//        every frame, and turn towards their motion; an agent off the mesh
+//        warns once and stays put
 // Steering at a fixed rate below the frame rate keeps the crowd's cost flat;
 // avoidance and corner-cutting need no more than that to look right.
 #pragma once

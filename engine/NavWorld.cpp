@@ -216,6 +216,7 @@ struct NavWorld::Impl {
     };
 
     NavMeshPtr mesh;
+    float climb = 0;  // the mesh's walkable climb
     QueryPtr query;
     CrowdPtr crowd;
     dtQueryFilter filter;
@@ -259,6 +260,23 @@ struct NavWorld::Impl {
         return true;
     }
 
+    // The polygon right under p within climbing height. The wide search favours such a polygon over
+    // any other and takes the first it meets, which is the first the narrow one meets too: the same
+    // answer for a few polygons' work instead of dozens. False when there is none.
+    bool UnderFoot(Vector3 p, dtPolyRef& ref, Vector3& out) const {
+        if (!query) return false;
+        const float extents[3] = {0.05f, climb + 0.5f, 0.05f};
+        float pos[3], nearest[3];
+        Put(p, pos);
+        bool over = false;
+        ref = 0;
+        if (dtStatusFailed(query->findNearestPoly(pos, extents, &filter, &ref, nearest, &over)) || ref == 0 ||
+            !over || std::fabs(pos[1] - nearest[1]) - climb > 0.0f)
+            return false;
+        out = V(nearest);
+        return true;
+    }
+
     // Nearest of a destination, as Nearest with the destination extents.
     bool NearestTarget(Vector3 p, dtPolyRef& ref, Vector3& out) {
         for (const TargetLookup& t : targetLookups) {
@@ -267,7 +285,7 @@ struct NavWorld::Impl {
             out = t.on;
             return ref != 0;
         }
-        const bool found = Nearest(p, kTargetExtents, ref, out);
+        const bool found = UnderFoot(p, ref, out) || Nearest(p, kTargetExtents, ref, out);
         if (targetLookups.size() < kMaxTargetLookups) targetLookups.push_back({p, found ? ref : 0, out});
         return found;
     }
@@ -475,6 +493,7 @@ bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& settin
     QueryPtr query(dtAllocNavMeshQuery());
     if (!query || dtStatusFailed(query->init(mesh.get(), 4096))) return false;
     impl_->mesh = std::move(mesh);
+    impl_->climb = s.agentMaxClimb;
     impl_->query = std::move(query);
     impl_->RebuildCrowd(std::max(kInitialCrowdCapacity, static_cast<int>(impl_->agents.size())));
     return true;
