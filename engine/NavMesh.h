@@ -56,7 +56,7 @@ void SetBuildSettings(const NavBuildSettings& settings);
 
 class NavigationSystem : public System {
 public:
-    // Seconds of game time per crowd step.
+    // Seconds of game time per crowd step (20 Hz: a 1/60 s frame steps every third frame).
     static constexpr double kStep = 1.0 / 20.0;
 
     // The current World's system, created on first use.

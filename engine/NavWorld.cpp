@@ -260,12 +260,13 @@ struct NavWorld::Impl {
         return true;
     }
 
-    // The polygon right under p within climbing height. The wide search favours such a polygon over
-    // any other and takes the first it meets, which is the first the narrow one meets too: the same
-    // answer for a few polygons' work instead of dozens. False when there is none.
+    // The polygon right under p within climbing height. The wide search of the destination extents
+    // favours such a polygon over any other and keeps the first it meets; every such polygon lies in
+    // this narrow box inside the wide one too, in the same order, so the answer is the same for a
+    // few polygons' work instead of dozens. False when there is none.
     bool UnderFoot(Vector3 p, dtPolyRef& ref, Vector3& out) const {
         if (!query) return false;
-        const float extents[3] = {0.05f, climb + 0.5f, 0.05f};
+        const float extents[3] = {0.05f, std::min(climb + 0.5f, kTargetExtents[1]), 0.05f};
         float pos[3], nearest[3];
         Put(p, pos);
         bool over = false;
@@ -277,7 +278,7 @@ struct NavWorld::Impl {
         return true;
     }
 
-    // Nearest of a destination, as Nearest with the destination extents.
+    // Nearest with the destination extents, remembered until the next crowd step.
     bool NearestTarget(Vector3 p, dtPolyRef& ref, Vector3& out) {
         for (const TargetLookup& t : targetLookups) {
             if (t.point != p) continue;
