@@ -162,15 +162,16 @@ void ZombieHuman::FindPrey() {
 
 void ZombieHuman::Chase(engine::Transform& target) {
     engine::NavMeshAgent* agent = navAgent.get();
+    const Vector3 preyAt = target.position();
     if (agent) agent->isStopped = false;
-    const float d = Vector3::Distance(transform().position(), target.position());
+    const float d = Vector3::Distance(transform().position(), preyAt);
     if (agent) agent->speed = d > kFarDistance ? defaultSpeed * kChaseSpeedFactor : defaultSpeed;
     if (canDamage && d < Reach(kSwingReach)) {
         if (engine::Animator* model = animator.get()) model->SetTrigger(kAttackTrigger);
         canDamage = false;
         Invoke(kTryDamageSurvivor, &ZombieHuman::TryDamageSurvivor, kBlowDelay);
     }
-    if (agent) agent->SetDestination(target.position());
+    if (agent) agent->SetDestination(preyAt);
 }
 
 void ZombieHuman::TryDamageSurvivor() {

@@ -1,5 +1,6 @@
 #include "engine/NavMesh.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <string>
@@ -116,8 +117,14 @@ void NavigationSystem::EnsureBaked() {
         sceneSignature_ = scenes;
         scenesChanged_ = true;
     }
-    // Colliders that came or went are counted now; scenery moved by hand at the next physics tick.
-    PhysicsSystem* physics = PhysicsSystem::Find();
+    PhysicsSystem* physics = Physics();
+    // In play (agents ask for destinations every tick) changed scenery is seen as the physics tick
+    // counts it: colliders that came, went or were moved by hand.
+    if (baked_ && !scenesChanged_) {
+        if (!physics || physics->staticVersion() == bakedVersion_) return;
+        if (Time::unscaledTimeAsDouble() - lastBakeTime_ < kRebakeInterval) return;
+    }
+    // The first bake and a scene change count every collider now.
     if (physics) physics->SyncIfDirty();
     uint64_t version = physics ? physics->staticVersion() : 0;
     if (baked_ && version == bakedVersion_) return;
@@ -125,8 +132,13 @@ void NavigationSystem::EnsureBaked() {
     Bake();
 }
 
+PhysicsSystem* NavigationSystem::Physics() {
+    if (!physics_) physics_ = PhysicsSystem::Find();
+    return physics_;
+}
+
 void NavigationSystem::Bake() {
-    PhysicsSystem* physics = PhysicsSystem::Find();
+    PhysicsSystem* physics = Physics();
     NavGeometry geometry;
     if (physics) {
         for (const Collider* c : physics->StaticColliders())
@@ -158,6 +170,7 @@ NavAgentParams NavigationSystem::ParamsOf(const NavMeshAgent& a) const {
 
 void NavigationSystem::Add(NavMeshAgent& a) {
     agents_[a.id()] = &a;
+    a.system_ = this;
     Vector3 p = a.transform().position() - Vector3{0, a.baseOffset, 0};
     a.applied_ = ParamsOf(a);
     a.agent_ = nav_.AddAgent(p, a.applied_);
@@ -170,6 +183,7 @@ void NavigationSystem::Remove(NavMeshAgent& a) {
     if (agents_.erase(a.id()) == 0) return;
     nav_.RemoveAgent(a.agent_);
     a.agent_ = 0;
+    a.system_ = nullptr;
 }
 
 void NavigationSystem::Refresh(NavMeshAgent& a) {
@@ -194,30 +208,42 @@ void NavigationSystem::SyncAgent(NavMeshAgent& a) {
         a.lastWritten_ = now;
         a.placedByHand_ = true;
     }
-    if (!nav_.IsOnMesh(a.agent_) && nav_.HasMesh() && !a.warnedOffMesh_) {
-        a.warnedOffMesh_ = true;
-        Log::Warning("Navigation agent '" + a.gameObject().name +
-                     "' is not close enough to the navigation mesh");
-    }
 }
 
-void NavigationSystem::WriteBack(NavMeshAgent& a, float dt) {
-    if (!nav_.IsOnMesh(a.agent_)) return;
-    Transform& t = a.transform();
+void NavigationSystem::WriteBack(NavMeshAgent& a, float dt, float sinceStep) {
+    const NavWorld::AgentState state = nav_.State(a.agent_);
+    if (!state.onMesh) {
+        if (nav_.HasMesh() && !a.warnedOffMesh_) {
+            a.warnedOffMesh_ = true;
+            Log::Warning("Navigation agent '" + a.gameObject().name +
+                         "' is not close enough to the navigation mesh");
+        }
+        return;
+    }
     // An agent put somewhere by hand this frame stays where it was put until the next one.
     if (a.updatePosition && !a.placedByHand_) {
-        t.SetPosition(nav_.Position(a.agent_) + Vector3{0, a.baseOffset, 0});
-        a.lastWritten_ = t.position();
+        const Vector3 p = state.position + state.velocity * sinceStep + Vector3{0, a.baseOffset, 0};
+        a.transform().SetPosition(p);
+        a.lastWritten_ = p;
     }
     a.placedByHand_ = false;
-    if (a.updateRotation) {
-        Vector3 v = nav_.Velocity(a.agent_);
-        v.y = 0;
-        if (v.sqrMagnitude() > 1e-4f) {
-            Quaternion target = Quaternion::LookRotation(v);
-            t.SetRotation(
-                Quaternion::RotateTowards(t.rotation(), target, std::max(a.angularSpeed, 0.0f) * dt));
-        }
+    if (a.updateRotation) Turn(a, state.velocity, dt);
+}
+
+void NavigationSystem::Turn(NavMeshAgent& a, Vector3 v, float dt) {
+    v.y = 0;
+    if (v.sqrMagnitude() <= 1e-4f) return;
+    Transform& t = a.transform();
+    const Quaternion now = t.rotation();
+    // Already facing this motion: nothing to do until the crowd's next step changes it.
+    if (a.faced_ && v == a.facedVelocity_ && now == a.facedRotation_) return;
+    const Quaternion target = Quaternion::LookRotation(v);
+    const float maxDegrees = std::max(a.angularSpeed, 0.0f) * dt;
+    a.faced_ = Quaternion::Angle(now, target) <= maxDegrees;
+    t.SetRotation(Quaternion::RotateTowards(now, target, maxDegrees));
+    if (a.faced_) {
+        a.facedVelocity_ = v;
+        a.facedRotation_ = t.rotation();
     }
 }
 
@@ -225,8 +251,14 @@ void NavigationSystem::OnFrame(float dt) {
     EnsureBaked();
     if (dt <= 0.0f) return;
     for (auto& [id, a] : agents_) SyncAgent(*a);
-    nav_.Update(dt);
-    for (auto& [id, a] : agents_) WriteBack(*a, dt);
+    // 1/60 s frames summed in binary must still add up to whole steps.
+    constexpr double kSlack = 1e-9;
+    sinceStep_ += dt;
+    while (sinceStep_ + kSlack >= kStep) {
+        sinceStep_ = std::max(0.0, sinceStep_ - kStep);
+        nav_.Update(static_cast<float>(kStep));
+    }
+    for (auto& [id, a] : agents_) WriteBack(*a, dt, static_cast<float>(sinceStep_));
 }
 
 }  // namespace engine

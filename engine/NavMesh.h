@@ -11,9 +11,14 @@
 //     1. bake if due
 //     2. agents take their changed settings; an agent whose transform was moved
 //        by hand is put there (a leap, a teleport) and left where it was put
-//     3. the crowd moves every agent by dt, steering round walls and each other
-//     4. agents write their positions (and turn towards their motion) to their
-//        transforms
+//     3. the crowd moves every agent in fixed steps of kStep, steering round
+//        walls and each other; a frame shorter than a step may take none
+//     4. agents write their positions to their transforms, carried on along
+//        their velocity for the time since the last step so that they move
+//        every frame, and turn towards their motion; an agent off the mesh
+//        warns once and stays put
+// Steering at a fixed rate below the frame rate keeps the crowd's cost flat;
+// avoidance and corner-cutting need no more than that to look right.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +32,7 @@
 namespace engine {
 
 class NavMeshAgent;
+class PhysicsSystem;
 
 struct NavMeshHit {
     Vector3 position;
@@ -50,6 +56,9 @@ void SetBuildSettings(const NavBuildSettings& settings);
 
 class NavigationSystem : public System {
 public:
+    // Seconds of game time per crowd step (20 Hz: a 1/60 s frame steps every third frame).
+    static constexpr double kStep = 1.0 / 20.0;
+
     // The current World's system, created on first use.
     static NavigationSystem& Get();
     static NavigationSystem* Find();
@@ -74,17 +83,24 @@ public:
     int walkableLayers = -1;
 
 private:
+    // The World's physics, looked up once it exists (systems live as long as their World).
+    PhysicsSystem* Physics();
     NavAgentParams ParamsOf(const NavMeshAgent& agent) const;
     void SyncAgent(NavMeshAgent& agent);
-    void WriteBack(NavMeshAgent& agent, float dt);
+    // sinceStep: game seconds since the crowd last stepped (less than kStep).
+    void WriteBack(NavMeshAgent& agent, float dt, float sinceStep);
+    // Turns the agent's transform towards its motion by at most angularSpeed * dt degrees.
+    void Turn(NavMeshAgent& agent, Vector3 velocity, float dt);
 
     NavWorld nav_;
+    PhysicsSystem* physics_ = nullptr;
     std::map<uint64_t, NavMeshAgent*> agents_;  // by component id: creation order
     uint64_t bakedVersion_ = 0;
     bool baked_ = false;
     bool scenesChanged_ = true;
     uint64_t sceneSignature_ = 0;
     double lastBakeTime_ = -1e9;
+    double sinceStep_ = 0;  // game time not yet stepped by the crowd
 };
 
 }  // namespace engine

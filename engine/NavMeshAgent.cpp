@@ -30,19 +30,18 @@ void NavMeshAgent::OnDisable() {
 
 bool NavMeshAgent::SetDestination(Vector3 target) {
     if (!agent_) return false;
-    NavigationSystem& s = NavigationSystem::Get();
-    s.EnsureBaked();
-    s.Refresh(*this);
-    return s.nav().SetDestination(agent_, target);
+    system_->EnsureBaked();
+    system_->Refresh(*this);
+    return system_->nav().SetDestination(agent_, target);
 }
 
 void NavMeshAgent::ResetPath() {
-    if (agent_) NavigationSystem::Get().nav().ResetPath(agent_);
+    if (agent_) system_->nav().ResetPath(agent_);
 }
 
 bool NavMeshAgent::Warp(Vector3 position) {
     if (!agent_) return false;
-    NavigationSystem& s = NavigationSystem::Get();
+    NavigationSystem& s = *system_;
     s.EnsureBaked();
     if (!s.nav().Warp(agent_, position - Vector3{0, baseOffset, 0})) return false;
     transform().SetPosition(s.nav().Position(agent_) + Vector3{0, baseOffset, 0});
@@ -51,35 +50,35 @@ bool NavMeshAgent::Warp(Vector3 position) {
 }
 
 Vector3 NavMeshAgent::destination() const {
-    return agent_ ? NavigationSystem::Get().nav().Destination(agent_) : transform().position();
+    return agent_ ? system_->nav().Destination(agent_) : transform().position();
 }
 
 Vector3 NavMeshAgent::velocity() const {
-    return agent_ ? NavigationSystem::Get().nav().Velocity(agent_) : Vector3{};
+    return agent_ ? system_->nav().Velocity(agent_) : Vector3{};
 }
 
 Vector3 NavMeshAgent::desiredVelocity() const {
-    return agent_ ? NavigationSystem::Get().nav().DesiredVelocity(agent_) : Vector3{};
+    return agent_ ? system_->nav().DesiredVelocity(agent_) : Vector3{};
 }
 
 float NavMeshAgent::remainingDistance() const {
-    return agent_ ? NavigationSystem::Get().nav().RemainingDistance(agent_) : 0.0f;
+    return agent_ ? system_->nav().RemainingDistance(agent_) : 0.0f;
 }
 
 bool NavMeshAgent::pathPending() const {
-    return agent_ && NavigationSystem::Get().nav().PathPending(agent_);
+    return agent_ && system_->nav().PathPending(agent_);
 }
 
 bool NavMeshAgent::hasPath() const {
-    return agent_ && NavigationSystem::Get().nav().HasDestination(agent_);
+    return agent_ && system_->nav().HasDestination(agent_);
 }
 
 bool NavMeshAgent::isPathPartial() const {
-    return agent_ && NavigationSystem::Get().nav().PathPartial(agent_);
+    return agent_ && system_->nav().PathPartial(agent_);
 }
 
 bool NavMeshAgent::isOnNavMesh() const {
-    return agent_ && NavigationSystem::Get().nav().IsOnMesh(agent_);
+    return agent_ && system_->nav().IsOnMesh(agent_);
 }
 
 }  // namespace engine

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class NavigationSystem;
+
 class NavMeshAgent : public Component {
 public:
     // --- settings ---
@@ -54,7 +56,12 @@ public:
 private:
     friend class NavigationSystem;
     NavWorld::AgentId agent_ = 0;
-    Vector3 lastWritten_;  // where the agent last put its transform
+    NavigationSystem* system_ = nullptr;  // while agent_ is set: the system that holds it
+    Vector3 lastWritten_;                 // where the agent last put its transform
+    // The turn towards facedVelocity_ was finished with the transform at facedRotation_.
+    bool faced_ = false;
+    Vector3 facedVelocity_;
+    Quaternion facedRotation_;
     bool stoppedApplied_ = false;
     bool warnedOffMesh_ = false;
     bool placedByHand_ = false;

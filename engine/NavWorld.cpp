@@ -33,6 +33,9 @@ constexpr float kMaxCells = 4.0e6f;
 constexpr float kTargetExtents[3] = {4.0f, 8.0f, 4.0f};
 // A destination that moved less than this slides the current path instead of planning a new one.
 constexpr float kSlideTargetDistance = 1.0f;
+// Destinations looked up since the last crowd step that are remembered: a horde chases a handful of
+// prey, so most agents ask for a point another one just asked for.
+constexpr std::size_t kMaxTargetLookups = 64;
 
 Vector3 V(const float* p) {
     return {p[0], p[1], p[2]};
@@ -213,12 +216,22 @@ struct NavWorld::Impl {
     };
 
     NavMeshPtr mesh;
+    float climb = 0;  // the mesh's walkable climb
     QueryPtr query;
     CrowdPtr crowd;
     dtQueryFilter filter;
     int crowdCapacity = 0;
     std::map<AgentId, Agent> agents;
     AgentId nextId = 1;
+
+    // Nearest mesh points of destinations asked for since the last crowd step (ref 0: none).
+    // Forgotten on every step and with the mesh.
+    struct TargetLookup {
+        Vector3 point;
+        dtPolyRef ref = 0;
+        Vector3 on;
+    };
+    std::vector<TargetLookup> targetLookups;
 
     Impl() {
         filter.setIncludeFlags(0xffff);
@@ -247,6 +260,37 @@ struct NavWorld::Impl {
         return true;
     }
 
+    // The polygon right under p within climbing height. The wide search of the destination extents
+    // favours such a polygon over any other and keeps the first it meets; every such polygon lies in
+    // this narrow box inside the wide one too, in the same order, so the answer is the same for a
+    // few polygons' work instead of dozens. False when there is none.
+    bool UnderFoot(Vector3 p, dtPolyRef& ref, Vector3& out) const {
+        if (!query) return false;
+        const float extents[3] = {0.05f, std::min(climb + 0.5f, kTargetExtents[1]), 0.05f};
+        float pos[3], nearest[3];
+        Put(p, pos);
+        bool over = false;
+        ref = 0;
+        if (dtStatusFailed(query->findNearestPoly(pos, extents, &filter, &ref, nearest, &over)) || ref == 0 ||
+            !over || std::fabs(pos[1] - nearest[1]) - climb > 0.0f)
+            return false;
+        out = V(nearest);
+        return true;
+    }
+
+    // Nearest with the destination extents, remembered until the next crowd step.
+    bool NearestTarget(Vector3 p, dtPolyRef& ref, Vector3& out) {
+        for (const TargetLookup& t : targetLookups) {
+            if (t.point != p) continue;
+            ref = t.ref;
+            out = t.on;
+            return ref != 0;
+        }
+        const bool found = UnderFoot(p, ref, out) || Nearest(p, kTargetExtents, ref, out);
+        if (targetLookups.size() < kMaxTargetLookups) targetLookups.push_back({p, found ? ref : 0, out});
+        return found;
+    }
+
     dtCrowdAgentParams CrowdParams(const NavAgentParams& p) const {
         dtCrowdAgentParams c{};
         c.radius = std::clamp(p.radius, 0.01f, kCrowdMaxRadius);
@@ -265,6 +309,7 @@ struct NavWorld::Impl {
 
     // Agents keep their last positions and lose their crowd slots.
     void DropCrowd() {
+        targetLookups.clear();
         for (auto& [id, a] : agents) {
             if (crowd && a.idx >= 0) a.position = V(crowd->getAgent(a.idx)->npos);
             a.idx = -1;
@@ -317,7 +362,7 @@ struct NavWorld::Impl {
     bool Request(Agent& a, Vector3 target) {
         dtPolyRef ref;
         Vector3 on;
-        if (!Nearest(target, kTargetExtents, ref, on)) return false;
+        if (!NearestTarget(target, ref, on)) return false;
         float pos[3];
         Put(on, pos);
         return crowd->requestMoveTarget(a.idx, ref, pos);
@@ -449,6 +494,7 @@ bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& settin
     QueryPtr query(dtAllocNavMeshQuery());
     if (!query || dtStatusFailed(query->init(mesh.get(), 4096))) return false;
     impl_->mesh = std::move(mesh);
+    impl_->climb = s.agentMaxClimb;
     impl_->query = std::move(query);
     impl_->RebuildCrowd(std::max(kInitialCrowdCapacity, static_cast<int>(impl_->agents.size())));
     return true;
@@ -574,7 +620,7 @@ bool NavWorld::SetDestination(AgentId id, Vector3 target) {
         Vector3::Distance(previous, target) < kSlideTargetDistance) {
         dtPolyRef ref;
         Vector3 on;
-        if (!impl_->Nearest(target, kTargetExtents, ref, on)) return false;
+        if (!impl_->NearestTarget(target, ref, on)) return false;
         float pos[3];
         Put(on, pos);
         if (ag->corridor.moveTargetPosition(pos, impl_->query.get(), &impl_->filter)) {
@@ -651,6 +697,7 @@ void NavWorld::Update(float dt) {
     if (!impl_->crowd || dt <= 0.0f) return;
     for (auto& [id, a] : impl_->agents)
         if (a.idx >= 0) impl_->CheckStoppingDistance(a);
+    impl_->targetLookups.clear();
     impl_->crowd->update(dt, nullptr);
     for (auto& [id, a] : impl_->agents)
         if (a.idx >= 0) a.position = V(impl_->crowd->getAgent(a.idx)->npos);
@@ -659,6 +706,17 @@ void NavWorld::Update(float dt) {
 bool NavWorld::IsOnMesh(AgentId id) const {
     const Impl::Agent& a = impl_->Get(id);
     return impl_->crowd && a.idx >= 0 && impl_->crowd->getAgent(a.idx)->state != DT_CROWDAGENT_STATE_INVALID;
+}
+
+NavWorld::AgentState NavWorld::State(AgentId id) const {
+    const Impl::Agent& a = impl_->Get(id);
+    AgentState s;
+    s.position = a.position;
+    if (!impl_->crowd || a.idx < 0) return s;
+    const dtCrowdAgent* ag = impl_->crowd->getAgent(a.idx);
+    s.onMesh = ag->state != DT_CROWDAGENT_STATE_INVALID;
+    s.velocity = V(ag->vel);
+    return s;
 }
 
 Vector3 NavWorld::Position(AgentId id) const {

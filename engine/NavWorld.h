@@ -95,6 +95,15 @@ public:
     // Advances every agent by dt seconds.
     void Update(float dt);
 
+    // Where an agent stands and how it moves, in one look-up: what the navigation system
+    // copies to the transforms every frame.
+    struct AgentState {
+        bool onMesh = false;
+        Vector3 position;
+        Vector3 velocity;
+    };
+    AgentState State(AgentId id) const;
+
     bool IsOnMesh(AgentId id) const;
     Vector3 Position(AgentId id) const;
     Vector3 Velocity(AgentId id) const;

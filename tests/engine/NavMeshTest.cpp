@@ -47,6 +47,23 @@ TEST(NavMeshTest, AgentWalksAroundWallToDestination) {
     EXPECT_LT(agent->velocity().magnitude(), 0.1f);
 }
 
+TEST(NavMeshTest, WalkingAgentMovesEvenlyEveryFrame) {
+    // The crowd steps at its own rate; the transform must not stand still between steps nor leap at them.
+    TestScene scene;
+    scene.Ground();
+    GameObject& zombie = scene.Agent({0, 0, -20}, 3.5f);
+    zombie.GetComponent<NavMeshAgent>()->SetDestination({0, 0, 20});
+    scene.StepSeconds(2);  // up to speed
+    const float perFrame = 3.5f * static_cast<float>(TestScene::kFrame);
+    Vector3 last = zombie.transform().position();
+    for (int i = 0; i < 30; ++i) {
+        scene.Step();
+        const float moved = Flat(zombie.transform().position(), last);
+        EXPECT_NEAR(moved, perFrame, 0.2f * perFrame) << "frame " << i;
+        last = zombie.transform().position();
+    }
+}
+
 TEST(NavMeshTest, StoppedAgentStaysPutAndResumes) {
     WalledScene s;
     GameObject& zombie = s.scene.Agent({-10, 0, -10});

@@ -41,6 +41,26 @@ TEST(NavWorldTest, WorldSizedMeshJoinsItsTiles) {
     EXPECT_NEAR(path.back().z, 98, 0.1f);
 }
 
+TEST(NavWorldTest, DestinationsAreLookedUpOnTheCurrentMesh) {
+    // Agents chasing one point share its look-up; a rebake in between must not hand out the old one.
+    NavGeometry low, high;
+    low.AddBox({0, -0.5f, 0}, {}, {20, 0.5f, 20}, true);
+    high.AddBox({0, 1.5f, 0}, {}, {20, 0.5f, 20}, true);
+    NavWorld nav;
+    ASSERT_TRUE(nav.Build(low, {}));
+    NavWorld::AgentId first = nav.AddAgent({-5, 0, -5}, {});
+    NavWorld::AgentId second = nav.AddAgent({-5, 0, 5}, {});
+    const Vector3 target{5, 1, 0};
+    ASSERT_TRUE(nav.SetDestination(first, target));
+    ASSERT_TRUE(nav.Build(high, {}));
+    nav.RemoveAgent(first);  // out of the way of the second
+    ASSERT_TRUE(nav.SetDestination(second, target));
+    for (int i = 0; i < 20 * 10 && nav.RemainingDistance(second) > 0.1f; ++i) nav.Update(0.05f);
+    EXPECT_NEAR(nav.Position(second).x, 5.0f, 0.2f);
+    EXPECT_NEAR(nav.Position(second).y, 2.0f, 0.25f);
+    EXPECT_LT(nav.RemainingDistance(second), 0.2f);
+}
+
 TEST(NavWorldTest, SceneryOutOfAllProportionIsRefusedWithAWarning) {
     NavGeometry g;
     g.AddBox({0, -0.5f, 0}, {}, {1e6f, 0.5f, 10}, true);

@@ -1,0 +1,92 @@
+// Navigation alone at the wave cap: forty zombie-sized agents hunting a squad of nine that walks a
+// circle through a 200 x 200 world with forty obstacles. Every frame (1/60 s) each agent is sent
+// after its survivor again, as the zombies do on their physics tick, and the world steps: the
+// crowd, the write-back to the transforms and the destination lookups. No physics bodies move.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/Collider.h"
+#include "engine/NavMesh.h"
+#include "engine/NavMeshAgent.h"
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kHorde = 40;
+constexpr int kSquad = 9;
+constexpr float kSquadCircle = 15.0f;  // radius of the squad's walk
+constexpr float kSquadSpeed = 3.0f;
+constexpr double kFrame = 1.0 / 60.0;
+
+GameObject& StaticBox(Vector3 center, Vector3 size, Quaternion rot = {}) {
+    GameObject& o = GameObject::Create("Scenery");
+    o.isStatic = true;
+    o.transform().SetPositionAndRotation(center, rot);
+    o.AddComponent<BoxCollider>().size = size;
+    return o;
+}
+
+struct Hunt {
+    std::unique_ptr<World> world;
+    std::vector<NavMeshAgent*> horde;
+    std::vector<Transform*> squad;
+    double time = 0;
+
+    Hunt() {
+        world = std::make_unique<World>(WorldOptions{.seed = 7});
+        StaticBox({0, -0.5f, 0}, {200, 1, 200});
+        for (int i = 0; i < 40; ++i) {
+            float x = -90.0f + float(i % 8) * 25.0f, z = -80.0f + float(i / 8) * 35.0f;
+            StaticBox({x, 1.5f, z}, {6, 3, 2}, Quaternion::Euler(0, float(i) * 17.0f, 0));
+        }
+        for (int i = 0; i < kSquad; ++i) squad.push_back(&GameObject::Create("Survivor").transform());
+        for (int i = 0; i < kHorde; ++i) {
+            float a = float(i) * (360.0f / kHorde) * Mathf::Deg2Rad;
+            GameObject& z = GameObject::Create("Zombie");
+            z.transform().SetPosition({std::cos(a) * 45.0f, 0, std::sin(a) * 45.0f});
+            auto& agent = z.AddComponent<NavMeshAgent>();
+            agent.radius = 0.9f;
+            agent.height = 3.6f;
+            agent.speed = 1.9f * 3.0f;
+            agent.acceleration = 12;
+            agent.angularSpeed = 360;
+            agent.stoppingDistance = 1;
+            horde.push_back(&agent);
+        }
+        world->Step(0.0);
+        NavMesh::Bake();
+        // Until most of the horde has closed in on the squad.
+        for (int i = 0; i < 20 * 60; ++i) Frame();
+    }
+
+    void Frame() {
+        time += kFrame;
+        for (int i = 0; i < kSquad; ++i) {
+            float a = static_cast<float>(time) * kSquadSpeed / kSquadCircle + float(i) * 0.15f;
+            squad[static_cast<size_t>(i)]->SetPosition(
+                {std::cos(a) * kSquadCircle, 0, std::sin(a) * kSquadCircle});
+        }
+        for (int i = 0; i < kHorde; ++i)
+            horde[static_cast<size_t>(i)]->SetDestination(squad[static_cast<size_t>(i % kSquad)]->position());
+        world->Step(kFrame);
+    }
+};
+
+void BM_NavHuntAtCap(benchmark::State& state) {
+    Hunt hunt;
+    for (auto _ : state) hunt.Frame();
+    double near = 0;
+    for (size_t i = 0; i < hunt.horde.size(); ++i) {
+        Vector3 d = hunt.horde[i]->transform().position() - hunt.squad[i % kSquad]->position();
+        if (Vector2{d.x, d.z}.magnitude() < 6.0f) ++near;
+    }
+    state.counters["near_squad"] = near;  // agents within 6 units of their prey at the end
+}
+BENCHMARK(BM_NavHuntAtCap)->Iterations(60 * 60)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
