@@ -160,7 +160,7 @@ PhysicsSystem* PhysicsSystem::Find() {
 }
 
 void PhysicsSystem::Add(Collider& c) {
-    colliders_.insert(c.id(), &c);
+    colliders_.insert(c.id(), ColliderRec{.collider = &c});
     dirty_ = true;
 }
 
@@ -176,12 +176,14 @@ void PhysicsSystem::Remove(Collider& c) {
 }
 
 void PhysicsSystem::Add(Rigidbody& r) {
-    rigidbodies_.insert(r.id(), &r);
+    rigidbodies_.insert(r.id(), RigidRec{.rigidbody = &r});
+    ForgetChainsThrough(r.transform());
     dirty_ = true;
 }
 
 void PhysicsSystem::Remove(Rigidbody& r) {
     if (!rigidbodies_.erase(r.id())) return;
+    ForgetChainsThrough(r.transform());
     dirty_ = true;
     // Its own body and the triggers riding on it; the colliders come back as scenery at the next sync.
     bodies_.erase_if([&](BodyRec& rec) {
@@ -199,8 +201,8 @@ void PhysicsSystem::Remove(WheelCollider& w) {
 }
 
 Collider* PhysicsSystem::FindCollider(uint64_t id) const {
-    Collider* const* c = colliders_.find(id);
-    return c ? *c : nullptr;
+    const ColliderRec* rec = colliders_.find(id);
+    return rec ? rec->collider : nullptr;
 }
 
 PhysicsWorld::BodyId PhysicsSystem::BodyOf(const Rigidbody& r) const {
@@ -216,6 +218,48 @@ std::vector<Collider*> PhysicsSystem::StaticColliders() {
     return out;
 }
 
+// --- placements ---------------------------------------------------------------------------------
+
+PhysicsSystem::Placement::Change PhysicsSystem::Placement::Update(const Transform& t) {
+    Change change = count == 0 ? Change::Rebuilt : Change::None;
+    const Transform* at = &t;
+    for (uint8_t i = 0; i < count && change != Change::Rebuilt; ++i, at = at->parent()) {
+        const Link& l = links[i];
+        if (at != l.transform || at->gameObject().components().size() != l.components)
+            change = Change::Rebuilt;
+        else if (at->localPosition != l.position || at->localRotation != l.rotation ||
+                 at->localScale != l.scale)
+            change = Change::Moved;
+    }
+    if (change != Change::Rebuilt && at) change = Change::Rebuilt;  // it gained a parent
+    if (change == Change::None) return change;
+    if (change == Change::Rebuilt) ++rebuilds;
+    count = 0;
+    for (at = &t; at; at = at->parent()) {
+        if (count == kMaxLinks) {
+            count = 0;
+            break;
+        }
+        links[count++] = {at, at->localPosition, at->localScale, at->localRotation,
+                          at->gameObject().components().size()};
+    }
+    position = t.position();
+    rotation = t.rotation();
+    scale = t.lossyScale();
+    return change;
+}
+
+bool PhysicsSystem::Placement::Through(const Transform& t) const {
+    for (uint8_t i = 0; i < count; ++i)
+        if (links[i].transform == &t) return true;
+    return false;
+}
+
+void PhysicsSystem::ForgetChainsThrough(const Transform& t) {
+    for (auto& [id, rec] : colliders_)
+        if (rec.where.Through(t)) rec.where.Forget();
+}
+
 Rigidbody* PhysicsSystem::AttachedRigidbody(const Collider& c) const {
     for (const Transform* t = &c.transform(); t; t = t->parent())
         for (const auto& comp : t->gameObject().components())
@@ -224,9 +268,21 @@ Rigidbody* PhysicsSystem::AttachedRigidbody(const Collider& c) const {
     return nullptr;
 }
 
-bool PhysicsSystem::Describe(Collider& c, Rigidbody* rider, BodyDesc& out) {
+Rigidbody* PhysicsSystem::AttachedRigidbody(ColliderRec& rec) {
+    // Which rigid body carries a collider changes only with its chain of parents, their
+    // components, or a rigid body on that chain coming or going (which forgets the chain).
+    rec.where.Update(rec.collider->transform());
+    if (rec.where.count == 0 || rec.attachedAt != rec.where.rebuilds) {
+        rec.attached = AttachedRigidbody(*rec.collider);
+        rec.attachedAt = rec.where.rebuilds;
+    }
+    return rec.attached;
+}
+
+bool PhysicsSystem::Describe(ColliderRec& rec, Rigidbody* rider, BodyDesc& out) {
+    const Collider& c = *rec.collider;
     PhysicsShape shape;
-    if (!c.BuildShape(shape)) return false;
+    if (!c.BuildShape(shape, rec.where.scale)) return false;
     shape.key = c.id();
     shape.layer = c.gameObject().layer & 31;
     out.kind = rider ? BodyKind::Kinematic : BodyKind::Static;
@@ -234,31 +290,34 @@ bool PhysicsSystem::Describe(Collider& c, Rigidbody* rider, BodyDesc& out) {
     out.owner = rider ? rider->id() : 0;
     out.layer = shape.layer;
     out.mass = 0;
-    out.position = c.transform().position();
-    out.rotation = c.transform().rotation();
+    out.position = rec.where.position;
+    out.rotation = rec.where.rotation;
     out.shapes.assign(1, shape);
     return true;
 }
 
-bool PhysicsSystem::Describe(Rigidbody& r, std::span<Collider* const> parts, BodyDesc& out) {
+bool PhysicsSystem::Describe(RigidRec& rec, std::span<ColliderRec* const> parts, BodyDesc& out) {
+    const Rigidbody& r = *rec.rigidbody;
+    rec.where.Update(r.transform());
     out.kind = r.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
     out.isTrigger = false;
     out.owner = r.id();
     out.layer = r.gameObject().layer & 31;
     out.mass = r.mass;
-    out.position = r.transform().position();
-    out.rotation = r.transform().rotation();
+    out.position = rec.where.position;
+    out.rotation = rec.where.rotation;
     out.shapes.clear();
     Quaternion inverse = Quaternion::Inverse(out.rotation);
-    for (Collider* c : parts) {
+    for (ColliderRec* part : parts) {
+        const Collider& c = *part->collider;
         PhysicsShape shape;
-        if (!c->BuildShape(shape)) continue;
-        shape.key = c->id();
-        shape.layer = c->gameObject().layer & 31;
-        if (&c->gameObject() != &r.gameObject()) {
+        if (!c.BuildShape(shape, part->where.scale)) continue;
+        shape.key = c.id();
+        shape.layer = c.gameObject().layer & 31;
+        if (&c.gameObject() != &r.gameObject()) {
             // A child's shape sits where the child is, in the body's frame.
-            Quaternion rel = inverse * c->transform().rotation();
-            shape.center = inverse * (c->transform().position() - out.position) + rel * shape.center;
+            Quaternion rel = inverse * part->where.rotation;
+            shape.center = inverse * (part->where.position - out.position) + rel * shape.center;
             shape.rotation = rel * shape.rotation;
         }
         out.shapes.push_back(shape);
@@ -352,27 +411,28 @@ void PhysicsSystem::SyncAll(bool refreshBounds) {
     // Solid colliders go into the body of the rigid body they ride on; the rest are bodies of their own.
     parts_.clear();
     lone_.clear();
-    for (const auto& [id, c] : colliders_) {
-        Rigidbody* rb = AttachedRigidbody(*c);
-        if (rb && !c->isTrigger)
-            parts_.emplace_back(rb->id(), c);
+    for (auto& [id, rec] : colliders_) {
+        Rigidbody* rb = AttachedRigidbody(rec);
+        if (rb && !rec.collider->isTrigger)
+            parts_.emplace_back(rb->id(), &rec);
         else
-            lone_.emplace_back(c, rb);
+            lone_.emplace_back(&rec, rb);
     }
     // Usually in order already: a rigid body is made before the colliders it carries.
     auto byBody = [](const auto& x, const auto& y) { return x.first < y.first; };
     if (!std::is_sorted(parts_.begin(), parts_.end(), byBody))
         std::stable_sort(parts_.begin(), parts_.end(), byBody);
     auto part = parts_.begin();
-    for (const auto& [id, r] : rigidbodies_) {
+    for (auto& [id, r] : rigidbodies_) {
         mine_.clear();
         while (part != parts_.end() && part->first < id) ++part;
         for (; part != parts_.end() && part->first == id; ++part) mine_.push_back(part->second);
-        Describe(*r, mine_, scratch_);
-        SyncBody(id, scratch_, r, nullptr, false);
+        Describe(r, mine_, scratch_);
+        SyncBody(id, scratch_, r.rigidbody, nullptr, false);
     }
-    for (auto [c, rb] : lone_) {
-        if (!Describe(*c, rb, scratch_)) continue;
+    for (auto [rec, rb] : lone_) {
+        if (!Describe(*rec, rb, scratch_)) continue;
+        Collider* c = rec->collider;
         SyncBody(c->id(), scratch_, rb, c, !rb && c->gameObject().isStatic && !c->isTrigger);
     }
     bodies_.erase_if([&](BodyRec& rec) {
@@ -391,9 +451,21 @@ void PhysicsSystem::SyncForQuery() {
     }
     if (Time::frameCount() == lastPushFrame_) return;
     for (auto& [key, rec] : bodies_) {
+        Placement* where = nullptr;
+        if (rec.single) {
+            if (ColliderRec* c = colliders_.find(key)) where = &c->where;
+        } else if (RigidRec* r = rigidbodies_.find(key)) {
+            where = &r->where;
+        }
         const Transform& t = rec.single ? rec.single->transform() : rec.rigidbody->transform();
-        rec.target = t.position();
-        rec.targetRotation = t.rotation();
+        if (where) {
+            where->Update(t);
+            rec.target = where->position;
+            rec.targetRotation = where->rotation;
+        } else {
+            rec.target = t.position();
+            rec.targetRotation = t.rotation();
+        }
     }
     MovePoses(true);
 }

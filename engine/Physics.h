@@ -29,6 +29,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -213,6 +214,40 @@ public:
     PhysicsWorld::BodyId BodyOf(const Rigidbody& r) const;
 
 private:
+    // A transform's world placement, kept with what it was composed from: the local placement
+    // and component count of the transform and of each parent. Comparing those values is exact
+    // and far cheaper than composing the chain again every tick.
+    struct Placement {
+        enum class Change : uint8_t { None, Moved, Rebuilt };  // Rebuilt: the chain itself changed
+        struct Link {
+            const Transform* transform = nullptr;  // compared only, never followed
+            Vector3 position, scale;
+            Quaternion rotation;
+            size_t components = 0;
+        };
+        static constexpr size_t kMaxLinks = 4;  // deeper chains are composed afresh every time
+
+        Vector3 position, scale;  // world, as the transform reports them
+        Quaternion rotation;
+        std::array<Link, kMaxLinks> links;
+        uint8_t count = 0;      // 0: nothing remembered
+        uint32_t rebuilds = 0;  // times the chain was found changed
+
+        // Brings the placement up to date with t (always the same transform) and says what changed.
+        Change Update(const Transform& t);
+        bool Through(const Transform& t) const;
+        void Forget() { count = 0; }
+    };
+    struct ColliderRec {
+        Collider* collider = nullptr;
+        Placement where;
+        Rigidbody* attached = nullptr;  // as found when the chain last changed
+        uint32_t attachedAt = 0;        // where.rebuilds when it was found
+    };
+    struct RigidRec {
+        Rigidbody* rigidbody = nullptr;
+        Placement where;
+    };
     // Settings of a rigid body as last applied.
     struct RigidState {
         float drag = -1, angularDrag = -1;
@@ -233,9 +268,14 @@ private:
         bool seen = false;
     };
 
-    bool Describe(Rigidbody& r, std::span<Collider* const> parts, BodyDesc& out);
-    bool Describe(Collider& c, Rigidbody* rider, BodyDesc& out);
+    bool Describe(RigidRec& r, std::span<ColliderRec* const> parts, BodyDesc& out);
+    bool Describe(ColliderRec& c, Rigidbody* rider, BodyDesc& out);
+    // The registered rigid body the collider rides on, walking up from its object.
     Rigidbody* AttachedRigidbody(const Collider& c) const;
+    // The same, remembered until the collider's chain of parents changes.
+    Rigidbody* AttachedRigidbody(ColliderRec& rec);
+    // A rigid body came or went: colliders below it look for theirs again.
+    void ForgetChainsThrough(const Transform& t);
     void SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody, Collider* single,
                   bool staticScenery);
     void ApplyRigidSettings(Rigidbody& r, BodyRec& rec);
@@ -250,8 +290,8 @@ private:
     void EndPairsOf(Collider& c);
 
     PhysicsWorld world_;
-    detail::IdMap<Collider*> colliders_;
-    detail::IdMap<Rigidbody*> rigidbodies_;
+    detail::IdMap<ColliderRec> colliders_;
+    detail::IdMap<RigidRec> rigidbodies_;
     detail::IdMap<WheelCollider*> wheels_;
     detail::IdMap<BodyRec> bodies_;  // by the id of the rigid body or lone collider
     uint64_t staticVersion_ = 1;
@@ -259,9 +299,9 @@ private:
     std::vector<ContactEvent> delivering_;
     int lastPushFrame_ = -1;
     // Scratch of Sync, kept to spare allocations.
-    std::vector<std::pair<uint64_t, Collider*>> parts_;
-    std::vector<std::pair<Collider*, Rigidbody*>> lone_;
-    std::vector<Collider*> mine_;
+    std::vector<std::pair<uint64_t, ColliderRec*>> parts_;
+    std::vector<std::pair<ColliderRec*, Rigidbody*>> lone_;
+    std::vector<ColliderRec*> mine_;
     BodyDesc scratch_;
 };
 

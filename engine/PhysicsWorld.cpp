@@ -138,6 +138,21 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// Scenery never moves by simulation, and a hand move refreshes its bounds at once (SetPose), so the
+// step refreshes only the bounds of bodies that can move. Left to Bullet, every step would also
+// touch each piece of scenery and keep it out of the broadphase's tree of resting proxies, where
+// it is only ever tested against movers.
+struct GameDynamicsWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (o->getInternalType() == btCollisionObject::CO_RIGID_BODY && o->isActive())
+                updateSingleAabb(o);
+        }
+    }
+};
+
 struct PairKey {
     uint64_t a, b;
     bool trigger;
@@ -157,7 +172,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    GameDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     uint32_t ignoreMatrix[32] = {};
     float lastDt = 0.02f;
