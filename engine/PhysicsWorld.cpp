@@ -1,5 +1,6 @@
 #include "engine/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -153,6 +154,168 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
     }
 };
 
+// Spheres and capsules against boxes: bullets meet walls, survivors stand on the ground and walk
+// through trigger volumes. While the sphere's centre or the capsule's core segment stays outside
+// the box the closest points have a closed form, which spares the iterative convex solver: it
+// converges slowly against boxes many times larger than the round shape. A core inside the box
+// (a deep hit, a body inside a volume) goes to the general algorithm, as every pair did before.
+class RoundBoxAlgorithm : public btActivatingCollisionAlgorithm {
+public:
+    RoundBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* w0,
+                      const btCollisionObjectWrapper* w1, btCollisionAlgorithmCreateFunc* general)
+        : btActivatingCollisionAlgorithm(ci, w0, w1), manifold_(ci.m_manifold), general_(general) {
+        if (!manifold_) {
+            manifold_ = m_dispatcher->getNewManifold(w0->getCollisionObject(), w1->getCollisionObject());
+            ownManifold_ = true;
+        }
+    }
+    ~RoundBoxAlgorithm() override {
+        if (fallback_) {
+            fallback_->~btCollisionAlgorithm();
+            m_dispatcher->freeCollisionAlgorithm(fallback_);
+        }
+        if (ownManifold_) m_dispatcher->releaseManifold(manifold_);
+    }
+
+    void processCollision(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
+                          const btDispatcherInfo& info, btManifoldResult* out) override {
+        out->setPersistentManifold(manifold_);
+        bool boxFirst = w0->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+        const btCollisionObjectWrapper* roundW = boxFirst ? w1 : w0;
+        const btCollisionObjectWrapper* boxW = boxFirst ? w0 : w1;
+        const auto* box = static_cast<const btBoxShape*>(boxW->getCollisionShape());
+        const btTransform& boxPose = boxW->getWorldTransform();
+        const btTransform& roundPose = roundW->getWorldTransform();
+
+        // The round shape as a core segment a..b and a radius, in the box's frame.
+        btScalar radius;
+        btVector3 halfAxis(0, 0, 0);
+        const btCollisionShape* round = roundW->getCollisionShape();
+        if (round->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+            const auto* capsule = static_cast<const btCapsuleShape*>(round);
+            radius = capsule->getRadius();
+            halfAxis = roundPose.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+        } else {
+            radius = static_cast<const btSphereShape*>(round)->getRadius();
+        }
+        btTransform toBox = boxPose.inverse();
+        btVector3 a = toBox * (roundPose.getOrigin() - halfAxis);
+        btVector3 b = toBox * (roundPose.getOrigin() + halfAxis);
+        btVector3 half = box->getHalfExtentsWithMargin();
+
+        btScalar t = ClosestOnSegment(a, b, half);
+        btVector3 onCore = a + (b - a) * t;
+        btVector3 onBox(std::clamp(onCore.x(), -half.x(), half.x()),
+                        std::clamp(onCore.y(), -half.y(), half.y()),
+                        std::clamp(onCore.z(), -half.z(), half.z()));
+        btVector3 gap = onCore - onBox;
+        btScalar coreDistance = gap.length();
+        if (coreDistance < kCoreInside) {
+            General(w0, w1, info, out);
+            return;
+        }
+        btVector3 normal = boxPose.getBasis() * (gap / coreDistance);  // from the box towards the round shape
+        btVector3 boxPoint = boxPose * onBox;
+        btScalar distance = coreDistance - radius;
+        if (distance < manifold_->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold) {
+            // The normal and point belong to the second body of the pair.
+            if (boxFirst)
+                out->addContactPoint(-normal, boxPoint + normal * distance, distance);
+            else
+                out->addContactPoint(normal, boxPoint, distance);
+        }
+        out->refreshContactPoints();
+    }
+
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return 1;
+    }
+
+    void getAllContactManifolds(btManifoldArray& manifolds) override {
+        if (manifold_ && ownManifold_) manifolds.push_back(manifold_);
+    }
+
+    struct CreateFunc : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithmCreateFunc* general = nullptr;
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* w0,
+                                                       const btCollisionObjectWrapper* w1) override {
+            void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(RoundBoxAlgorithm));
+            return new (mem) RoundBoxAlgorithm(ci, w0, w1, general);
+        }
+    };
+
+private:
+    // Below this the core counts as touching the box, where the closed form has no normal.
+    static constexpr btScalar kCoreInside = 1e-4f;
+
+    // The parameter along a..b of the point nearest the box [-half, half]. The squared distance is
+    // convex and quadratic between the points where the segment crosses a face plane, so the
+    // minimum is found exactly, piece by piece.
+    static btScalar ClosestOnSegment(const btVector3& a, const btVector3& b, const btVector3& half) {
+        btVector3 d = b - a;
+        // The ends and up to six crossings, in ascending order.
+        btScalar cuts[8] = {0};
+        int n = 1;
+        for (int i = 0; i < 3; ++i) {
+            if (btFabs(d[i]) < SIMD_EPSILON) continue;
+            for (btScalar plane : {-half[i], half[i]}) {
+                btScalar t = (plane - a[i]) / d[i];
+                if (!(t > 0 && t < 1)) continue;
+                int at = n++;
+                for (; at > 0 && cuts[at - 1] > t; --at) cuts[at] = cuts[at - 1];
+                cuts[at] = t;
+            }
+        }
+        cuts[n++] = 1;
+        btScalar best = 0, bestValue = SIMD_INFINITY;
+        for (int k = 0; k + 1 < n; ++k) {
+            btScalar lo = cuts[k], hi = cuts[k + 1];
+            btScalar mid = (lo + hi) * 0.5f;
+            // On this piece each axis is below, inside or above its slab; only the outside ones count.
+            btScalar qa = 0, qb = 0;
+            for (int i = 0; i < 3; ++i) {
+                btScalar p = a[i] + d[i] * mid;
+                btScalar bound = p > half[i] ? half[i] : p < -half[i] ? -half[i] : p;
+                if (bound == p) continue;
+                qa += d[i] * d[i];
+                qb += d[i] * (a[i] - bound);
+            }
+            btScalar t = qa > 0 ? std::clamp(-qb / qa, lo, hi) : lo;
+            btScalar value = 0;
+            for (int i = 0; i < 3; ++i) {
+                btScalar p = a[i] + d[i] * t;
+                btScalar outside = btMax(btFabs(p) - half[i], btScalar(0));
+                value += outside * outside;
+            }
+            if (value < bestValue) {
+                bestValue = value;
+                best = t;
+            }
+        }
+        return best;
+    }
+
+    void General(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
+                 const btDispatcherInfo& info, btManifoldResult* out) {
+        if (!fallback_) {
+            btCollisionAlgorithmConstructionInfo ci(m_dispatcher, 0);
+            ci.m_manifold = manifold_;
+            fallback_ = general_->CreateCollisionAlgorithm(ci, w0, w1);
+        }
+        fallback_->processCollision(w0, w1, info, out);
+        out->refreshContactPoints();
+    }
+
+    btPersistentManifold* manifold_;
+    bool ownManifold_ = false;
+    btCollisionAlgorithmCreateFunc* general_;
+    btCollisionAlgorithm* fallback_ = nullptr;
+};
+static_assert(sizeof(RoundBoxAlgorithm) <= sizeof(btConvexConvexAlgorithm),
+              "the dispatcher's pool holds algorithms up to the size of the general one");
+
 struct PairKey {
     uint64_t a, b;
     bool trigger;
@@ -174,6 +337,7 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     GameDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
+    RoundBoxAlgorithm::CreateFunc roundBox;
     uint32_t ignoreMatrix[32] = {};
     float lastDt = 0.02f;
 
@@ -190,6 +354,12 @@ struct PhysicsWorld::Impl {
     std::vector<ContactEvent> events;
 
     Impl() {
+        roundBox.general =
+            config.getCollisionAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+        for (int round : {SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE}) {
+            dispatcher.registerCollisionCreateFunc(round, BOX_SHAPE_PROXYTYPE, &roundBox);
+            dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, round, &roundBox);
+        }
         filter.matrix = ignoreMatrix;
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(btVector3(0, -9.81f, 0));

@@ -413,3 +413,151 @@ TEST(PhysicsTest, AbsurdSizesAndPlacesStayHarmless) {
 }
 
 }  // namespace
+
+namespace {
+
+// Spheres and capsules against boxes: touching or not, and the normal of the touch, for the face,
+// edge and corner of a box turned about its up axis, and for cores reaching inside the box.
+TEST(PhysicsTest, RoundShapesMeetBoxesAtTheirSurface) {
+    constexpr uint64_t kRound = 1, kBox = 2;  // the event's normal points from b (the box) to a
+    const Quaternion turn = Quaternion::Euler(0, 30, 0);
+    const Vector3 half{2, 1, 1.5f};
+    auto boxPoint = [&](Vector3 local) { return turn * local; };
+    struct Case {
+        const char* name;
+        PhysicsShape::Type type;
+        int direction;
+        Vector3 nearest;  // the box's surface point the shape is set against, box frame
+        Vector3 away;     // unit direction from that point to the shape, box frame
+        float gap;        // surface to surface
+        bool trigger;
+        bool touches;
+    };
+    const float r = 0.3f;
+    const float diag = 1.0f / std::sqrt(2.0f), corner = 1.0f / std::sqrt(3.0f);
+    std::vector<Case> cases = {
+        {"sphere on the top face",
+         PhysicsShape::Type::Sphere,
+         1,
+         {0.5f, 1, 0.2f},
+         {0, 1, 0},
+         0.002f,
+         false,
+         true},
+        {"sphere just off the face",
+         PhysicsShape::Type::Sphere,
+         1,
+         {0.5f, 1, 0.2f},
+         {0, 1, 0},
+         0.2f,
+         false,
+         false},
+        {"sphere on an edge", PhysicsShape::Type::Sphere, 1, {2, 1, 0}, {diag, diag, 0}, 0.003f, false, true},
+        {"sphere off a corner",
+         PhysicsShape::Type::Sphere,
+         1,
+         {2, 1, 1.5f},
+         {corner, corner, corner},
+         0.1f,
+         false,
+         false},
+        {"sphere pressed into a corner",
+         PhysicsShape::Type::Sphere,
+         1,
+         {2, 1, 1.5f},
+         {corner, corner, corner},
+         -0.05f,
+         false,
+         true},
+        {"sphere centre inside", PhysicsShape::Type::Sphere, 1, {2, 0, 0}, {1, 0, 0}, -0.4f, false, true},
+        {"upright capsule on the top",
+         PhysicsShape::Type::Capsule,
+         1,
+         {-1, 1, 0.5f},
+         {0, 1, 0},
+         0.004f,
+         false,
+         true},
+        {"upright capsule beside a side",
+         PhysicsShape::Type::Capsule,
+         1,
+         {0, 0.5f, -1.5f},
+         {0, 0, -1},
+         -0.02f,
+         false,
+         true},
+        {"upright capsule clear of a side",
+         PhysicsShape::Type::Capsule,
+         1,
+         {0, 0.5f, -1.5f},
+         {0, 0, -1},
+         0.1f,
+         false,
+         false},
+        {"lying capsule along the top",
+         PhysicsShape::Type::Capsule,
+         0,
+         {0, 1, 0},
+         {0, 1, 0},
+         0.005f,
+         false,
+         true},
+        {"capsule core inside a volume",
+         PhysicsShape::Type::Capsule,
+         1,
+         {0, 0, 0},
+         {0, 1, 0},
+         -1.5f,
+         true,
+         true},
+        {"capsule clear of a volume",
+         PhysicsShape::Type::Capsule,
+         2,
+         {2, 0, 0},
+         {1, 0, 0},
+         0.05f,
+         true,
+         false},
+    };
+    for (const Case& c : cases)
+        for (bool roundFirst : {false, true}) {  // either may be the first body of the pair
+            SCOPED_TRACE(std::string(c.name) + (roundFirst ? ", round made first" : ""));
+            PhysicsWorld world;
+            world.SetGravity({0, 0, 0});
+            BodyDesc box;
+            box.isTrigger = c.trigger;
+            box.rotation = turn;
+            box.shapes = {PhysicsShape{.type = PhysicsShape::Type::Box, .halfExtents = half, .key = kBox}};
+            // The shape's centre sits its radius (or its half length for a lying capsule's
+            // end, which is never the nearest part here) beyond the surface point.
+            BodyDesc round;
+            round.kind = BodyKind::Dynamic;
+            round.owner = 7;
+            round.shapes = {PhysicsShape{
+                .type = c.type, .radius = r, .height = 1.6f, .direction = c.direction, .key = kRound}};
+            Vector3 centreLocal = c.nearest + c.away * (r + c.gap);
+            if (c.type == PhysicsShape::Type::Capsule && c.direction == 1 && c.away.y > 0.5f)
+                centreLocal.y += 0.5f;  // the lower cap is the part that meets the top
+            round.position = boxPoint(centreLocal);
+            round.rotation = turn;
+            if (roundFirst) world.CreateBody(round);
+            world.CreateBody(box);
+            if (!roundFirst) world.CreateBody(round);
+            world.Step(0.02f);
+            auto events = world.Events();
+            ASSERT_EQ(events.size(), c.touches ? 1u : 0u);
+            if (!c.touches) continue;
+            const ContactEvent& e = events[0];
+            EXPECT_EQ(e.phase, ContactPhase::Enter);
+            EXPECT_EQ(e.trigger, c.trigger);
+            EXPECT_EQ(e.a, kRound);
+            EXPECT_EQ(e.b, kBox);
+            if (c.trigger || c.gap < -0.1f) continue;  // deep: some way out, not a surface normal
+            Vector3 expected = boxPoint(c.away);
+            EXPECT_GT(Vector3::Dot(e.normal, expected), 0.99f)
+                << e.normal.x << " " << e.normal.y << " " << e.normal.z;
+            EXPECT_NEAR(e.separation, c.gap, 0.01f);
+        }
+}
+
+}  // namespace
