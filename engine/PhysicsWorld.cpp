@@ -99,6 +99,7 @@ struct Body {
     float drag = 0.0f, angularDrag = 0.05f;
     btVector3 linearFactor{1, 1, 1}, angularFactor{1, 1, 1};
     Vector3 velocityBefore;
+    bool posed = true;  // given a pose since the last step
 
     uint64_t KeyOf(int childIndex) const {
         if (desc.shapes.empty()) return 0;
@@ -139,17 +140,38 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
-// Scenery never moves by simulation, and a hand move refreshes its bounds at once (SetPose), so the
-// step refreshes only the bounds of bodies that can move. Left to Bullet, every step would also
-// touch each piece of scenery and keep it out of the broadphase's tree of resting proxies, where
-// it is only ever tested against movers.
+// Scenery never moves by simulation, and a hand move refreshes its bounds at once (SetPose); a
+// kinematic body moves only when it is posed. So the step refreshes the bounds of awake dynamic
+// bodies and of kinematic bodies posed since the last step, and works out velocities only for
+// the latter. Left alone, everything else settles into the broadphase's tree of resting proxies,
+// which is only ever tested against movers: scenery, and a crowd that stands still.
 struct GameDynamicsWorld : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    static bool Resting(const btCollisionObject* o) {
+        const Body* b = BodyOf(o);
+        return b && b->desc.kind == BodyKind::Kinematic && !b->posed;
+    }
     void updateAabbs() override {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btCollisionObject* o = m_collisionObjects[i];
-            if (o->getInternalType() == btCollisionObject::CO_RIGID_BODY && o->isActive())
+            if (o->getInternalType() == btCollisionObject::CO_RIGID_BODY && o->isActive() && !Resting(o))
                 updateSingleAabb(o);
+        }
+    }
+    void saveKinematicState(btScalar dt) override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+            if (!body || !body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING)
+                continue;
+            if (!Resting(body)) {
+                body->saveKinematicState(dt);
+            } else if (!body->getLinearVelocity().isZero() || !body->getAngularVelocity().isZero()) {
+                body->setLinearVelocity(btVector3(0, 0, 0));
+                body->setAngularVelocity(btVector3(0, 0, 0));
+                body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+                body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+            }
         }
     }
 };
@@ -624,6 +646,7 @@ void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation, boo
     Body& b = impl_->Get(id);
     btTransform t = Pose(position, rotation) * b.offset;
     b.object->setWorldTransform(t);
+    b.posed = true;
     if (b.rigid) {
         if (b.motion) b.motion->setWorldTransform(t);
         // A kinematic body keeps its last stepped pose as the start of its motion,
@@ -819,6 +842,7 @@ void PhysicsWorld::Step(float dt) {
     impl_->ForEach(
         [](Body& b) { b.velocityBefore = b.rigid ? FromBt(b.rigid->getLinearVelocity()) : Vector3{}; });
     impl_->world.stepSimulation(dt, 0);
+    impl_->ForEach([](Body& b) { b.posed = false; });
     std::map<PairKey, Touch> now;
     impl_->CollectTouching(now);
     impl_->Diff(now);
