@@ -161,11 +161,15 @@ PhysicsSystem* PhysicsSystem::Find() {
 
 void PhysicsSystem::Add(Collider& c) {
     colliders_.insert(c.id(), ColliderRec{.collider = &c});
+    freshColliders_.push_back(c.id());
     dirty_ = true;
 }
 
 void PhysicsSystem::Remove(Collider& c) {
-    if (!colliders_.erase(c.id())) return;
+    ColliderRec* gone = colliders_.find(c.id());
+    if (!gone) return;
+    if (gone->attachedId) freshRigidbodies_.push_back(gone->attachedId);  // it may have been a part
+    colliders_.erase(c.id());
     dirty_ = true;
     if (BodyRec* rec = bodies_.find(c.id())) {
         if (rec->staticScenery) ++staticVersion_;
@@ -177,6 +181,7 @@ void PhysicsSystem::Remove(Collider& c) {
 
 void PhysicsSystem::Add(Rigidbody& r) {
     rigidbodies_.insert(r.id(), RigidRec{.rigidbody = &r});
+    freshRigidbodies_.push_back(r.id());
     ForgetChainsThrough(r.transform());
     dirty_ = true;
 }
@@ -256,8 +261,11 @@ bool PhysicsSystem::Placement::Through(const Transform& t) const {
 }
 
 void PhysicsSystem::ForgetChainsThrough(const Transform& t) {
-    for (auto& [id, rec] : colliders_)
-        if (rec.where.Through(t)) rec.where.Forget();
+    for (auto& [id, rec] : colliders_) {
+        if (rec.where.count != 0 && !rec.where.Through(t)) continue;
+        rec.where.Forget();
+        freshColliders_.push_back(id);
+    }
 }
 
 Rigidbody* PhysicsSystem::AttachedRigidbody(const Collider& c) const {
@@ -274,6 +282,7 @@ Rigidbody* PhysicsSystem::AttachedRigidbody(ColliderRec& rec) {
     rec.where.Update(rec.collider->transform());
     if (rec.where.count == 0 || rec.attachedAt != rec.where.rebuilds) {
         rec.attached = AttachedRigidbody(*rec.collider);
+        rec.attachedId = rec.attached ? rec.attached->id() : 0;
         rec.attachedAt = rec.where.rebuilds;
     }
     return rec.attached;
@@ -385,10 +394,7 @@ void PhysicsSystem::ApplyRigidSettings(Rigidbody& r, BodyRec& rec) {
 }
 
 void PhysicsSystem::Refresh(Rigidbody& r) {
-    if (dirty_) {
-        Sync();
-        return;
-    }
+    if (dirty_) SyncChanges();
     BodyRec* rec = bodies_.find(r.id());
     if (!rec) return;
     BodyKind kind = r.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
@@ -407,6 +413,8 @@ void PhysicsSystem::Sync() {
 
 void PhysicsSystem::SyncAll(bool refreshBounds) {
     dirty_ = false;
+    freshColliders_.clear();
+    freshRigidbodies_.clear();
     for (auto& [key, rec] : bodies_) rec.seen = false;
     // Solid colliders go into the body of the rigid body they ride on; the rest are bodies of their own.
     parts_.clear();
@@ -444,11 +452,48 @@ void PhysicsSystem::SyncAll(bool refreshBounds) {
     MovePoses(refreshBounds);
 }
 
-void PhysicsSystem::SyncForQuery() {
-    if (dirty_) {
-        Sync();
-        return;
+void PhysicsSystem::SyncChanges() {
+    dirty_ = false;
+    // Colliders first: each one that came or changed hands tells which rigid bodies gain or lose it.
+    for (size_t i = 0; i < freshColliders_.size(); ++i) {
+        ColliderRec* rec = colliders_.find(freshColliders_[i]);
+        if (!rec) continue;
+        uint64_t before = rec->attachedId;
+        Rigidbody* rb = AttachedRigidbody(*rec);
+        if (before && before != rec->attachedId) freshRigidbodies_.push_back(before);
+        Collider& c = *rec->collider;
+        if (rb && !c.isTrigger) {
+            freshRigidbodies_.push_back(rb->id());
+            if (BodyRec* lone = bodies_.find(c.id())) {  // it was a body of its own until now
+                if (lone->staticScenery) ++staticVersion_;
+                world_.DestroyBody(lone->id);
+                bodies_.erase(c.id());
+            }
+            continue;
+        }
+        if (!Describe(*rec, rb, scratch_)) continue;
+        SyncBody(c.id(), scratch_, rb, &c, !rb && c.gameObject().isStatic && !c.isTrigger);
+        if (BodyRec* body = bodies_.find(c.id())) MovePose(*body, true);
     }
+    freshColliders_.clear();
+    std::sort(freshRigidbodies_.begin(), freshRigidbodies_.end());
+    freshRigidbodies_.erase(std::unique(freshRigidbodies_.begin(), freshRigidbodies_.end()),
+                            freshRigidbodies_.end());
+    for (uint64_t id : freshRigidbodies_) {
+        RigidRec* r = rigidbodies_.find(id);
+        if (!r) continue;
+        mine_.clear();
+        for (auto& [cid, rec] : colliders_)
+            if (rec.attachedId == id && !rec.collider->isTrigger) mine_.push_back(&rec);
+        Describe(*r, mine_, scratch_);
+        SyncBody(id, scratch_, r->rigidbody, nullptr, false);
+        if (BodyRec* body = bodies_.find(id)) MovePose(*body, true);
+    }
+    freshRigidbodies_.clear();
+}
+
+void PhysicsSystem::SyncForQuery() {
+    if (dirty_) SyncChanges();
     if (Time::frameCount() == lastPushFrame_) return;
     for (auto& [key, rec] : bodies_) {
         Placement* where = nullptr;
@@ -472,15 +517,17 @@ void PhysicsSystem::SyncForQuery() {
 
 void PhysicsSystem::MovePoses(bool refreshBounds) {
     lastPushFrame_ = Time::frameCount();
-    for (auto& [key, rec] : bodies_) {
-        if (Near(rec.target, rec.position, kPoseEpsilon) && Near(rec.targetRotation, rec.rotation)) continue;
-        rec.position = rec.target;
-        rec.rotation = rec.targetRotation;
-        // Dynamic bodies moved by hand and lone colliders jump; kinematic bodies travel.
-        bool travels = rec.desc.kind == BodyKind::Kinematic && !rec.single;
-        world_.SetPose(rec.id, rec.position, rec.rotation, !travels, refreshBounds);
-        if (rec.staticScenery) ++staticVersion_;
-    }
+    for (auto& [key, rec] : bodies_) MovePose(rec, refreshBounds);
+}
+
+void PhysicsSystem::MovePose(BodyRec& rec, bool refreshBounds) {
+    if (Near(rec.target, rec.position, kPoseEpsilon) && Near(rec.targetRotation, rec.rotation)) return;
+    rec.position = rec.target;
+    rec.rotation = rec.targetRotation;
+    // Dynamic bodies moved by hand and lone colliders jump; kinematic bodies travel.
+    bool travels = rec.desc.kind == BodyKind::Kinematic && !rec.single;
+    world_.SetPose(rec.id, rec.position, rec.rotation, !travels, refreshBounds);
+    if (rec.staticScenery) ++staticVersion_;
 }
 
 void PhysicsSystem::PullPoses() {

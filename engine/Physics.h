@@ -189,9 +189,9 @@ public:
     // What queries do first: new and changed components are synced at once,
     // moved ones once per frame (the physics tick syncs everything).
     void SyncForQuery();
-    // Syncs only when components came, went or changed registration.
+    // Brings in components that came, went or changed registration, if any did.
     void SyncIfDirty() {
-        if (dirty_) Sync();
+        if (dirty_) SyncChanges();
     }
     // Applies one rigid body's changed settings now, so a setter that follows sees them.
     void Refresh(Rigidbody& r);
@@ -242,6 +242,7 @@ private:
         Collider* collider = nullptr;
         Placement where;
         Rigidbody* attached = nullptr;  // as found when the chain last changed
+        uint64_t attachedId = 0;        // its id, to look it up safely once it may be gone
         uint32_t attachedAt = 0;        // where.rebuilds when it was found
     };
     struct RigidRec {
@@ -276,6 +277,10 @@ private:
     Rigidbody* AttachedRigidbody(ColliderRec& rec);
     // A rigid body came or went: colliders below it look for theirs again.
     void ForgetChainsThrough(const Transform& t);
+    // What a query or a call on a rigid body needs after registrations changed: the bodies of
+    // the colliders and rigid bodies that came, went or changed hands, and nothing else.
+    void SyncChanges();
+    void MovePose(BodyRec& rec, bool refreshBounds);
     void SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody, Collider* single,
                   bool staticScenery);
     void ApplyRigidSettings(Rigidbody& r, BodyRec& rec);
@@ -296,6 +301,8 @@ private:
     detail::IdMap<BodyRec> bodies_;  // by the id of the rigid body or lone collider
     uint64_t staticVersion_ = 1;
     bool dirty_ = true;  // registrations changed since the last sync
+    // Ids of the colliders and rigid bodies SyncChanges must look at.
+    std::vector<uint64_t> freshColliders_, freshRigidbodies_;
     std::vector<ContactEvent> delivering_;
     int lastPushFrame_ = -1;
     // Scratch of Sync, kept to spare allocations.

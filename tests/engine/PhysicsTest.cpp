@@ -561,3 +561,43 @@ TEST(PhysicsTest, RoundShapesMeetBoxesAtTheirSurface) {
 }
 
 }  // namespace
+
+namespace {
+
+// Components that come and go between ticks reach queries and rigid-body calls at once: a rigid
+// body taking over a scenery collider, a child collider joining its body, and the rigid body
+// leaving again, all within one frame each.
+TEST(PhysicsTest, ComponentsThatComeAndGoReachQueriesAtOnce) {
+    TestScene scene;
+    auto& crate = scene.Body({.name = "crate", .position = {0, 0, 5}, .motion = Motion::Static});
+    scene.Step(2);  // one physics tick
+    PhysicsSystem& physics = PhysicsSystem::Get();
+    EXPECT_EQ(physics.world().BodyCount(), 1u);
+
+    auto& rb = crate.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.SetVelocity({0, 0, 1});  // the body exists for the call: the collider is its part now
+    EXPECT_NEAR(rb.velocity().z, 1.0f, 1e-5f);
+    EXPECT_EQ(physics.world().BodyCount(), 1u);
+
+    GameObject& side = GameObject::Create("side");
+    side.transform().SetParent(&crate.transform());
+    side.transform().localPosition = {3, 0, 0};
+    side.AddComponent<SphereCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.gameObject(), &side);
+    EXPECT_EQ(hit.rigidbody(), &rb);
+    EXPECT_EQ(physics.world().BodyCount(), 1u);  // one body of two shapes
+    scene.Step();
+
+    rb.SetEnabled(false);  // both colliders are scenery again, each a body of its own
+    ASSERT_TRUE(Physics::Raycast({3, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.gameObject(), &side);
+    EXPECT_EQ(physics.world().BodyCount(), 2u);
+    Vector3 before = side.transform().position();
+    scene.Step(30);
+    EXPECT_EQ(side.transform().position(), before);
+}
+
+}  // namespace
