@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <map>
 #include <tuple>
 
 namespace engine {
@@ -372,7 +371,9 @@ struct PhysicsWorld::Impl {
     std::vector<Slot> slots;
     std::vector<uint32_t> freeSlots;  // reused last-in first-out: the same calls give the same slots
     size_t live = 0;
-    std::map<PairKey, Touch> touching;
+    // Touching pairs by key, one entry each; the last step's, and scratch for the next.
+    using Touches = std::vector<std::pair<PairKey, Touch>>;
+    Touches touching, found, kept;
     std::vector<ContactEvent> events;
 
     Impl() {
@@ -523,7 +524,8 @@ struct PhysicsWorld::Impl {
 
     btTransform BodyPose(const Body& b) const { return b.object->getWorldTransform() * b.offset.inverse(); }
 
-    void CollectTouching(std::map<PairKey, Touch>& out) const {
+    void CollectTouching(Touches& out) const {
+        out.clear();
         int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -551,14 +553,27 @@ struct PhysicsWorld::Impl {
                     std::swap(v0, v1);
                 }
                 Vector3 point = (FromBt(p.getPositionWorldOnA()) + FromBt(p.getPositionWorldOnB())) * 0.5f;
-                auto [it, fresh] = out.try_emplace(key, Touch{dist, point, normal, v0, v1});
-                if (!fresh && dist < it->second.depth) it->second = Touch{dist, point, normal, v0, v1};
+                out.push_back({key, Touch{dist, point, normal, v0, v1}});
             }
         }
+        // One entry per pair: the first point seen unless a later one lies deeper.
+        std::stable_sort(out.begin(), out.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        size_t last = 0;
+        for (size_t i = 1; i < out.size(); ++i) {
+            if (out[i].first == out[last].first) {
+                if (out[i].second.depth < out[last].second.depth) out[last].second = out[i].second;
+            } else {
+                out[++last] = out[i];
+            }
+        }
+        if (!out.empty()) out.resize(last + 1);
     }
 
-    void Diff(std::map<PairKey, Touch>& now) {
+    // Events for the change from `touching` to `now`, which becomes the new `touching`.
+    void Diff(const Touches& now) {
         events.clear();
+        kept.clear();
         auto emit = [&](ContactPhase phase, const PairKey& k, const Touch& t) {
             events.push_back(
                 {phase, k.trigger, k.a, k.b, t.point, t.normal, t.depth, t.velocityA, t.velocityB});
@@ -570,19 +585,20 @@ struct PhysicsWorld::Impl {
                 if (old->first.trigger) emit(ContactPhase::Exit, old->first, old->second);
                 ++old;
             } else if (old == touching.end() || cur->first < old->first) {
-                if (!cur->first.trigger && cur->second.depth > kSolidTouchDistance) {
-                    cur = now.erase(cur);  // near but not yet touching
-                    continue;
+                if (cur->first.trigger ||
+                    cur->second.depth <= kSolidTouchDistance) {  // else near, not touching
+                    emit(ContactPhase::Enter, cur->first, cur->second);
+                    kept.push_back(*cur);
                 }
-                emit(ContactPhase::Enter, cur->first, cur->second);
                 ++cur;
             } else {
                 if (cur->first.trigger) emit(ContactPhase::Stay, cur->first, cur->second);
+                kept.push_back(*cur);
                 ++old;
                 ++cur;
             }
         }
-        touching.swap(now);
+        touching.swap(kept);
     }
 };
 
@@ -843,9 +859,8 @@ void PhysicsWorld::Step(float dt) {
         [](Body& b) { b.velocityBefore = b.rigid ? FromBt(b.rigid->getLinearVelocity()) : Vector3{}; });
     impl_->world.stepSimulation(dt, 0);
     impl_->ForEach([](Body& b) { b.posed = false; });
-    std::map<PairKey, Touch> now;
-    impl_->CollectTouching(now);
-    impl_->Diff(now);
+    impl_->CollectTouching(impl_->found);
+    impl_->Diff(impl_->found);
 }
 
 std::span<const ContactEvent> PhysicsWorld::Events() const {
@@ -854,14 +869,12 @@ std::span<const ContactEvent> PhysicsWorld::Events() const {
 
 std::vector<std::pair<uint64_t, uint64_t>> PhysicsWorld::ForgetPairsOf(uint64_t key) {
     std::vector<std::pair<uint64_t, uint64_t>> ended;
-    for (auto it = impl_->touching.begin(); it != impl_->touching.end();) {
-        if (it->first.a == key || it->first.b == key) {
-            if (it->first.trigger) ended.emplace_back(it->first.a, it->first.b);
-            it = impl_->touching.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(impl_->touching, [&](const auto& entry) {
+        const PairKey& k = entry.first;
+        if (k.a != key && k.b != key) return false;
+        if (k.trigger) ended.emplace_back(k.a, k.b);
+        return true;
+    });
     return ended;
 }
 
