@@ -193,6 +193,8 @@ void PhysicsSystem::Remove(Rigidbody& r) {
     // Its own body and the triggers riding on it; the colliders come back as scenery at the next sync.
     bodies_.erase_if([&](BodyRec& rec) {
         if (rec.rigidbody != &r) return false;
+        if (rec.single)
+            if (ColliderRec* rider = colliders_.find(rec.single->id())) rider->lone = false;
         world_.DestroyBody(rec.id);
         return true;
     });
@@ -237,6 +239,7 @@ PhysicsSystem::Placement::Change PhysicsSystem::Placement::Update(const Transfor
             change = Change::Moved;
     }
     if (change != Change::Rebuilt && at) change = Change::Rebuilt;  // it gained a parent
+    last = change;
     if (change == Change::None) return change;
     if (change == Change::Rebuilt) ++rebuilds;
     count = 0;
@@ -334,8 +337,8 @@ bool PhysicsSystem::Describe(RigidRec& rec, std::span<ColliderRec* const> parts,
     return true;
 }
 
-void PhysicsSystem::SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody, Collider* single,
-                             bool staticScenery) {
+PhysicsSystem::BodyRec& PhysicsSystem::SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody,
+                                                Collider* single, bool staticScenery) {
     BodyRec* rec = bodies_.find(key);
     if (!rec) {
         BodyRec fresh;
@@ -360,13 +363,50 @@ void PhysicsSystem::SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigi
         rec->staticScenery = staticScenery;
         rec->applied = {};  // a rebuilt body takes every setting afresh
     }
-    rec->seen = true;
     rec->rigidbody = rigidbody;
     rec->single = single;
     // The pose the transform has now; PushPoses moves the body there.
     rec->target = desc.position;
     rec->targetRotation = desc.rotation;
     if (rigidbody && !single) ApplyRigidSettings(*rigidbody, *rec);
+    return *rec;
+}
+
+void PhysicsSystem::SyncLone(ColliderRec& rec, Rigidbody* rider) {
+    Collider& c = *rec.collider;
+    bool scenery = !rider && c.gameObject().isStatic && !c.isTrigger;
+    uint64_t riderId = rider ? rider->id() : 0;
+    if (rec.lone && rec.where.last == Placement::Change::None && rec.madeRider == riderId &&
+        rec.madeTrigger == c.isTrigger && rec.madeStatic == scenery) {
+        PhysicsShape shape;
+        if (c.BuildShape(shape, rec.where.scale)) {
+            shape.key = c.id();
+            shape.layer = c.gameObject().layer & 31;
+            if (SameShape(shape, rec.made)) return;  // the body is as it was, and where it was
+        }
+    }
+    if (!Describe(rec, rider, scratch_)) {
+        DropLone(rec);
+        return;
+    }
+    BodyRec& body = SyncBody(c.id(), scratch_, rider, &c, scenery);
+    rec.lone = true;
+    rec.made = scratch_.shapes[0];
+    rec.madeRider = riderId;
+    rec.madeTrigger = c.isTrigger;
+    rec.madeStatic = scenery;
+    if (!Near(body.target, body.position, kPoseEpsilon) || !Near(body.targetRotation, body.rotation))
+        moved_.push_back(c.id());
+}
+
+void PhysicsSystem::DropLone(ColliderRec& rec) {
+    rec.lone = false;
+    uint64_t key = rec.collider->id();
+    BodyRec* body = bodies_.find(key);
+    if (!body) return;
+    if (body->staticScenery) ++staticVersion_;
+    world_.DestroyBody(body->id);
+    bodies_.erase(key);
 }
 
 void PhysicsSystem::ApplyRigidSettings(Rigidbody& r, BodyRec& rec) {
@@ -415,7 +455,7 @@ void PhysicsSystem::SyncAll(bool refreshBounds) {
     dirty_ = false;
     freshColliders_.clear();
     freshRigidbodies_.clear();
-    for (auto& [key, rec] : bodies_) rec.seen = false;
+    moved_.clear();
     // Solid colliders go into the body of the rigid body they ride on; the rest are bodies of their own.
     parts_.clear();
     lone_.clear();
@@ -435,21 +475,23 @@ void PhysicsSystem::SyncAll(bool refreshBounds) {
         mine_.clear();
         while (part != parts_.end() && part->first < id) ++part;
         for (; part != parts_.end() && part->first == id; ++part) mine_.push_back(part->second);
+        // A collider on the rigid body's own object has just brought the same placement up to date.
+        for (ColliderRec* own : mine_)
+            if (&own->collider->transform() == &r.rigidbody->transform() && own->where.count != 0) {
+                r.where = own->where;
+                break;
+            }
         Describe(r, mine_, scratch_);
-        SyncBody(id, scratch_, r.rigidbody, nullptr, false);
+        BodyRec& body = SyncBody(id, scratch_, r.rigidbody, nullptr, false);
+        if (!Near(body.target, body.position, kPoseEpsilon) || !Near(body.targetRotation, body.rotation))
+            moved_.push_back(id);
     }
-    for (auto [rec, rb] : lone_) {
-        if (!Describe(*rec, rb, scratch_)) continue;
-        Collider* c = rec->collider;
-        SyncBody(c->id(), scratch_, rb, c, !rb && c->gameObject().isStatic && !c->isTrigger);
-    }
-    bodies_.erase_if([&](BodyRec& rec) {
-        if (rec.seen) return false;
-        if (rec.staticScenery) ++staticVersion_;
-        world_.DestroyBody(rec.id);
-        return true;
-    });
-    MovePoses(refreshBounds);
+    for (auto [rec, rb] : lone_) SyncLone(*rec, rb);
+    for (auto [id, rec] : parts_)
+        if (rec->lone) DropLone(*rec);
+    lastPushFrame_ = Time::frameCount();
+    for (uint64_t key : moved_)
+        if (BodyRec* body = bodies_.find(key)) MovePose(*body, refreshBounds);
 }
 
 void PhysicsSystem::SyncChanges() {
@@ -464,15 +506,11 @@ void PhysicsSystem::SyncChanges() {
         Collider& c = *rec->collider;
         if (rb && !c.isTrigger) {
             freshRigidbodies_.push_back(rb->id());
-            if (BodyRec* lone = bodies_.find(c.id())) {  // it was a body of its own until now
-                if (lone->staticScenery) ++staticVersion_;
-                world_.DestroyBody(lone->id);
-                bodies_.erase(c.id());
-            }
+            DropLone(*rec);  // if it was a body of its own until now
             continue;
         }
-        if (!Describe(*rec, rb, scratch_)) continue;
-        SyncBody(c.id(), scratch_, rb, &c, !rb && c.gameObject().isStatic && !c.isTrigger);
+        rec->lone = false;  // described afresh: it came, or changed hands
+        SyncLone(*rec, rb);
         if (BodyRec* body = bodies_.find(c.id())) MovePose(*body, true);
     }
     freshColliders_.clear();
@@ -490,6 +528,7 @@ void PhysicsSystem::SyncChanges() {
         if (BodyRec* body = bodies_.find(id)) MovePose(*body, true);
     }
     freshRigidbodies_.clear();
+    moved_.clear();  // moved already, one by one
 }
 
 void PhysicsSystem::SyncForQuery() {

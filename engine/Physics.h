@@ -230,8 +230,9 @@ private:
         Vector3 position, scale;  // world, as the transform reports them
         Quaternion rotation;
         std::array<Link, kMaxLinks> links;
-        uint8_t count = 0;      // 0: nothing remembered
-        uint32_t rebuilds = 0;  // times the chain was found changed
+        uint8_t count = 0;              // 0: nothing remembered
+        uint32_t rebuilds = 0;          // times the chain was found changed
+        Change last = Change::Rebuilt;  // what the latest Update found
 
         // Brings the placement up to date with t (always the same transform) and says what changed.
         Change Update(const Transform& t);
@@ -244,6 +245,12 @@ private:
         Rigidbody* attached = nullptr;  // as found when the chain last changed
         uint64_t attachedId = 0;        // its id, to look it up safely once it may be gone
         uint32_t attachedAt = 0;        // where.rebuilds when it was found
+        // Its body of its own, if it has one, and what that body was last made from, so a tick
+        // passes over unchanged scenery without looking the body up.
+        bool lone = false;
+        PhysicsShape made;
+        uint64_t madeRider = 0;
+        bool madeTrigger = false, madeStatic = false;
     };
     struct RigidRec {
         Rigidbody* rigidbody = nullptr;
@@ -266,7 +273,6 @@ private:
         Collider* single = nullptr;      // set for bodies made of one collider of their own
         RigidState applied;              // bodies of rigid bodies
         bool staticScenery = false;
-        bool seen = false;
     };
 
     bool Describe(RigidRec& r, std::span<ColliderRec* const> parts, BodyDesc& out);
@@ -281,8 +287,12 @@ private:
     // the colliders and rigid bodies that came, went or changed hands, and nothing else.
     void SyncChanges();
     void MovePose(BodyRec& rec, bool refreshBounds);
-    void SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody, Collider* single,
-                  bool staticScenery);
+    BodyRec& SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody, Collider* single,
+                      bool staticScenery);
+    // A collider's body of its own, for one that has it, made or brought up to date.
+    void SyncLone(ColliderRec& rec, Rigidbody* rider);
+    // Drops a collider's body of its own (it joined a rigid body or has no shape now).
+    void DropLone(ColliderRec& rec);
     void ApplyRigidSettings(Rigidbody& r, BodyRec& rec);
     void SyncAll(bool refreshBounds);
     // Moves bodies whose transforms moved to their new poses; refreshBounds for queries that follow at once.
@@ -309,6 +319,7 @@ private:
     std::vector<std::pair<uint64_t, ColliderRec*>> parts_;
     std::vector<std::pair<ColliderRec*, Rigidbody*>> lone_;
     std::vector<ColliderRec*> mine_;
+    std::vector<uint64_t> moved_;  // bodies whose transforms moved, found by a sync
     BodyDesc scratch_;
 };
 
