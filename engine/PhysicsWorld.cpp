@@ -386,13 +386,15 @@ struct PhysicsWorld::Impl {
         filter.matrix = ignoreMatrix;
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(btVector3(0, -9.81f, 0));
-        // Tuned for a few hundred bodies, most of them moving every step: bounds of resting
+        // Tuned for a few hundred bodies, many of them moving every step: bounds of resting
         // bodies are left alone, moving ones are fattened along their motion so they leave
-        // their broadphase cell less often, new pairs are found once per step rather than per
-        // move, and the solver takes all contacts as one batch instead of sorting islands.
+        // their broadphase cell less often, and only a body that left its cell looks for new
+        // pairs (rather than every moving body against everything, every step, which costs far
+        // more with a crowd standing on one large ground); the solver takes all contacts as one
+        // batch instead of sorting islands.
         world.setForceUpdateAllAabbs(false);
         broadphase.m_prediction = 1.0f;
-        broadphase.m_deferedcollide = true;
+        broadphase.m_deferedcollide = false;
         world.getSimulationIslandManager()->setSplitIslands(false);
     }
 
