@@ -139,6 +139,81 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// Rays against a single sphere, capsule or box, in the shape's frame: the fraction of from..to at
+// the first surface point and the outward normal there. A ray that starts inside (or on) the
+// shape does not hit it, as with the general convex cast these replace, which is iterative and
+// lands only near the surface.
+bool RaySphere(const btVector3& from, const btVector3& delta, btScalar radius, btScalar& fraction,
+               btVector3& normal) {
+    btScalar a = delta.length2(), b = from.dot(delta), c = from.length2() - radius * radius;
+    if (c <= 0 || b >= 0 || a <= 0) return false;
+    btScalar disc = b * b - a * c;
+    if (disc < 0) return false;
+    btScalar t = (-b - btSqrt(disc)) / a;
+    if (t < 0 || t > 1) return false;
+    fraction = t;
+    normal = (from + delta * t) / radius;
+    return true;
+}
+
+bool RayBox(const btVector3& from, const btVector3& delta, const btVector3& half, btScalar& fraction,
+            btVector3& normal) {
+    btScalar enter = -SIMD_INFINITY, leave = SIMD_INFINITY;
+    int axis = -1;
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        if (btFabs(from[i]) > half[i]) inside = false;
+        if (btFabs(delta[i]) < SIMD_EPSILON) {
+            if (btFabs(from[i]) > half[i]) return false;
+            continue;
+        }
+        btScalar t0 = (-half[i] - from[i]) / delta[i], t1 = (half[i] - from[i]) / delta[i];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+        }
+        leave = btMin(leave, t1);
+    }
+    if (inside || axis < 0 || enter > leave || enter < 0 || enter > 1) return false;
+    fraction = enter;
+    normal.setZero();
+    normal[axis] = delta[axis] > 0 ? -1 : 1;
+    return true;
+}
+
+bool RayCapsule(const btVector3& from, const btVector3& delta, int up, btScalar halfHeight, btScalar radius,
+                btScalar& fraction, btVector3& normal) {
+    // Inside when the nearest point of the core segment is within the radius.
+    btVector3 nearest(0, 0, 0);
+    nearest[up] = std::clamp(from[up], -halfHeight, halfHeight);
+    if ((from - nearest).length2() <= radius * radius) return false;
+    bool found = false;
+    btScalar best = 2;
+    // The side: the cylinder about the axis, between the two cap centres.
+    btVector3 o = from, d = delta;
+    o[up] = 0;
+    d[up] = 0;
+    btScalar t, ts;
+    btVector3 n;
+    if (RaySphere(o, d, radius, t, n) && btFabs(from[up] + delta[up] * t) <= halfHeight) {
+        best = t;
+        normal = n;
+        found = true;
+    }
+    for (btScalar end : {-halfHeight, halfHeight}) {
+        btVector3 centre(0, 0, 0);
+        centre[up] = end;
+        if (RaySphere(from - centre, delta, radius, ts, n) && ts < best) {
+            best = ts;
+            normal = n;
+            found = true;
+        }
+    }
+    if (found) fraction = best;
+    return found;
+}
+
 // Scenery never moves by simulation, and a hand move refreshes its bounds at once (SetPose); a
 // kinematic body moves only when it is posed. So the step refreshes the bounds of awake dynamic
 // bodies and of kinematic bodies posed since the last step, and works out velocities only for
@@ -158,6 +233,64 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
                 updateSingleAabb(o);
         }
     }
+    // Rays meet single spheres, capsules and boxes in closed form; anything else goes through
+    // Bullet's own test for its shape.
+    void rayTest(const btVector3& from, const btVector3& to, RayResultCallback& result) const override {
+        struct Walk : btBroadphaseRayCallback {
+            const btVector3 &from, &to;
+            RayResultCallback& result;
+            Walk(const btVector3& f, const btVector3& t, RayResultCallback& r) : from(f), to(t), result(r) {
+                btVector3 dir = (to - from).normalized();
+                for (int i = 0; i < 3; ++i) {
+                    m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+                    m_signs[i] = m_rayDirectionInverse[i] < 0;
+                }
+                m_lambda_max = dir.dot(to - from);
+            }
+            bool process(const btBroadphaseProxy* proxy) override {
+                if (result.m_closestHitFraction == 0) return false;
+                auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (!result.needsCollision(object->getBroadphaseHandle())) return true;
+                const btCollisionShape* shape = object->getCollisionShape();
+                const btTransform& pose = object->getWorldTransform();
+                btTransform toLocal = pose.inverse();
+                btVector3 localFrom = toLocal * from, localDelta = toLocal.getBasis() * (to - from);
+                btScalar fraction = 1;
+                btVector3 normal;
+                bool hit;
+                switch (shape->getShapeType()) {
+                    case SPHERE_SHAPE_PROXYTYPE:
+                        hit = RaySphere(localFrom, localDelta,
+                                        static_cast<const btSphereShape*>(shape)->getRadius(), fraction,
+                                        normal);
+                        break;
+                    case BOX_SHAPE_PROXYTYPE:
+                        hit = RayBox(localFrom, localDelta,
+                                     static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
+                                     fraction, normal);
+                        break;
+                    case CAPSULE_SHAPE_PROXYTYPE: {
+                        const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+                        hit = RayCapsule(localFrom, localDelta, capsule->getUpAxis(),
+                                         capsule->getHalfHeight(), capsule->getRadius(), fraction, normal);
+                        break;
+                    }
+                    default:
+                        rayTestSingle(btTransform(btMatrix3x3::getIdentity(), from),
+                                      btTransform(btMatrix3x3::getIdentity(), to), object, shape, pose,
+                                      result);
+                        return true;
+                }
+                if (hit && fraction < result.m_closestHitFraction) {
+                    LocalRayResult local(object, nullptr, pose.getBasis() * normal, fraction);
+                    result.addSingleResult(local, true);
+                }
+                return true;
+            }
+        } walk(from, to, result);
+        m_broadphasePairCache->rayTest(from, to, walk);
+    }
+
     void saveKinematicState(btScalar dt) override {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);

@@ -1,6 +1,7 @@
 // Physics through the components: queries, contacts and their phases, bodies, wheels and the camera.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -598,6 +599,65 @@ TEST(PhysicsTest, ComponentsThatComeAndGoReachQueriesAtOnce) {
     Vector3 before = side.transform().position();
     scene.Step(30);
     EXPECT_EQ(side.transform().position(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Rays find the first surface point of spheres, capsules and boxes (turned ones too) exactly, miss
+// what they pass by, and never hit a shape they start inside.
+TEST(PhysicsTest, RaysMeetRoundShapesAndBoxesAtTheirSurface) {
+    const Quaternion turn = Quaternion::Euler(0, 0, 90);  // a capsule lying along x, a box turned
+    struct Case {
+        const char* name;
+        PhysicsShape::Type type;
+        Vector3 origin;
+        Vector3 direction;
+        std::optional<float> distance;  // none: a miss
+        Vector3 normal;
+    };
+    const float s = std::sqrt(1.0f - 0.6f * 0.6f);  // where a ray 0.6 off a unit sphere's centre meets it
+    std::vector<Case> cases = {
+        {"sphere head on", PhysicsShape::Type::Sphere, {0, 0, -5}, {0, 0, 1}, 4.0f, {0, 0, -1}},
+        {"sphere off centre", PhysicsShape::Type::Sphere, {0.6f, 0, -5}, {0, 0, 1}, 5 - s, {0.6f, 0, -s}},
+        {"sphere passed by", PhysicsShape::Type::Sphere, {1.01f, 0, -5}, {0, 0, 1}, std::nullopt, {}},
+        {"sphere from inside", PhysicsShape::Type::Sphere, {0, 0, 0.5f}, {0, 0, 1}, std::nullopt, {}},
+        {"sphere behind", PhysicsShape::Type::Sphere, {0, 0, 5}, {0, 0, 1}, std::nullopt, {}},
+        // Radius 1, 4 end to end, lying along x after the turn: the side, then a cap.
+        {"capsule side", PhysicsShape::Type::Capsule, {0.5f, 0, -5}, {0, 0, 1}, 4.0f, {0, 0, -1}},
+        {"capsule cap", PhysicsShape::Type::Capsule, {1.6f, 0, -5}, {0, 0, 1}, 5 - s, {0.6f, 0, -s}},
+        {"capsule end on", PhysicsShape::Type::Capsule, {-9, 0, 0}, {1, 0, 0}, 7.0f, {-1, 0, 0}},
+        {"capsule past its end", PhysicsShape::Type::Capsule, {3.1f, 0, -5}, {0, 0, 1}, std::nullopt, {}},
+        {"capsule from inside", PhysicsShape::Type::Capsule, {1.5f, 0, 0}, {1, 0, 0}, std::nullopt, {}},
+        // Half extents 1, 2, 3 turned so the 2 lies along -x.
+        {"box face", PhysicsShape::Type::Box, {-9, 0.5f, 0.5f}, {1, 0, 0}, 7.0f, {-1, 0, 0}},
+        {"box slanted",
+         PhysicsShape::Type::Box,
+         {0, -4, -1},
+         Vector3{0, 1, 1}.normalized(),
+         std::sqrt(2.0f) * 3.0f,
+         {0, -1, 0}},
+        {"box passed by", PhysicsShape::Type::Box, {-9, 1.01f, 0}, {1, 0, 0}, std::nullopt, {}},
+        {"box from inside", PhysicsShape::Type::Box, {0.5f, 0.5f, 0.5f}, {1, 0, 0}, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld world;
+        BodyDesc desc;
+        desc.rotation = turn;
+        desc.shapes = {PhysicsShape{
+            .type = c.type, .halfExtents = {1, 2, 3}, .radius = 1, .height = 4, .direction = 1, .key = 3}};
+        world.CreateBody(desc);
+        auto hit = world.Raycast(c.origin, c.direction, 100, ~0u, true);
+        ASSERT_EQ(hit.has_value(), c.distance.has_value());
+        if (!hit) continue;
+        EXPECT_EQ(hit->key, 3u);
+        EXPECT_NEAR(hit->distance, *c.distance, 1e-4f);
+        EXPECT_GT(Vector3::Dot(hit->normal, c.normal.normalized()), 0.9999f);
+        Vector3 point = c.origin + c.direction.normalized() * *c.distance;
+        EXPECT_NEAR(Vector3::Distance(hit->point, point), 0.0f, 1e-4f);
+    }
 }
 
 }  // namespace
