@@ -508,6 +508,7 @@ struct PhysicsWorld::Impl {
     using Touches = std::vector<std::pair<PairKey, Touch>>;
     Touches touching, found, kept;
     std::vector<ContactEvent> events;
+    std::vector<const btCollisionObject*> candidates;  // scratch of OverlapSphere
 
     Impl() {
         roundBox.general =
@@ -1125,16 +1126,88 @@ std::optional<RayHitResult> PhysicsWorld::Raycast(Vector3 origin, Vector3 direct
     return hit;
 }
 
+namespace {
+
+// Whether a sphere touches or reaches into a single shape at `pose`; nothing for shapes without a
+// closed form here.
+std::optional<bool> SphereReaches(const btVector3& centre, btScalar radius, const btCollisionShape* shape,
+                                  const btTransform& pose) {
+    switch (shape->getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE: {
+            btScalar reach = radius + static_cast<const btSphereShape*>(shape)->getRadius();
+            return (centre - pose.getOrigin()).length2() <= reach * reach;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+            btVector3 local = pose.invXform(centre), core(0, 0, 0);
+            int up = capsule->getUpAxis();
+            core[up] = std::clamp(local[up], -capsule->getHalfHeight(), capsule->getHalfHeight());
+            btScalar reach = radius + capsule->getRadius();
+            return (local - core).length2() <= reach * reach;
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            btVector3 local = pose.invXform(centre);
+            btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            btVector3 onBox(std::clamp(local.x(), -half.x(), half.x()),
+                            std::clamp(local.y(), -half.y(), half.y()),
+                            std::clamp(local.z(), -half.z(), half.z()));
+            return (local - onBox).length2() <= radius * radius;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
 std::vector<uint64_t> PhysicsWorld::OverlapSphere(Vector3 center, float radius, uint32_t layerMask,
                                                   bool includeTriggers) const {
     std::vector<uint64_t> keys;
     if (!(radius >= 0.0f) || layerMask == 0) return keys;
-    btSphereShape sphere(Size(radius));
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(Pose(center, Quaternion::identity()));
-    OverlapCallback cb(&probe, layerMask, includeTriggers, &keys);
-    impl_->world.contactTest(&probe, cb);
+    btScalar r = Size(radius);
+    btVector3 c = Pose(center, Quaternion::identity()).getOrigin();
+    // Candidates from the broadphase, then each shape tested in closed form.
+    struct Gather : btBroadphaseAabbCallback {
+        std::vector<const btCollisionObject*>& out;
+        explicit Gather(std::vector<const btCollisionObject*>& o) : out(o) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+    };
+    auto& candidates = impl_->candidates;
+    candidates.clear();
+    Gather gather(candidates);
+    impl_->broadphase.aabbTest(c - btVector3(r, r, r), c + btVector3(r, r, r), gather);
+    std::optional<btSphereShape> sphere;
+    std::optional<btCollisionObject> probe;
+    for (const btCollisionObject* object : candidates) {
+        const Body* b = BodyOf(object);
+        if (!b || (b->desc.isTrigger && !includeTriggers) || b->desc.shapes.empty()) continue;
+        int count = b->compound ? b->compound->getNumChildShapes() : 1;
+        for (int i = 0; i < count && i < static_cast<int>(b->desc.shapes.size()); ++i) {
+            if (!InMask(layerMask, b->LayerOf(i))) continue;
+            const btCollisionShape* shape =
+                b->compound ? b->compound->getChildShape(i) : object->getCollisionShape();
+            btTransform pose = b->compound ? object->getWorldTransform() * b->compound->getChildTransform(i)
+                                           : object->getWorldTransform();
+            std::optional<bool> reaches = SphereReaches(c, r, shape, pose);
+            if (reaches) {
+                if (*reaches) keys.push_back(b->KeyOf(i));
+                continue;
+            }
+            // A shape of another kind: the general contact test against this one object.
+            if (!probe) {
+                sphere.emplace(r);
+                probe.emplace();
+                probe->setCollisionShape(&*sphere);
+                probe->setWorldTransform(btTransform(btMatrix3x3::getIdentity(), c));
+            }
+            OverlapCallback cb(&*probe, layerMask, includeTriggers, &keys);
+            impl_->world.contactPairTest(&*probe, const_cast<btCollisionObject*>(object), cb);
+            break;
+        }
+    }
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return keys;

@@ -661,3 +661,67 @@ TEST(PhysicsTest, RaysMeetRoundShapesAndBoxesAtTheirSurface) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sphere query reaches boxes, capsules and the parts of a compound body exactly as far as their
+// surfaces, part by part and layer by layer, and triggers only when asked to.
+TEST(PhysicsTest, OverlapSphereReachesEachShapeToItsSurface) {
+    PhysicsWorld world;
+    const Quaternion turn = Quaternion::Euler(0, 45, 0);
+    BodyDesc box;  // half extents 1: its corner on +x lies sqrt(2) out after the turn
+    box.rotation = turn;
+    box.shapes = {
+        PhysicsShape{.type = PhysicsShape::Type::Box, .halfExtents = {1, 1, 1}, .key = 1, .layer = 1}};
+    world.CreateBody(box);
+    BodyDesc capsule;  // upright at z = 10, radius 0.5, core from y = -1 to 1
+    capsule.position = {0, 0, 10};
+    capsule.shapes = {
+        PhysicsShape{.type = PhysicsShape::Type::Capsule, .radius = 0.5f, .height = 3, .key = 2, .layer = 1}};
+    world.CreateBody(capsule);
+    BodyDesc compound;  // two spheres at x = 20 and 22, on layers 1 and 2
+    compound.kind = BodyKind::Kinematic;
+    compound.owner = 9;
+    compound.position = {21, 0, 0};
+    compound.shapes = {
+        PhysicsShape{
+            .type = PhysicsShape::Type::Sphere, .radius = 0.5f, .center = {-1, 0, 0}, .key = 3, .layer = 1},
+        PhysicsShape{
+            .type = PhysicsShape::Type::Sphere, .radius = 0.5f, .center = {1, 0, 0}, .key = 4, .layer = 2}};
+    world.CreateBody(compound);
+    BodyDesc zone;
+    zone.isTrigger = true;
+    zone.position = {0, 0, -10};
+    zone.shapes = {
+        PhysicsShape{.type = PhysicsShape::Type::Box, .halfExtents = {1, 1, 1}, .key = 5, .layer = 1}};
+    world.CreateBody(zone);
+    struct Case {
+        const char* name;
+        Vector3 centre;
+        float radius;
+        uint32_t mask;
+        bool triggers;
+        std::vector<uint64_t> keys;
+    };
+    const float corner = std::sqrt(2.0f);
+    std::vector<Case> cases = {
+        {"short of the box corner", {corner + 0.3f, 0, 0}, 0.29f, ~0u, true, {}},
+        {"at the box corner", {corner + 0.3f, 0, 0}, 0.31f, ~0u, true, {1}},
+        {"inside the box", {0.2f, 0.2f, 0}, 0.01f, ~0u, true, {1}},
+        {"beside the capsule core", {0.8f, 0.9f, 10}, 0.29f, ~0u, true, {}},
+        {"touching the capsule side", {0.8f, 0.9f, 10}, 0.31f, ~0u, true, {2}},
+        {"above the capsule cap", {0, 1.8f, 10}, 0.29f, ~0u, true, {}},
+        {"touching the capsule cap", {0, 1.8f, 10}, 0.31f, ~0u, true, {2}},
+        {"both parts", {21, 0, 0}, 0.6f, ~0u, true, {3, 4}},
+        {"one part by layer", {21, 0, 0}, 0.6f, 1u << 2, true, {4}},
+        {"one part by reach", {19.2f, 0, 0}, 0.4f, ~0u, true, {3}},
+        {"the trigger", {0, 0, -10}, 0.5f, ~0u, true, {5}},
+        {"not the trigger", {0, 0, -10}, 0.5f, ~0u, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(world.OverlapSphere(c.centre, c.radius, c.mask, c.triggers), c.keys);
+    }
+}
+
+}  // namespace
