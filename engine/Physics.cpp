@@ -50,9 +50,12 @@ bool SameBody(const BodyDesc& a, const BodyDesc& b) {
 // the object of the rigid body it rides on; ids first, since a hook may add components.
 void Receivers(const Collider& c, std::vector<ObjectId>& out) {
     out.clear();
+    Rigidbody* rb = c.attachedRigidbody();
+    const GameObject* rider = rb && &rb->gameObject() != &c.gameObject() ? &rb->gameObject() : nullptr;
+    out.reserve(c.gameObject().components().size() + (rider ? rider->components().size() : 0));
     for (const auto& comp : c.gameObject().components()) out.push_back(comp->id());
-    if (Rigidbody* rb = c.attachedRigidbody(); rb && &rb->gameObject() != &c.gameObject())
-        for (const auto& comp : rb->gameObject().components()) out.push_back(comp->id());
+    if (rider)
+        for (const auto& comp : rider->components()) out.push_back(comp->id());
 }
 
 template <class F>

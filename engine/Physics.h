@@ -127,29 +127,42 @@ void SetQueriesHitTriggers(bool hit);
 
 namespace detail {
 // Values by ascending id in one contiguous run. Ids only grow, so new entries
-// mostly land at the end; iteration is in id order, that is creation order.
+// mostly land at the end; iteration is in id order, that is creation order. The ids
+// are also kept on their own, so a lookup searches a few cache lines, not the values.
 template <class T>
 class IdMap {
 public:
     T* find(uint64_t id) {
-        auto it = Lower(id);
-        return it != items_.end() && it->first == id ? &it->second : nullptr;
+        size_t at = Lower(id);
+        return at < keys_.size() && keys_[at] == id ? &items_[at].second : nullptr;
     }
     const T* find(uint64_t id) const { return const_cast<IdMap*>(this)->find(id); }
     T& insert(uint64_t id, T value) {
-        auto it = Lower(id);
-        if (it != items_.end() && it->first == id) return it->second = std::move(value);
-        return items_.emplace(it, id, std::move(value))->second;
+        size_t at = Lower(id);
+        if (at < keys_.size() && keys_[at] == id) return items_[at].second = std::move(value);
+        keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(at), id);
+        return items_.emplace(items_.begin() + static_cast<std::ptrdiff_t>(at), id, std::move(value))->second;
     }
     bool erase(uint64_t id) {
-        auto it = Lower(id);
-        if (it == items_.end() || it->first != id) return false;
-        items_.erase(it);
+        size_t at = Lower(id);
+        if (at == keys_.size() || keys_[at] != id) return false;
+        keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(at));
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at));
         return true;
     }
     template <class F>
     void erase_if(F&& pred) {
-        std::erase_if(items_, [&](auto& item) { return pred(item.second); });
+        size_t kept = 0;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            if (pred(items_[i].second)) continue;
+            if (kept != i) {
+                keys_[kept] = keys_[i];
+                items_[kept] = std::move(items_[i]);
+            }
+            ++kept;
+        }
+        keys_.resize(kept);
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(kept), items_.end());
     }
     auto begin() { return items_.begin(); }
     auto end() { return items_.end(); }
@@ -158,10 +171,10 @@ public:
     bool empty() const { return items_.empty(); }
 
 private:
-    typename std::vector<std::pair<uint64_t, T>>::iterator Lower(uint64_t id) {
-        return std::lower_bound(items_.begin(), items_.end(), id,
-                                [](const auto& item, uint64_t key) { return item.first < key; });
+    size_t Lower(uint64_t id) const {
+        return static_cast<size_t>(std::lower_bound(keys_.begin(), keys_.end(), id) - keys_.begin());
     }
+    std::vector<uint64_t> keys_;
     std::vector<std::pair<uint64_t, T>> items_;
 };
 }  // namespace detail
