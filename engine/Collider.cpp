@@ -39,11 +39,10 @@ void Collider::OnDisable() {
     if (PhysicsSystem* s = PhysicsSystem::Find()) s->Remove(*this);
 }
 
-bool BoxCollider::BuildShape(PhysicsShape& out) const {
-    Vector3 scale = transform().lossyScale();
+bool BoxCollider::BuildShape(PhysicsShape& out, Vector3 lossyScale) const {
     out.type = PhysicsShape::Type::Box;
-    out.halfExtents = Abs(Vector3::Scale(size, scale)) * 0.5f;
-    out.center = Vector3::Scale(center, scale);
+    out.halfExtents = Abs(Vector3::Scale(size, lossyScale)) * 0.5f;
+    out.center = Vector3::Scale(center, lossyScale);
     out.rotation = Quaternion::identity();
     return true;
 }
@@ -53,11 +52,11 @@ void BoxCollider::Fields(FieldVisitor& v) {
     v.Field("size", size);
 }
 
-bool SphereCollider::BuildShape(PhysicsShape& out) const {
-    Vector3 scale = Abs(transform().lossyScale());
+bool SphereCollider::BuildShape(PhysicsShape& out, Vector3 lossyScale) const {
+    Vector3 scale = Abs(lossyScale);
     out.type = PhysicsShape::Type::Sphere;
     out.radius = std::fabs(radius) * std::max({scale.x, scale.y, scale.z});
-    out.center = Vector3::Scale(center, transform().lossyScale());
+    out.center = Vector3::Scale(center, lossyScale);
     out.rotation = Quaternion::identity();
     return true;
 }
@@ -67,8 +66,8 @@ void SphereCollider::Fields(FieldVisitor& v) {
     v.Field("radius", radius);
 }
 
-bool CapsuleCollider::BuildShape(PhysicsShape& out) const {
-    Vector3 scale = Abs(transform().lossyScale());
+bool CapsuleCollider::BuildShape(PhysicsShape& out, Vector3 lossyScale) const {
+    Vector3 scale = Abs(lossyScale);
     int axis = direction < 0 || direction > 2 ? 1 : direction;
     float along = axis == 0 ? scale.x : axis == 1 ? scale.y : scale.z;
     float across = axis == 0   ? std::max(scale.y, scale.z)
@@ -78,7 +77,7 @@ bool CapsuleCollider::BuildShape(PhysicsShape& out) const {
     out.direction = axis;
     out.radius = std::fabs(radius) * across;
     out.height = std::max(std::fabs(height) * along, 2.0f * out.radius);
-    out.center = Vector3::Scale(center, transform().lossyScale());
+    out.center = Vector3::Scale(center, lossyScale);
     out.rotation = Quaternion::identity();
     return true;
 }

@@ -34,7 +34,9 @@ public:
 
     // The shape in the object's own frame (sizes scaled, centre offset applied);
     // false when it has none in the simulation (wheels). key and layer are left to the caller.
-    virtual bool BuildShape(PhysicsShape& out) const = 0;
+    bool BuildShape(PhysicsShape& out) const { return BuildShape(out, transform().lossyScale()); }
+    // The same with the object's lossyScale already known (the physics system keeps it).
+    virtual bool BuildShape(PhysicsShape& out, Vector3 lossyScale) const = 0;
 
     void Fields(FieldVisitor& v) override;
     void OnEnable() override;
@@ -49,7 +51,8 @@ class BoxCollider : public Collider {
 public:
     Vector3 size = Vector3::one();  // full edge lengths
 
-    bool BuildShape(PhysicsShape& out) const override;
+    using Collider::BuildShape;
+    bool BuildShape(PhysicsShape& out, Vector3 lossyScale) const override;
     void Fields(FieldVisitor& v) override;
 };
 
@@ -57,7 +60,8 @@ class SphereCollider : public Collider {
 public:
     float radius = 0.5f;  // scaled by the largest axis of the object's scale
 
-    bool BuildShape(PhysicsShape& out) const override;
+    using Collider::BuildShape;
+    bool BuildShape(PhysicsShape& out, Vector3 lossyScale) const override;
     void Fields(FieldVisitor& v) override;
 };
 
@@ -67,7 +71,8 @@ public:
     float height = 2.0f;  // end to end, caps included
     int direction = 1;    // axis: 0 x, 1 y, 2 z
 
-    bool BuildShape(PhysicsShape& out) const override;
+    using Collider::BuildShape;
+    bool BuildShape(PhysicsShape& out, Vector3 lossyScale) const override;
     void Fields(FieldVisitor& v) override;
 };
 

@@ -50,9 +50,12 @@ bool SameBody(const BodyDesc& a, const BodyDesc& b) {
 // the object of the rigid body it rides on; ids first, since a hook may add components.
 void Receivers(const Collider& c, std::vector<ObjectId>& out) {
     out.clear();
+    Rigidbody* rb = c.attachedRigidbody();
+    const GameObject* rider = rb && &rb->gameObject() != &c.gameObject() ? &rb->gameObject() : nullptr;
+    out.reserve(c.gameObject().components().size() + (rider ? rider->components().size() : 0));
     for (const auto& comp : c.gameObject().components()) out.push_back(comp->id());
-    if (Rigidbody* rb = c.attachedRigidbody(); rb && &rb->gameObject() != &c.gameObject())
-        for (const auto& comp : rb->gameObject().components()) out.push_back(comp->id());
+    if (rider)
+        for (const auto& comp : rider->components()) out.push_back(comp->id());
 }
 
 template <class F>
@@ -160,12 +163,16 @@ PhysicsSystem* PhysicsSystem::Find() {
 }
 
 void PhysicsSystem::Add(Collider& c) {
-    colliders_.insert(c.id(), &c);
+    colliders_.insert(c.id(), ColliderRec{.collider = &c});
+    freshColliders_.push_back(c.id());
     dirty_ = true;
 }
 
 void PhysicsSystem::Remove(Collider& c) {
-    if (!colliders_.erase(c.id())) return;
+    ColliderRec* gone = colliders_.find(c.id());
+    if (!gone) return;
+    if (gone->attachedId) freshRigidbodies_.push_back(gone->attachedId);  // it may have been a part
+    colliders_.erase(c.id());
     dirty_ = true;
     if (BodyRec* rec = bodies_.find(c.id())) {
         if (rec->staticScenery) ++staticVersion_;
@@ -176,16 +183,21 @@ void PhysicsSystem::Remove(Collider& c) {
 }
 
 void PhysicsSystem::Add(Rigidbody& r) {
-    rigidbodies_.insert(r.id(), &r);
+    rigidbodies_.insert(r.id(), RigidRec{.rigidbody = &r});
+    freshRigidbodies_.push_back(r.id());
+    ForgetChainsThrough(r.transform());
     dirty_ = true;
 }
 
 void PhysicsSystem::Remove(Rigidbody& r) {
     if (!rigidbodies_.erase(r.id())) return;
+    ForgetChainsThrough(r.transform());
     dirty_ = true;
     // Its own body and the triggers riding on it; the colliders come back as scenery at the next sync.
     bodies_.erase_if([&](BodyRec& rec) {
         if (rec.rigidbody != &r) return false;
+        if (rec.single)
+            if (ColliderRec* rider = colliders_.find(rec.single->id())) rider->lone = false;
         world_.DestroyBody(rec.id);
         return true;
     });
@@ -199,8 +211,8 @@ void PhysicsSystem::Remove(WheelCollider& w) {
 }
 
 Collider* PhysicsSystem::FindCollider(uint64_t id) const {
-    Collider* const* c = colliders_.find(id);
-    return c ? *c : nullptr;
+    const ColliderRec* rec = colliders_.find(id);
+    return rec ? rec->collider : nullptr;
 }
 
 PhysicsWorld::BodyId PhysicsSystem::BodyOf(const Rigidbody& r) const {
@@ -216,6 +228,52 @@ std::vector<Collider*> PhysicsSystem::StaticColliders() {
     return out;
 }
 
+// --- placements ---------------------------------------------------------------------------------
+
+PhysicsSystem::Placement::Change PhysicsSystem::Placement::Update(const Transform& t) {
+    Change change = count == 0 ? Change::Rebuilt : Change::None;
+    const Transform* at = &t;
+    for (uint8_t i = 0; i < count && change != Change::Rebuilt; ++i, at = at->parent()) {
+        const Link& l = links[i];
+        if (at != l.transform || at->gameObject().components().size() != l.components)
+            change = Change::Rebuilt;
+        else if (at->localPosition != l.position || at->localRotation != l.rotation ||
+                 at->localScale != l.scale)
+            change = Change::Moved;
+    }
+    if (change != Change::Rebuilt && at) change = Change::Rebuilt;  // it gained a parent
+    last = change;
+    if (change == Change::None) return change;
+    if (change == Change::Rebuilt) ++rebuilds;
+    count = 0;
+    for (at = &t; at; at = at->parent()) {
+        if (count == kMaxLinks) {
+            count = 0;
+            break;
+        }
+        links[count++] = {at, at->localPosition, at->localScale, at->localRotation,
+                          at->gameObject().components().size()};
+    }
+    position = t.position();
+    rotation = t.rotation();
+    scale = t.lossyScale();
+    return change;
+}
+
+bool PhysicsSystem::Placement::Through(const Transform& t) const {
+    for (uint8_t i = 0; i < count; ++i)
+        if (links[i].transform == &t) return true;
+    return false;
+}
+
+void PhysicsSystem::ForgetChainsThrough(const Transform& t) {
+    for (auto& [id, rec] : colliders_) {
+        if (rec.where.count != 0 && !rec.where.Through(t)) continue;
+        rec.where.Forget();
+        freshColliders_.push_back(id);
+    }
+}
+
 Rigidbody* PhysicsSystem::AttachedRigidbody(const Collider& c) const {
     for (const Transform* t = &c.transform(); t; t = t->parent())
         for (const auto& comp : t->gameObject().components())
@@ -224,9 +282,22 @@ Rigidbody* PhysicsSystem::AttachedRigidbody(const Collider& c) const {
     return nullptr;
 }
 
-bool PhysicsSystem::Describe(Collider& c, Rigidbody* rider, BodyDesc& out) {
+Rigidbody* PhysicsSystem::AttachedRigidbody(ColliderRec& rec) {
+    // Which rigid body carries a collider changes only with its chain of parents, their
+    // components, or a rigid body on that chain coming or going (which forgets the chain).
+    rec.where.Update(rec.collider->transform());
+    if (rec.where.count == 0 || rec.attachedAt != rec.where.rebuilds) {
+        rec.attached = AttachedRigidbody(*rec.collider);
+        rec.attachedId = rec.attached ? rec.attached->id() : 0;
+        rec.attachedAt = rec.where.rebuilds;
+    }
+    return rec.attached;
+}
+
+bool PhysicsSystem::Describe(ColliderRec& rec, Rigidbody* rider, BodyDesc& out) {
+    const Collider& c = *rec.collider;
     PhysicsShape shape;
-    if (!c.BuildShape(shape)) return false;
+    if (!c.BuildShape(shape, rec.where.scale)) return false;
     shape.key = c.id();
     shape.layer = c.gameObject().layer & 31;
     out.kind = rider ? BodyKind::Kinematic : BodyKind::Static;
@@ -234,31 +305,34 @@ bool PhysicsSystem::Describe(Collider& c, Rigidbody* rider, BodyDesc& out) {
     out.owner = rider ? rider->id() : 0;
     out.layer = shape.layer;
     out.mass = 0;
-    out.position = c.transform().position();
-    out.rotation = c.transform().rotation();
+    out.position = rec.where.position;
+    out.rotation = rec.where.rotation;
     out.shapes.assign(1, shape);
     return true;
 }
 
-bool PhysicsSystem::Describe(Rigidbody& r, std::span<Collider* const> parts, BodyDesc& out) {
+bool PhysicsSystem::Describe(RigidRec& rec, std::span<ColliderRec* const> parts, BodyDesc& out) {
+    const Rigidbody& r = *rec.rigidbody;
+    rec.where.Update(r.transform());
     out.kind = r.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
     out.isTrigger = false;
     out.owner = r.id();
     out.layer = r.gameObject().layer & 31;
     out.mass = r.mass;
-    out.position = r.transform().position();
-    out.rotation = r.transform().rotation();
+    out.position = rec.where.position;
+    out.rotation = rec.where.rotation;
     out.shapes.clear();
     Quaternion inverse = Quaternion::Inverse(out.rotation);
-    for (Collider* c : parts) {
+    for (ColliderRec* part : parts) {
+        const Collider& c = *part->collider;
         PhysicsShape shape;
-        if (!c->BuildShape(shape)) continue;
-        shape.key = c->id();
-        shape.layer = c->gameObject().layer & 31;
-        if (&c->gameObject() != &r.gameObject()) {
+        if (!c.BuildShape(shape, part->where.scale)) continue;
+        shape.key = c.id();
+        shape.layer = c.gameObject().layer & 31;
+        if (&c.gameObject() != &r.gameObject()) {
             // A child's shape sits where the child is, in the body's frame.
-            Quaternion rel = inverse * c->transform().rotation();
-            shape.center = inverse * (c->transform().position() - out.position) + rel * shape.center;
+            Quaternion rel = inverse * part->where.rotation;
+            shape.center = inverse * (part->where.position - out.position) + rel * shape.center;
             shape.rotation = rel * shape.rotation;
         }
         out.shapes.push_back(shape);
@@ -266,8 +340,8 @@ bool PhysicsSystem::Describe(Rigidbody& r, std::span<Collider* const> parts, Bod
     return true;
 }
 
-void PhysicsSystem::SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody, Collider* single,
-                             bool staticScenery) {
+PhysicsSystem::BodyRec& PhysicsSystem::SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody,
+                                                Collider* single, bool staticScenery) {
     BodyRec* rec = bodies_.find(key);
     if (!rec) {
         BodyRec fresh;
@@ -292,13 +366,50 @@ void PhysicsSystem::SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigi
         rec->staticScenery = staticScenery;
         rec->applied = {};  // a rebuilt body takes every setting afresh
     }
-    rec->seen = true;
     rec->rigidbody = rigidbody;
     rec->single = single;
     // The pose the transform has now; PushPoses moves the body there.
     rec->target = desc.position;
     rec->targetRotation = desc.rotation;
     if (rigidbody && !single) ApplyRigidSettings(*rigidbody, *rec);
+    return *rec;
+}
+
+void PhysicsSystem::SyncLone(ColliderRec& rec, Rigidbody* rider) {
+    Collider& c = *rec.collider;
+    bool scenery = !rider && c.gameObject().isStatic && !c.isTrigger;
+    uint64_t riderId = rider ? rider->id() : 0;
+    if (rec.lone && rec.where.last == Placement::Change::None && rec.madeRider == riderId &&
+        rec.madeTrigger == c.isTrigger && rec.madeStatic == scenery) {
+        PhysicsShape shape;
+        if (c.BuildShape(shape, rec.where.scale)) {
+            shape.key = c.id();
+            shape.layer = c.gameObject().layer & 31;
+            if (SameShape(shape, rec.made)) return;  // the body is as it was, and where it was
+        }
+    }
+    if (!Describe(rec, rider, scratch_)) {
+        DropLone(rec);
+        return;
+    }
+    BodyRec& body = SyncBody(c.id(), scratch_, rider, &c, scenery);
+    rec.lone = true;
+    rec.made = scratch_.shapes[0];
+    rec.madeRider = riderId;
+    rec.madeTrigger = c.isTrigger;
+    rec.madeStatic = scenery;
+    if (!Near(body.target, body.position, kPoseEpsilon) || !Near(body.targetRotation, body.rotation))
+        moved_.push_back(c.id());
+}
+
+void PhysicsSystem::DropLone(ColliderRec& rec) {
+    rec.lone = false;
+    uint64_t key = rec.collider->id();
+    BodyRec* body = bodies_.find(key);
+    if (!body) return;
+    if (body->staticScenery) ++staticVersion_;
+    world_.DestroyBody(body->id);
+    bodies_.erase(key);
 }
 
 void PhysicsSystem::ApplyRigidSettings(Rigidbody& r, BodyRec& rec) {
@@ -326,10 +437,7 @@ void PhysicsSystem::ApplyRigidSettings(Rigidbody& r, BodyRec& rec) {
 }
 
 void PhysicsSystem::Refresh(Rigidbody& r) {
-    if (dirty_) {
-        Sync();
-        return;
-    }
+    if (dirty_) SyncChanges();
     BodyRec* rec = bodies_.find(r.id());
     if (!rec) return;
     BodyKind kind = r.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
@@ -348,67 +456,120 @@ void PhysicsSystem::Sync() {
 
 void PhysicsSystem::SyncAll(bool refreshBounds) {
     dirty_ = false;
-    for (auto& [key, rec] : bodies_) rec.seen = false;
+    freshColliders_.clear();
+    freshRigidbodies_.clear();
+    moved_.clear();
     // Solid colliders go into the body of the rigid body they ride on; the rest are bodies of their own.
     parts_.clear();
     lone_.clear();
-    for (const auto& [id, c] : colliders_) {
-        Rigidbody* rb = AttachedRigidbody(*c);
-        if (rb && !c->isTrigger)
-            parts_.emplace_back(rb->id(), c);
+    for (auto& [id, rec] : colliders_) {
+        Rigidbody* rb = AttachedRigidbody(rec);
+        if (rb && !rec.collider->isTrigger)
+            parts_.emplace_back(rb->id(), &rec);
         else
-            lone_.emplace_back(c, rb);
+            lone_.emplace_back(&rec, rb);
     }
     // Usually in order already: a rigid body is made before the colliders it carries.
     auto byBody = [](const auto& x, const auto& y) { return x.first < y.first; };
     if (!std::is_sorted(parts_.begin(), parts_.end(), byBody))
         std::stable_sort(parts_.begin(), parts_.end(), byBody);
     auto part = parts_.begin();
-    for (const auto& [id, r] : rigidbodies_) {
+    for (auto& [id, r] : rigidbodies_) {
         mine_.clear();
         while (part != parts_.end() && part->first < id) ++part;
         for (; part != parts_.end() && part->first == id; ++part) mine_.push_back(part->second);
+        // A collider on the rigid body's own object has just brought the same placement up to date.
+        for (ColliderRec* own : mine_)
+            if (&own->collider->transform() == &r.rigidbody->transform() && own->where.count != 0) {
+                r.where = own->where;
+                break;
+            }
+        Describe(r, mine_, scratch_);
+        BodyRec& body = SyncBody(id, scratch_, r.rigidbody, nullptr, false);
+        if (!Near(body.target, body.position, kPoseEpsilon) || !Near(body.targetRotation, body.rotation))
+            moved_.push_back(id);
+    }
+    for (auto [rec, rb] : lone_) SyncLone(*rec, rb);
+    for (auto [id, rec] : parts_)
+        if (rec->lone) DropLone(*rec);
+    lastPushFrame_ = Time::frameCount();
+    for (uint64_t key : moved_)
+        if (BodyRec* body = bodies_.find(key)) MovePose(*body, refreshBounds);
+}
+
+void PhysicsSystem::SyncChanges() {
+    dirty_ = false;
+    // Colliders first: each one that came or changed hands tells which rigid bodies gain or lose it.
+    for (size_t i = 0; i < freshColliders_.size(); ++i) {
+        ColliderRec* rec = colliders_.find(freshColliders_[i]);
+        if (!rec) continue;
+        uint64_t before = rec->attachedId;
+        Rigidbody* rb = AttachedRigidbody(*rec);
+        if (before && before != rec->attachedId) freshRigidbodies_.push_back(before);
+        Collider& c = *rec->collider;
+        if (rb && !c.isTrigger) {
+            freshRigidbodies_.push_back(rb->id());
+            DropLone(*rec);  // if it was a body of its own until now
+            continue;
+        }
+        rec->lone = false;  // described afresh: it came, or changed hands
+        SyncLone(*rec, rb);
+        if (BodyRec* body = bodies_.find(c.id())) MovePose(*body, true);
+    }
+    freshColliders_.clear();
+    std::sort(freshRigidbodies_.begin(), freshRigidbodies_.end());
+    freshRigidbodies_.erase(std::unique(freshRigidbodies_.begin(), freshRigidbodies_.end()),
+                            freshRigidbodies_.end());
+    for (uint64_t id : freshRigidbodies_) {
+        RigidRec* r = rigidbodies_.find(id);
+        if (!r) continue;
+        mine_.clear();
+        for (auto& [cid, rec] : colliders_)
+            if (rec.attachedId == id && !rec.collider->isTrigger) mine_.push_back(&rec);
         Describe(*r, mine_, scratch_);
-        SyncBody(id, scratch_, r, nullptr, false);
+        SyncBody(id, scratch_, r->rigidbody, nullptr, false);
+        if (BodyRec* body = bodies_.find(id)) MovePose(*body, true);
     }
-    for (auto [c, rb] : lone_) {
-        if (!Describe(*c, rb, scratch_)) continue;
-        SyncBody(c->id(), scratch_, rb, c, !rb && c->gameObject().isStatic && !c->isTrigger);
-    }
-    bodies_.erase_if([&](BodyRec& rec) {
-        if (rec.seen) return false;
-        if (rec.staticScenery) ++staticVersion_;
-        world_.DestroyBody(rec.id);
-        return true;
-    });
-    MovePoses(refreshBounds);
+    freshRigidbodies_.clear();
+    moved_.clear();  // moved already, one by one
 }
 
 void PhysicsSystem::SyncForQuery() {
-    if (dirty_) {
-        Sync();
-        return;
-    }
+    if (dirty_) SyncChanges();
     if (Time::frameCount() == lastPushFrame_) return;
     for (auto& [key, rec] : bodies_) {
+        Placement* where = nullptr;
+        if (rec.single) {
+            if (ColliderRec* c = colliders_.find(key)) where = &c->where;
+        } else if (RigidRec* r = rigidbodies_.find(key)) {
+            where = &r->where;
+        }
         const Transform& t = rec.single ? rec.single->transform() : rec.rigidbody->transform();
-        rec.target = t.position();
-        rec.targetRotation = t.rotation();
+        if (where) {
+            where->Update(t);
+            rec.target = where->position;
+            rec.targetRotation = where->rotation;
+        } else {
+            rec.target = t.position();
+            rec.targetRotation = t.rotation();
+        }
     }
     MovePoses(true);
 }
 
 void PhysicsSystem::MovePoses(bool refreshBounds) {
     lastPushFrame_ = Time::frameCount();
-    for (auto& [key, rec] : bodies_) {
-        if (Near(rec.target, rec.position, kPoseEpsilon) && Near(rec.targetRotation, rec.rotation)) continue;
-        rec.position = rec.target;
-        rec.rotation = rec.targetRotation;
-        // Dynamic bodies moved by hand and lone colliders jump; kinematic bodies travel.
-        bool travels = rec.desc.kind == BodyKind::Kinematic && !rec.single;
-        world_.SetPose(rec.id, rec.position, rec.rotation, !travels, refreshBounds);
-        if (rec.staticScenery) ++staticVersion_;
-    }
+    for (auto& [key, rec] : bodies_) MovePose(rec, refreshBounds);
+}
+
+void PhysicsSystem::MovePose(BodyRec& rec, bool refreshBounds) {
+    if (Near(rec.target, rec.position, kPoseEpsilon) && Near(rec.targetRotation, rec.rotation)) return;
+    rec.position = rec.target;
+    rec.rotation = rec.targetRotation;
+    // Dynamic bodies moved by hand and lone colliders jump; kinematic bodies travel.
+    bool travels = rec.desc.kind == BodyKind::Kinematic && !rec.single;
+    world_.SetPose(rec.id, rec.position, rec.rotation, !travels, refreshBounds);
+    if (rec.staticScenery) ++staticVersion_;
 }
 
 void PhysicsSystem::PullPoses() {

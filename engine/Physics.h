@@ -29,6 +29,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -126,29 +127,42 @@ void SetQueriesHitTriggers(bool hit);
 
 namespace detail {
 // Values by ascending id in one contiguous run. Ids only grow, so new entries
-// mostly land at the end; iteration is in id order, that is creation order.
+// mostly land at the end; iteration is in id order, that is creation order. The ids
+// are also kept on their own, so a lookup searches a few cache lines, not the values.
 template <class T>
 class IdMap {
 public:
     T* find(uint64_t id) {
-        auto it = Lower(id);
-        return it != items_.end() && it->first == id ? &it->second : nullptr;
+        size_t at = Lower(id);
+        return at < keys_.size() && keys_[at] == id ? &items_[at].second : nullptr;
     }
     const T* find(uint64_t id) const { return const_cast<IdMap*>(this)->find(id); }
     T& insert(uint64_t id, T value) {
-        auto it = Lower(id);
-        if (it != items_.end() && it->first == id) return it->second = std::move(value);
-        return items_.emplace(it, id, std::move(value))->second;
+        size_t at = Lower(id);
+        if (at < keys_.size() && keys_[at] == id) return items_[at].second = std::move(value);
+        keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(at), id);
+        return items_.emplace(items_.begin() + static_cast<std::ptrdiff_t>(at), id, std::move(value))->second;
     }
     bool erase(uint64_t id) {
-        auto it = Lower(id);
-        if (it == items_.end() || it->first != id) return false;
-        items_.erase(it);
+        size_t at = Lower(id);
+        if (at == keys_.size() || keys_[at] != id) return false;
+        keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(at));
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at));
         return true;
     }
     template <class F>
     void erase_if(F&& pred) {
-        std::erase_if(items_, [&](auto& item) { return pred(item.second); });
+        size_t kept = 0;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            if (pred(items_[i].second)) continue;
+            if (kept != i) {
+                keys_[kept] = keys_[i];
+                items_[kept] = std::move(items_[i]);
+            }
+            ++kept;
+        }
+        keys_.resize(kept);
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(kept), items_.end());
     }
     auto begin() { return items_.begin(); }
     auto end() { return items_.end(); }
@@ -157,10 +171,10 @@ public:
     bool empty() const { return items_.empty(); }
 
 private:
-    typename std::vector<std::pair<uint64_t, T>>::iterator Lower(uint64_t id) {
-        return std::lower_bound(items_.begin(), items_.end(), id,
-                                [](const auto& item, uint64_t key) { return item.first < key; });
+    size_t Lower(uint64_t id) const {
+        return static_cast<size_t>(std::lower_bound(keys_.begin(), keys_.end(), id) - keys_.begin());
     }
+    std::vector<uint64_t> keys_;
     std::vector<std::pair<uint64_t, T>> items_;
 };
 }  // namespace detail
@@ -188,9 +202,9 @@ public:
     // What queries do first: new and changed components are synced at once,
     // moved ones once per frame (the physics tick syncs everything).
     void SyncForQuery();
-    // Syncs only when components came, went or changed registration.
+    // Brings in components that came, went or changed registration, if any did.
     void SyncIfDirty() {
-        if (dirty_) Sync();
+        if (dirty_) SyncChanges();
     }
     // Applies one rigid body's changed settings now, so a setter that follows sees them.
     void Refresh(Rigidbody& r);
@@ -213,6 +227,48 @@ public:
     PhysicsWorld::BodyId BodyOf(const Rigidbody& r) const;
 
 private:
+    // A transform's world placement, kept with what it was composed from: the local placement
+    // and component count of the transform and of each parent. Comparing those values is exact
+    // and far cheaper than composing the chain again every tick.
+    struct Placement {
+        enum class Change : uint8_t { None, Moved, Rebuilt };  // Rebuilt: the chain itself changed
+        struct Link {
+            const Transform* transform = nullptr;  // compared only, never followed
+            Vector3 position, scale;
+            Quaternion rotation;
+            size_t components = 0;
+        };
+        static constexpr size_t kMaxLinks = 4;  // deeper chains are composed afresh every time
+
+        Vector3 position, scale;  // world, as the transform reports them
+        Quaternion rotation;
+        std::array<Link, kMaxLinks> links;
+        uint8_t count = 0;              // 0: nothing remembered
+        uint32_t rebuilds = 0;          // times the chain was found changed
+        Change last = Change::Rebuilt;  // what the latest Update found
+
+        // Brings the placement up to date with t (always the same transform) and says what changed.
+        Change Update(const Transform& t);
+        bool Through(const Transform& t) const;
+        void Forget() { count = 0; }
+    };
+    struct ColliderRec {
+        Collider* collider = nullptr;
+        Placement where;
+        Rigidbody* attached = nullptr;  // as found when the chain last changed
+        uint64_t attachedId = 0;        // its id, to look it up safely once it may be gone
+        uint32_t attachedAt = 0;        // where.rebuilds when it was found
+        // Its body of its own, if it has one, and what that body was last made from, so a tick
+        // passes over unchanged scenery without looking the body up.
+        bool lone = false;
+        PhysicsShape made;
+        uint64_t madeRider = 0;
+        bool madeTrigger = false, madeStatic = false;
+    };
+    struct RigidRec {
+        Rigidbody* rigidbody = nullptr;
+        Placement where;
+    };
     // Settings of a rigid body as last applied.
     struct RigidState {
         float drag = -1, angularDrag = -1;
@@ -230,14 +286,26 @@ private:
         Collider* single = nullptr;      // set for bodies made of one collider of their own
         RigidState applied;              // bodies of rigid bodies
         bool staticScenery = false;
-        bool seen = false;
     };
 
-    bool Describe(Rigidbody& r, std::span<Collider* const> parts, BodyDesc& out);
-    bool Describe(Collider& c, Rigidbody* rider, BodyDesc& out);
+    bool Describe(RigidRec& r, std::span<ColliderRec* const> parts, BodyDesc& out);
+    bool Describe(ColliderRec& c, Rigidbody* rider, BodyDesc& out);
+    // The registered rigid body the collider rides on, walking up from its object.
     Rigidbody* AttachedRigidbody(const Collider& c) const;
-    void SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody, Collider* single,
-                  bool staticScenery);
+    // The same, remembered until the collider's chain of parents changes.
+    Rigidbody* AttachedRigidbody(ColliderRec& rec);
+    // A rigid body came or went: colliders below it look for theirs again.
+    void ForgetChainsThrough(const Transform& t);
+    // What a query or a call on a rigid body needs after registrations changed: the bodies of
+    // the colliders and rigid bodies that came, went or changed hands, and nothing else.
+    void SyncChanges();
+    void MovePose(BodyRec& rec, bool refreshBounds);
+    BodyRec& SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody, Collider* single,
+                      bool staticScenery);
+    // A collider's body of its own, for one that has it, made or brought up to date.
+    void SyncLone(ColliderRec& rec, Rigidbody* rider);
+    // Drops a collider's body of its own (it joined a rigid body or has no shape now).
+    void DropLone(ColliderRec& rec);
     void ApplyRigidSettings(Rigidbody& r, BodyRec& rec);
     void SyncAll(bool refreshBounds);
     // Moves bodies whose transforms moved to their new poses; refreshBounds for queries that follow at once.
@@ -250,18 +318,21 @@ private:
     void EndPairsOf(Collider& c);
 
     PhysicsWorld world_;
-    detail::IdMap<Collider*> colliders_;
-    detail::IdMap<Rigidbody*> rigidbodies_;
+    detail::IdMap<ColliderRec> colliders_;
+    detail::IdMap<RigidRec> rigidbodies_;
     detail::IdMap<WheelCollider*> wheels_;
     detail::IdMap<BodyRec> bodies_;  // by the id of the rigid body or lone collider
     uint64_t staticVersion_ = 1;
     bool dirty_ = true;  // registrations changed since the last sync
+    // Ids of the colliders and rigid bodies SyncChanges must look at.
+    std::vector<uint64_t> freshColliders_, freshRigidbodies_;
     std::vector<ContactEvent> delivering_;
     int lastPushFrame_ = -1;
     // Scratch of Sync, kept to spare allocations.
-    std::vector<std::pair<uint64_t, Collider*>> parts_;
-    std::vector<std::pair<Collider*, Rigidbody*>> lone_;
-    std::vector<Collider*> mine_;
+    std::vector<std::pair<uint64_t, ColliderRec*>> parts_;
+    std::vector<std::pair<ColliderRec*, Rigidbody*>> lone_;
+    std::vector<ColliderRec*> mine_;
+    std::vector<uint64_t> moved_;  // bodies whose transforms moved, found by a sync
     BodyDesc scratch_;
 };
 

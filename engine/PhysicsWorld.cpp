@@ -1,11 +1,11 @@
 #include "engine/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cassert>
-#include <map>
 #include <tuple>
 
 namespace engine {
@@ -98,6 +98,7 @@ struct Body {
     float drag = 0.0f, angularDrag = 0.05f;
     btVector3 linearFactor{1, 1, 1}, angularFactor{1, 1, 1};
     Vector3 velocityBefore;
+    bool posed = true;  // given a pose since the last step
 
     uint64_t KeyOf(int childIndex) const {
         if (desc.shapes.empty()) return 0;
@@ -138,6 +139,337 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// Rays against a single sphere, capsule or box, in the shape's frame: the fraction of from..to at
+// the first surface point and the outward normal there. A ray that starts inside (or on) the
+// shape does not hit it, as with the general convex cast these replace, which is iterative and
+// lands only near the surface.
+bool RaySphere(const btVector3& from, const btVector3& delta, btScalar radius, btScalar& fraction,
+               btVector3& normal) {
+    btScalar a = delta.length2(), b = from.dot(delta), c = from.length2() - radius * radius;
+    if (c <= 0 || b >= 0 || a <= 0) return false;
+    btScalar disc = b * b - a * c;
+    if (disc < 0) return false;
+    btScalar t = (-b - btSqrt(disc)) / a;
+    if (t < 0 || t > 1) return false;
+    fraction = t;
+    normal = (from + delta * t) / radius;
+    return true;
+}
+
+bool RayBox(const btVector3& from, const btVector3& delta, const btVector3& half, btScalar& fraction,
+            btVector3& normal) {
+    btScalar enter = -SIMD_INFINITY, leave = SIMD_INFINITY;
+    int axis = -1;
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        if (btFabs(from[i]) > half[i]) inside = false;
+        if (btFabs(delta[i]) < SIMD_EPSILON) {
+            if (btFabs(from[i]) > half[i]) return false;
+            continue;
+        }
+        btScalar t0 = (-half[i] - from[i]) / delta[i], t1 = (half[i] - from[i]) / delta[i];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+        }
+        leave = btMin(leave, t1);
+    }
+    if (inside || axis < 0 || enter > leave || enter < 0 || enter > 1) return false;
+    fraction = enter;
+    normal.setZero();
+    normal[axis] = delta[axis] > 0 ? -1 : 1;
+    return true;
+}
+
+bool RayCapsule(const btVector3& from, const btVector3& delta, int up, btScalar halfHeight, btScalar radius,
+                btScalar& fraction, btVector3& normal) {
+    // Inside when the nearest point of the core segment is within the radius.
+    btVector3 nearest(0, 0, 0);
+    nearest[up] = std::clamp(from[up], -halfHeight, halfHeight);
+    if ((from - nearest).length2() <= radius * radius) return false;
+    bool found = false;
+    btScalar best = 2;
+    // The side: the cylinder about the axis, between the two cap centres.
+    btVector3 o = from, d = delta;
+    o[up] = 0;
+    d[up] = 0;
+    btScalar t, ts;
+    btVector3 n;
+    if (RaySphere(o, d, radius, t, n) && btFabs(from[up] + delta[up] * t) <= halfHeight) {
+        best = t;
+        normal = n;
+        found = true;
+    }
+    for (btScalar end : {-halfHeight, halfHeight}) {
+        btVector3 centre(0, 0, 0);
+        centre[up] = end;
+        if (RaySphere(from - centre, delta, radius, ts, n) && ts < best) {
+            best = ts;
+            normal = n;
+            found = true;
+        }
+    }
+    if (found) fraction = best;
+    return found;
+}
+
+// Scenery never moves by simulation, and a hand move refreshes its bounds at once (SetPose); a
+// kinematic body moves only when it is posed. So the step refreshes the bounds of awake dynamic
+// bodies and of kinematic bodies posed since the last step, and works out velocities only for
+// the latter. Left alone, everything else settles into the broadphase's tree of resting proxies,
+// which is only ever tested against movers: scenery, and a crowd that stands still.
+struct GameDynamicsWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    static bool Resting(const btCollisionObject* o) {
+        const Body* b = BodyOf(o);
+        return b && b->desc.kind == BodyKind::Kinematic && !b->posed;
+    }
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (o->getInternalType() == btCollisionObject::CO_RIGID_BODY && o->isActive() && !Resting(o))
+                updateSingleAabb(o);
+        }
+    }
+    // Rays meet single spheres, capsules and boxes in closed form; anything else goes through
+    // Bullet's own test for its shape.
+    void rayTest(const btVector3& from, const btVector3& to, RayResultCallback& result) const override {
+        struct Walk : btBroadphaseRayCallback {
+            const btVector3 &from, &to;
+            RayResultCallback& result;
+            Walk(const btVector3& f, const btVector3& t, RayResultCallback& r) : from(f), to(t), result(r) {
+                btVector3 dir = (to - from).normalized();
+                for (int i = 0; i < 3; ++i) {
+                    m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+                    m_signs[i] = m_rayDirectionInverse[i] < 0;
+                }
+                m_lambda_max = dir.dot(to - from);
+            }
+            bool process(const btBroadphaseProxy* proxy) override {
+                if (result.m_closestHitFraction == 0) return false;
+                auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (!result.needsCollision(object->getBroadphaseHandle())) return true;
+                const btCollisionShape* shape = object->getCollisionShape();
+                const btTransform& pose = object->getWorldTransform();
+                btTransform toLocal = pose.inverse();
+                btVector3 localFrom = toLocal * from, localDelta = toLocal.getBasis() * (to - from);
+                btScalar fraction = 1;
+                btVector3 normal;
+                bool hit;
+                switch (shape->getShapeType()) {
+                    case SPHERE_SHAPE_PROXYTYPE:
+                        hit = RaySphere(localFrom, localDelta,
+                                        static_cast<const btSphereShape*>(shape)->getRadius(), fraction,
+                                        normal);
+                        break;
+                    case BOX_SHAPE_PROXYTYPE:
+                        hit = RayBox(localFrom, localDelta,
+                                     static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
+                                     fraction, normal);
+                        break;
+                    case CAPSULE_SHAPE_PROXYTYPE: {
+                        const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+                        hit = RayCapsule(localFrom, localDelta, capsule->getUpAxis(),
+                                         capsule->getHalfHeight(), capsule->getRadius(), fraction, normal);
+                        break;
+                    }
+                    default:
+                        rayTestSingle(btTransform(btMatrix3x3::getIdentity(), from),
+                                      btTransform(btMatrix3x3::getIdentity(), to), object, shape, pose,
+                                      result);
+                        return true;
+                }
+                if (hit && fraction < result.m_closestHitFraction) {
+                    LocalRayResult local(object, nullptr, pose.getBasis() * normal, fraction);
+                    result.addSingleResult(local, true);
+                }
+                return true;
+            }
+        } walk(from, to, result);
+        m_broadphasePairCache->rayTest(from, to, walk);
+    }
+
+    void saveKinematicState(btScalar dt) override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+            if (!body || !body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING)
+                continue;
+            if (!Resting(body)) {
+                body->saveKinematicState(dt);
+            } else if (!body->getLinearVelocity().isZero() || !body->getAngularVelocity().isZero()) {
+                body->setLinearVelocity(btVector3(0, 0, 0));
+                body->setAngularVelocity(btVector3(0, 0, 0));
+                body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+                body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+            }
+        }
+    }
+};
+
+// Spheres and capsules against boxes: bullets meet walls, survivors stand on the ground and walk
+// through trigger volumes. While the sphere's centre or the capsule's core segment stays outside
+// the box the closest points have a closed form, which spares the iterative convex solver: it
+// converges slowly against boxes many times larger than the round shape. A core inside the box
+// (a deep hit, a body inside a volume) goes to the general algorithm, as every pair did before.
+class RoundBoxAlgorithm : public btActivatingCollisionAlgorithm {
+public:
+    RoundBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* w0,
+                      const btCollisionObjectWrapper* w1, btCollisionAlgorithmCreateFunc* general)
+        : btActivatingCollisionAlgorithm(ci, w0, w1), manifold_(ci.m_manifold), general_(general) {
+        if (!manifold_) {
+            manifold_ = m_dispatcher->getNewManifold(w0->getCollisionObject(), w1->getCollisionObject());
+            ownManifold_ = true;
+        }
+    }
+    ~RoundBoxAlgorithm() override {
+        if (fallback_) {
+            fallback_->~btCollisionAlgorithm();
+            m_dispatcher->freeCollisionAlgorithm(fallback_);
+        }
+        if (ownManifold_) m_dispatcher->releaseManifold(manifold_);
+    }
+
+    void processCollision(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
+                          const btDispatcherInfo& info, btManifoldResult* out) override {
+        out->setPersistentManifold(manifold_);
+        bool boxFirst = w0->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+        const btCollisionObjectWrapper* roundW = boxFirst ? w1 : w0;
+        const btCollisionObjectWrapper* boxW = boxFirst ? w0 : w1;
+        const auto* box = static_cast<const btBoxShape*>(boxW->getCollisionShape());
+        const btTransform& boxPose = boxW->getWorldTransform();
+        const btTransform& roundPose = roundW->getWorldTransform();
+
+        // The round shape as a core segment a..b and a radius, in the box's frame.
+        btScalar radius;
+        btVector3 halfAxis(0, 0, 0);
+        const btCollisionShape* round = roundW->getCollisionShape();
+        if (round->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+            const auto* capsule = static_cast<const btCapsuleShape*>(round);
+            radius = capsule->getRadius();
+            halfAxis = roundPose.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+        } else {
+            radius = static_cast<const btSphereShape*>(round)->getRadius();
+        }
+        btTransform toBox = boxPose.inverse();
+        btVector3 a = toBox * (roundPose.getOrigin() - halfAxis);
+        btVector3 b = toBox * (roundPose.getOrigin() + halfAxis);
+        btVector3 half = box->getHalfExtentsWithMargin();
+
+        btScalar t = ClosestOnSegment(a, b, half);
+        btVector3 onCore = a + (b - a) * t;
+        btVector3 onBox(std::clamp(onCore.x(), -half.x(), half.x()),
+                        std::clamp(onCore.y(), -half.y(), half.y()),
+                        std::clamp(onCore.z(), -half.z(), half.z()));
+        btVector3 gap = onCore - onBox;
+        btScalar coreDistance = gap.length();
+        if (coreDistance < kCoreInside) {
+            General(w0, w1, info, out);
+            return;
+        }
+        btVector3 normal = boxPose.getBasis() * (gap / coreDistance);  // from the box towards the round shape
+        btVector3 boxPoint = boxPose * onBox;
+        btScalar distance = coreDistance - radius;
+        if (distance < manifold_->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold) {
+            // The normal and point belong to the second body of the pair.
+            if (boxFirst)
+                out->addContactPoint(-normal, boxPoint + normal * distance, distance);
+            else
+                out->addContactPoint(normal, boxPoint, distance);
+        }
+        out->refreshContactPoints();
+    }
+
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return 1;
+    }
+
+    void getAllContactManifolds(btManifoldArray& manifolds) override {
+        if (manifold_ && ownManifold_) manifolds.push_back(manifold_);
+    }
+
+    struct CreateFunc : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithmCreateFunc* general = nullptr;
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* w0,
+                                                       const btCollisionObjectWrapper* w1) override {
+            void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(RoundBoxAlgorithm));
+            return new (mem) RoundBoxAlgorithm(ci, w0, w1, general);
+        }
+    };
+
+private:
+    // Below this the core counts as touching the box, where the closed form has no normal.
+    static constexpr btScalar kCoreInside = 1e-4f;
+
+    // The parameter along a..b of the point nearest the box [-half, half]. The squared distance is
+    // convex and quadratic between the points where the segment crosses a face plane, so the
+    // minimum is found exactly, piece by piece.
+    static btScalar ClosestOnSegment(const btVector3& a, const btVector3& b, const btVector3& half) {
+        btVector3 d = b - a;
+        // The ends and up to six crossings, in ascending order.
+        btScalar cuts[8] = {0};
+        int n = 1;
+        for (int i = 0; i < 3; ++i) {
+            if (btFabs(d[i]) < SIMD_EPSILON) continue;
+            for (btScalar plane : {-half[i], half[i]}) {
+                btScalar t = (plane - a[i]) / d[i];
+                if (!(t > 0 && t < 1)) continue;
+                int at = n++;
+                for (; at > 0 && cuts[at - 1] > t; --at) cuts[at] = cuts[at - 1];
+                cuts[at] = t;
+            }
+        }
+        cuts[n++] = 1;
+        btScalar best = 0, bestValue = SIMD_INFINITY;
+        for (int k = 0; k + 1 < n; ++k) {
+            btScalar lo = cuts[k], hi = cuts[k + 1];
+            btScalar mid = (lo + hi) * 0.5f;
+            // On this piece each axis is below, inside or above its slab; only the outside ones count.
+            btScalar qa = 0, qb = 0;
+            for (int i = 0; i < 3; ++i) {
+                btScalar p = a[i] + d[i] * mid;
+                btScalar bound = p > half[i] ? half[i] : p < -half[i] ? -half[i] : p;
+                if (bound == p) continue;
+                qa += d[i] * d[i];
+                qb += d[i] * (a[i] - bound);
+            }
+            btScalar t = qa > 0 ? std::clamp(-qb / qa, lo, hi) : lo;
+            btScalar value = 0;
+            for (int i = 0; i < 3; ++i) {
+                btScalar p = a[i] + d[i] * t;
+                btScalar outside = btMax(btFabs(p) - half[i], btScalar(0));
+                value += outside * outside;
+            }
+            if (value < bestValue) {
+                bestValue = value;
+                best = t;
+            }
+        }
+        return best;
+    }
+
+    void General(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
+                 const btDispatcherInfo& info, btManifoldResult* out) {
+        if (!fallback_) {
+            btCollisionAlgorithmConstructionInfo ci(m_dispatcher, 0);
+            ci.m_manifold = manifold_;
+            fallback_ = general_->CreateCollisionAlgorithm(ci, w0, w1);
+        }
+        fallback_->processCollision(w0, w1, info, out);
+        out->refreshContactPoints();
+    }
+
+    btPersistentManifold* manifold_;
+    bool ownManifold_ = false;
+    btCollisionAlgorithmCreateFunc* general_;
+    btCollisionAlgorithm* fallback_ = nullptr;
+};
+static_assert(sizeof(RoundBoxAlgorithm) <= sizeof(btConvexConvexAlgorithm),
+              "the dispatcher's pool holds algorithms up to the size of the general one");
+
 struct PairKey {
     uint64_t a, b;
     bool trigger;
@@ -157,8 +489,9 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    GameDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
+    RoundBoxAlgorithm::CreateFunc roundBox;
     uint32_t ignoreMatrix[32] = {};
     float lastDt = 0.02f;
 
@@ -171,20 +504,31 @@ struct PhysicsWorld::Impl {
     std::vector<Slot> slots;
     std::vector<uint32_t> freeSlots;  // reused last-in first-out: the same calls give the same slots
     size_t live = 0;
-    std::map<PairKey, Touch> touching;
+    // Touching pairs by key, one entry each; the last step's, and scratch for the next.
+    using Touches = std::vector<std::pair<PairKey, Touch>>;
+    Touches touching, found, kept;
     std::vector<ContactEvent> events;
+    std::vector<const btCollisionObject*> candidates;  // scratch of OverlapSphere
 
     Impl() {
+        roundBox.general =
+            config.getCollisionAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+        for (int round : {SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE}) {
+            dispatcher.registerCollisionCreateFunc(round, BOX_SHAPE_PROXYTYPE, &roundBox);
+            dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, round, &roundBox);
+        }
         filter.matrix = ignoreMatrix;
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(btVector3(0, -9.81f, 0));
-        // Tuned for a few hundred bodies, most of them moving every step: bounds of resting
+        // Tuned for a few hundred bodies, many of them moving every step: bounds of resting
         // bodies are left alone, moving ones are fattened along their motion so they leave
-        // their broadphase cell less often, new pairs are found once per step rather than per
-        // move, and the solver takes all contacts as one batch instead of sorting islands.
+        // their broadphase cell less often, and only a body that left its cell looks for new
+        // pairs (rather than every moving body against everything, every step, which costs far
+        // more with a crowd standing on one large ground); the solver takes all contacts as one
+        // batch instead of sorting islands.
         world.setForceUpdateAllAabbs(false);
         broadphase.m_prediction = 1.0f;
-        broadphase.m_deferedcollide = true;
+        broadphase.m_deferedcollide = false;
         world.getSimulationIslandManager()->setSplitIslands(false);
     }
 
@@ -316,7 +660,8 @@ struct PhysicsWorld::Impl {
 
     btTransform BodyPose(const Body& b) const { return b.object->getWorldTransform() * b.offset.inverse(); }
 
-    void CollectTouching(std::map<PairKey, Touch>& out) const {
+    void CollectTouching(Touches& out) const {
+        out.clear();
         int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -344,14 +689,27 @@ struct PhysicsWorld::Impl {
                     std::swap(v0, v1);
                 }
                 Vector3 point = (FromBt(p.getPositionWorldOnA()) + FromBt(p.getPositionWorldOnB())) * 0.5f;
-                auto [it, fresh] = out.try_emplace(key, Touch{dist, point, normal, v0, v1});
-                if (!fresh && dist < it->second.depth) it->second = Touch{dist, point, normal, v0, v1};
+                out.push_back({key, Touch{dist, point, normal, v0, v1}});
             }
         }
+        // One entry per pair: the first point seen unless a later one lies deeper.
+        std::stable_sort(out.begin(), out.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        size_t last = 0;
+        for (size_t i = 1; i < out.size(); ++i) {
+            if (out[i].first == out[last].first) {
+                if (out[i].second.depth < out[last].second.depth) out[last].second = out[i].second;
+            } else {
+                out[++last] = out[i];
+            }
+        }
+        if (!out.empty()) out.resize(last + 1);
     }
 
-    void Diff(std::map<PairKey, Touch>& now) {
+    // Events for the change from `touching` to `now`, which becomes the new `touching`.
+    void Diff(const Touches& now) {
         events.clear();
+        kept.clear();
         auto emit = [&](ContactPhase phase, const PairKey& k, const Touch& t) {
             events.push_back(
                 {phase, k.trigger, k.a, k.b, t.point, t.normal, t.depth, t.velocityA, t.velocityB});
@@ -363,19 +721,20 @@ struct PhysicsWorld::Impl {
                 if (old->first.trigger) emit(ContactPhase::Exit, old->first, old->second);
                 ++old;
             } else if (old == touching.end() || cur->first < old->first) {
-                if (!cur->first.trigger && cur->second.depth > kSolidTouchDistance) {
-                    cur = now.erase(cur);  // near but not yet touching
-                    continue;
+                if (cur->first.trigger ||
+                    cur->second.depth <= kSolidTouchDistance) {  // else near, not touching
+                    emit(ContactPhase::Enter, cur->first, cur->second);
+                    kept.push_back(*cur);
                 }
-                emit(ContactPhase::Enter, cur->first, cur->second);
                 ++cur;
             } else {
                 if (cur->first.trigger) emit(ContactPhase::Stay, cur->first, cur->second);
+                kept.push_back(*cur);
                 ++old;
                 ++cur;
             }
         }
-        touching.swap(now);
+        touching.swap(kept);
     }
 };
 
@@ -439,6 +798,7 @@ void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation, boo
     Body& b = impl_->Get(id);
     btTransform t = Pose(position, rotation) * b.offset;
     b.object->setWorldTransform(t);
+    b.posed = true;
     if (b.rigid) {
         if (b.motion) b.motion->setWorldTransform(t);
         // A kinematic body keeps its last stepped pose as the start of its motion,
@@ -634,9 +994,9 @@ void PhysicsWorld::Step(float dt) {
     impl_->ForEach(
         [](Body& b) { b.velocityBefore = b.rigid ? FromBt(b.rigid->getLinearVelocity()) : Vector3{}; });
     impl_->world.stepSimulation(dt, 0);
-    std::map<PairKey, Touch> now;
-    impl_->CollectTouching(now);
-    impl_->Diff(now);
+    impl_->ForEach([](Body& b) { b.posed = false; });
+    impl_->CollectTouching(impl_->found);
+    impl_->Diff(impl_->found);
 }
 
 std::span<const ContactEvent> PhysicsWorld::Events() const {
@@ -645,14 +1005,12 @@ std::span<const ContactEvent> PhysicsWorld::Events() const {
 
 std::vector<std::pair<uint64_t, uint64_t>> PhysicsWorld::ForgetPairsOf(uint64_t key) {
     std::vector<std::pair<uint64_t, uint64_t>> ended;
-    for (auto it = impl_->touching.begin(); it != impl_->touching.end();) {
-        if (it->first.a == key || it->first.b == key) {
-            if (it->first.trigger) ended.emplace_back(it->first.a, it->first.b);
-            it = impl_->touching.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(impl_->touching, [&](const auto& entry) {
+        const PairKey& k = entry.first;
+        if (k.a != key && k.b != key) return false;
+        if (k.trigger) ended.emplace_back(k.a, k.b);
+        return true;
+    });
     return ended;
 }
 
@@ -768,16 +1126,88 @@ std::optional<RayHitResult> PhysicsWorld::Raycast(Vector3 origin, Vector3 direct
     return hit;
 }
 
+namespace {
+
+// Whether a sphere touches or reaches into a single shape at `pose`; nothing for shapes without a
+// closed form here.
+std::optional<bool> SphereReaches(const btVector3& centre, btScalar radius, const btCollisionShape* shape,
+                                  const btTransform& pose) {
+    switch (shape->getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE: {
+            btScalar reach = radius + static_cast<const btSphereShape*>(shape)->getRadius();
+            return (centre - pose.getOrigin()).length2() <= reach * reach;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+            btVector3 local = pose.invXform(centre), core(0, 0, 0);
+            int up = capsule->getUpAxis();
+            core[up] = std::clamp(local[up], -capsule->getHalfHeight(), capsule->getHalfHeight());
+            btScalar reach = radius + capsule->getRadius();
+            return (local - core).length2() <= reach * reach;
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            btVector3 local = pose.invXform(centre);
+            btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            btVector3 onBox(std::clamp(local.x(), -half.x(), half.x()),
+                            std::clamp(local.y(), -half.y(), half.y()),
+                            std::clamp(local.z(), -half.z(), half.z()));
+            return (local - onBox).length2() <= radius * radius;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
 std::vector<uint64_t> PhysicsWorld::OverlapSphere(Vector3 center, float radius, uint32_t layerMask,
                                                   bool includeTriggers) const {
     std::vector<uint64_t> keys;
     if (!(radius >= 0.0f) || layerMask == 0) return keys;
-    btSphereShape sphere(Size(radius));
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(Pose(center, Quaternion::identity()));
-    OverlapCallback cb(&probe, layerMask, includeTriggers, &keys);
-    impl_->world.contactTest(&probe, cb);
+    btScalar r = Size(radius);
+    btVector3 c = Pose(center, Quaternion::identity()).getOrigin();
+    // Candidates from the broadphase, then each shape tested in closed form.
+    struct Gather : btBroadphaseAabbCallback {
+        std::vector<const btCollisionObject*>& out;
+        explicit Gather(std::vector<const btCollisionObject*>& o) : out(o) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+    };
+    auto& candidates = impl_->candidates;
+    candidates.clear();
+    Gather gather(candidates);
+    impl_->broadphase.aabbTest(c - btVector3(r, r, r), c + btVector3(r, r, r), gather);
+    std::optional<btSphereShape> sphere;
+    std::optional<btCollisionObject> probe;
+    for (const btCollisionObject* object : candidates) {
+        const Body* b = BodyOf(object);
+        if (!b || (b->desc.isTrigger && !includeTriggers) || b->desc.shapes.empty()) continue;
+        int count = b->compound ? b->compound->getNumChildShapes() : 1;
+        for (int i = 0; i < count && i < static_cast<int>(b->desc.shapes.size()); ++i) {
+            if (!InMask(layerMask, b->LayerOf(i))) continue;
+            const btCollisionShape* shape =
+                b->compound ? b->compound->getChildShape(i) : object->getCollisionShape();
+            btTransform pose = b->compound ? object->getWorldTransform() * b->compound->getChildTransform(i)
+                                           : object->getWorldTransform();
+            std::optional<bool> reaches = SphereReaches(c, r, shape, pose);
+            if (reaches) {
+                if (*reaches) keys.push_back(b->KeyOf(i));
+                continue;
+            }
+            // A shape of another kind: the general contact test against this one object.
+            if (!probe) {
+                sphere.emplace(r);
+                probe.emplace();
+                probe->setCollisionShape(&*sphere);
+                probe->setWorldTransform(btTransform(btMatrix3x3::getIdentity(), c));
+            }
+            OverlapCallback cb(&*probe, layerMask, includeTriggers, &keys);
+            impl_->world.contactPairTest(&*probe, const_cast<btCollisionObject*>(object), cb);
+            break;
+        }
+    }
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return keys;

@@ -43,7 +43,7 @@ void WheelCollider::OnDisable() {
     grounded_ = false;
 }
 
-bool WheelCollider::BuildShape(PhysicsShape&) const {
+bool WheelCollider::BuildShape(PhysicsShape&, Vector3) const {
     return false;
 }
 

@@ -58,7 +58,8 @@ public:
     // steering and rolled by its spin.
     void GetWorldPose(Vector3& position, Quaternion& rotation) const;
 
-    bool BuildShape(PhysicsShape& out) const override;  // none: the wheel is a ray
+    using Collider::BuildShape;
+    bool BuildShape(PhysicsShape& out, Vector3 lossyScale) const override;  // none: the wheel is a ray
     void Fields(FieldVisitor& v) override;
     void OnEnable() override;
     void OnDisable() override;

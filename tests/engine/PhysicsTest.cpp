@@ -1,6 +1,7 @@
 // Physics through the components: queries, contacts and their phases, bodies, wheels and the camera.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -410,6 +411,317 @@ TEST(PhysicsTest, AbsurdSizesAndPlacesStayHarmless) {
     RaycastHit hit;
     EXPECT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down(), hit));
     (void)giant;
+}
+
+}  // namespace
+
+namespace {
+
+// Spheres and capsules against boxes: touching or not, and the normal of the touch, for the face,
+// edge and corner of a box turned about its up axis, and for cores reaching inside the box.
+TEST(PhysicsTest, RoundShapesMeetBoxesAtTheirSurface) {
+    constexpr uint64_t kRound = 1, kBox = 2;  // the event's normal points from b (the box) to a
+    const Quaternion turn = Quaternion::Euler(0, 30, 0);
+    const Vector3 half{2, 1, 1.5f};
+    auto boxPoint = [&](Vector3 local) { return turn * local; };
+    struct Case {
+        const char* name;
+        PhysicsShape::Type type;
+        int direction;
+        Vector3 nearest;  // the box's surface point the shape is set against, box frame
+        Vector3 away;     // unit direction from that point to the shape, box frame
+        float gap;        // surface to surface
+        bool trigger;
+        bool touches;
+    };
+    const float r = 0.3f;
+    const float diag = 1.0f / std::sqrt(2.0f), corner = 1.0f / std::sqrt(3.0f);
+    std::vector<Case> cases = {
+        {"sphere on the top face",
+         PhysicsShape::Type::Sphere,
+         1,
+         {0.5f, 1, 0.2f},
+         {0, 1, 0},
+         0.002f,
+         false,
+         true},
+        {"sphere just off the face",
+         PhysicsShape::Type::Sphere,
+         1,
+         {0.5f, 1, 0.2f},
+         {0, 1, 0},
+         0.2f,
+         false,
+         false},
+        {"sphere on an edge", PhysicsShape::Type::Sphere, 1, {2, 1, 0}, {diag, diag, 0}, 0.003f, false, true},
+        {"sphere off a corner",
+         PhysicsShape::Type::Sphere,
+         1,
+         {2, 1, 1.5f},
+         {corner, corner, corner},
+         0.1f,
+         false,
+         false},
+        {"sphere pressed into a corner",
+         PhysicsShape::Type::Sphere,
+         1,
+         {2, 1, 1.5f},
+         {corner, corner, corner},
+         -0.05f,
+         false,
+         true},
+        {"sphere centre inside", PhysicsShape::Type::Sphere, 1, {2, 0, 0}, {1, 0, 0}, -0.4f, false, true},
+        {"upright capsule on the top",
+         PhysicsShape::Type::Capsule,
+         1,
+         {-1, 1, 0.5f},
+         {0, 1, 0},
+         0.004f,
+         false,
+         true},
+        {"upright capsule beside a side",
+         PhysicsShape::Type::Capsule,
+         1,
+         {0, 0.5f, -1.5f},
+         {0, 0, -1},
+         -0.02f,
+         false,
+         true},
+        {"upright capsule clear of a side",
+         PhysicsShape::Type::Capsule,
+         1,
+         {0, 0.5f, -1.5f},
+         {0, 0, -1},
+         0.1f,
+         false,
+         false},
+        {"lying capsule along the top",
+         PhysicsShape::Type::Capsule,
+         0,
+         {0, 1, 0},
+         {0, 1, 0},
+         0.005f,
+         false,
+         true},
+        {"capsule core inside a volume",
+         PhysicsShape::Type::Capsule,
+         1,
+         {0, 0, 0},
+         {0, 1, 0},
+         -1.5f,
+         true,
+         true},
+        {"capsule clear of a volume",
+         PhysicsShape::Type::Capsule,
+         2,
+         {2, 0, 0},
+         {1, 0, 0},
+         0.05f,
+         true,
+         false},
+    };
+    for (const Case& c : cases)
+        for (bool roundFirst : {false, true}) {  // either may be the first body of the pair
+            SCOPED_TRACE(std::string(c.name) + (roundFirst ? ", round made first" : ""));
+            PhysicsWorld world;
+            world.SetGravity({0, 0, 0});
+            BodyDesc box;
+            box.isTrigger = c.trigger;
+            box.rotation = turn;
+            box.shapes = {PhysicsShape{.type = PhysicsShape::Type::Box, .halfExtents = half, .key = kBox}};
+            // The shape's centre sits its radius (or its half length for a lying capsule's
+            // end, which is never the nearest part here) beyond the surface point.
+            BodyDesc round;
+            round.kind = BodyKind::Dynamic;
+            round.owner = 7;
+            round.shapes = {PhysicsShape{
+                .type = c.type, .radius = r, .height = 1.6f, .direction = c.direction, .key = kRound}};
+            Vector3 centreLocal = c.nearest + c.away * (r + c.gap);
+            if (c.type == PhysicsShape::Type::Capsule && c.direction == 1 && c.away.y > 0.5f)
+                centreLocal.y += 0.5f;  // the lower cap is the part that meets the top
+            round.position = boxPoint(centreLocal);
+            round.rotation = turn;
+            if (roundFirst) world.CreateBody(round);
+            world.CreateBody(box);
+            if (!roundFirst) world.CreateBody(round);
+            world.Step(0.02f);
+            auto events = world.Events();
+            ASSERT_EQ(events.size(), c.touches ? 1u : 0u);
+            if (!c.touches) continue;
+            const ContactEvent& e = events[0];
+            EXPECT_EQ(e.phase, ContactPhase::Enter);
+            EXPECT_EQ(e.trigger, c.trigger);
+            EXPECT_EQ(e.a, kRound);
+            EXPECT_EQ(e.b, kBox);
+            if (c.trigger || c.gap < -0.1f) continue;  // deep: some way out, not a surface normal
+            Vector3 expected = boxPoint(c.away);
+            EXPECT_GT(Vector3::Dot(e.normal, expected), 0.99f)
+                << e.normal.x << " " << e.normal.y << " " << e.normal.z;
+            EXPECT_NEAR(e.separation, c.gap, 0.01f);
+        }
+}
+
+}  // namespace
+
+namespace {
+
+// Components that come and go between ticks reach queries and rigid-body calls at once: a rigid
+// body taking over a scenery collider, a child collider joining its body, and the rigid body
+// leaving again, all within one frame each.
+TEST(PhysicsTest, ComponentsThatComeAndGoReachQueriesAtOnce) {
+    TestScene scene;
+    auto& crate = scene.Body({.name = "crate", .position = {0, 0, 5}, .motion = Motion::Static});
+    scene.Step(2);  // one physics tick
+    PhysicsSystem& physics = PhysicsSystem::Get();
+    EXPECT_EQ(physics.world().BodyCount(), 1u);
+
+    auto& rb = crate.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.SetVelocity({0, 0, 1});  // the body exists for the call: the collider is its part now
+    EXPECT_NEAR(rb.velocity().z, 1.0f, 1e-5f);
+    EXPECT_EQ(physics.world().BodyCount(), 1u);
+
+    GameObject& side = GameObject::Create("side");
+    side.transform().SetParent(&crate.transform());
+    side.transform().localPosition = {3, 0, 0};
+    side.AddComponent<SphereCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.gameObject(), &side);
+    EXPECT_EQ(hit.rigidbody(), &rb);
+    EXPECT_EQ(physics.world().BodyCount(), 1u);  // one body of two shapes
+    scene.Step();
+
+    rb.SetEnabled(false);  // both colliders are scenery again, each a body of its own
+    ASSERT_TRUE(Physics::Raycast({3, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.gameObject(), &side);
+    EXPECT_EQ(physics.world().BodyCount(), 2u);
+    Vector3 before = side.transform().position();
+    scene.Step(30);
+    EXPECT_EQ(side.transform().position(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Rays find the first surface point of spheres, capsules and boxes (turned ones too) exactly, miss
+// what they pass by, and never hit a shape they start inside.
+TEST(PhysicsTest, RaysMeetRoundShapesAndBoxesAtTheirSurface) {
+    const Quaternion turn = Quaternion::Euler(0, 0, 90);  // a capsule lying along x, a box turned
+    struct Case {
+        const char* name;
+        PhysicsShape::Type type;
+        Vector3 origin;
+        Vector3 direction;
+        std::optional<float> distance;  // none: a miss
+        Vector3 normal;
+    };
+    const float s = std::sqrt(1.0f - 0.6f * 0.6f);  // where a ray 0.6 off a unit sphere's centre meets it
+    std::vector<Case> cases = {
+        {"sphere head on", PhysicsShape::Type::Sphere, {0, 0, -5}, {0, 0, 1}, 4.0f, {0, 0, -1}},
+        {"sphere off centre", PhysicsShape::Type::Sphere, {0.6f, 0, -5}, {0, 0, 1}, 5 - s, {0.6f, 0, -s}},
+        {"sphere passed by", PhysicsShape::Type::Sphere, {1.01f, 0, -5}, {0, 0, 1}, std::nullopt, {}},
+        {"sphere from inside", PhysicsShape::Type::Sphere, {0, 0, 0.5f}, {0, 0, 1}, std::nullopt, {}},
+        {"sphere behind", PhysicsShape::Type::Sphere, {0, 0, 5}, {0, 0, 1}, std::nullopt, {}},
+        // Radius 1, 4 end to end, lying along x after the turn: the side, then a cap.
+        {"capsule side", PhysicsShape::Type::Capsule, {0.5f, 0, -5}, {0, 0, 1}, 4.0f, {0, 0, -1}},
+        {"capsule cap", PhysicsShape::Type::Capsule, {1.6f, 0, -5}, {0, 0, 1}, 5 - s, {0.6f, 0, -s}},
+        {"capsule end on", PhysicsShape::Type::Capsule, {-9, 0, 0}, {1, 0, 0}, 7.0f, {-1, 0, 0}},
+        {"capsule past its end", PhysicsShape::Type::Capsule, {3.1f, 0, -5}, {0, 0, 1}, std::nullopt, {}},
+        {"capsule from inside", PhysicsShape::Type::Capsule, {1.5f, 0, 0}, {1, 0, 0}, std::nullopt, {}},
+        // Half extents 1, 2, 3 turned so the 2 lies along -x.
+        {"box face", PhysicsShape::Type::Box, {-9, 0.5f, 0.5f}, {1, 0, 0}, 7.0f, {-1, 0, 0}},
+        {"box slanted",
+         PhysicsShape::Type::Box,
+         {0, -4, -1},
+         Vector3{0, 1, 1}.normalized(),
+         std::sqrt(2.0f) * 3.0f,
+         {0, -1, 0}},
+        {"box passed by", PhysicsShape::Type::Box, {-9, 1.01f, 0}, {1, 0, 0}, std::nullopt, {}},
+        {"box from inside", PhysicsShape::Type::Box, {0.5f, 0.5f, 0.5f}, {1, 0, 0}, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld world;
+        BodyDesc desc;
+        desc.rotation = turn;
+        desc.shapes = {PhysicsShape{
+            .type = c.type, .halfExtents = {1, 2, 3}, .radius = 1, .height = 4, .direction = 1, .key = 3}};
+        world.CreateBody(desc);
+        auto hit = world.Raycast(c.origin, c.direction, 100, ~0u, true);
+        ASSERT_EQ(hit.has_value(), c.distance.has_value());
+        if (!hit) continue;
+        EXPECT_EQ(hit->key, 3u);
+        EXPECT_NEAR(hit->distance, *c.distance, 1e-4f);
+        EXPECT_GT(Vector3::Dot(hit->normal, c.normal.normalized()), 0.9999f);
+        Vector3 point = c.origin + c.direction.normalized() * *c.distance;
+        EXPECT_NEAR(Vector3::Distance(hit->point, point), 0.0f, 1e-4f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A sphere query reaches boxes, capsules and the parts of a compound body exactly as far as their
+// surfaces, part by part and layer by layer, and triggers only when asked to.
+TEST(PhysicsTest, OverlapSphereReachesEachShapeToItsSurface) {
+    PhysicsWorld world;
+    const Quaternion turn = Quaternion::Euler(0, 45, 0);
+    BodyDesc box;  // half extents 1: its corner on +x lies sqrt(2) out after the turn
+    box.rotation = turn;
+    box.shapes = {
+        PhysicsShape{.type = PhysicsShape::Type::Box, .halfExtents = {1, 1, 1}, .key = 1, .layer = 1}};
+    world.CreateBody(box);
+    BodyDesc capsule;  // upright at z = 10, radius 0.5, core from y = -1 to 1
+    capsule.position = {0, 0, 10};
+    capsule.shapes = {
+        PhysicsShape{.type = PhysicsShape::Type::Capsule, .radius = 0.5f, .height = 3, .key = 2, .layer = 1}};
+    world.CreateBody(capsule);
+    BodyDesc compound;  // two spheres at x = 20 and 22, on layers 1 and 2
+    compound.kind = BodyKind::Kinematic;
+    compound.owner = 9;
+    compound.position = {21, 0, 0};
+    compound.shapes = {
+        PhysicsShape{
+            .type = PhysicsShape::Type::Sphere, .radius = 0.5f, .center = {-1, 0, 0}, .key = 3, .layer = 1},
+        PhysicsShape{
+            .type = PhysicsShape::Type::Sphere, .radius = 0.5f, .center = {1, 0, 0}, .key = 4, .layer = 2}};
+    world.CreateBody(compound);
+    BodyDesc zone;
+    zone.isTrigger = true;
+    zone.position = {0, 0, -10};
+    zone.shapes = {
+        PhysicsShape{.type = PhysicsShape::Type::Box, .halfExtents = {1, 1, 1}, .key = 5, .layer = 1}};
+    world.CreateBody(zone);
+    struct Case {
+        const char* name;
+        Vector3 centre;
+        float radius;
+        uint32_t mask;
+        bool triggers;
+        std::vector<uint64_t> keys;
+    };
+    const float corner = std::sqrt(2.0f);
+    std::vector<Case> cases = {
+        {"short of the box corner", {corner + 0.3f, 0, 0}, 0.29f, ~0u, true, {}},
+        {"at the box corner", {corner + 0.3f, 0, 0}, 0.31f, ~0u, true, {1}},
+        {"inside the box", {0.2f, 0.2f, 0}, 0.01f, ~0u, true, {1}},
+        {"beside the capsule core", {0.8f, 0.9f, 10}, 0.29f, ~0u, true, {}},
+        {"touching the capsule side", {0.8f, 0.9f, 10}, 0.31f, ~0u, true, {2}},
+        {"above the capsule cap", {0, 1.8f, 10}, 0.29f, ~0u, true, {}},
+        {"touching the capsule cap", {0, 1.8f, 10}, 0.31f, ~0u, true, {2}},
+        {"both parts", {21, 0, 0}, 0.6f, ~0u, true, {3, 4}},
+        {"one part by layer", {21, 0, 0}, 0.6f, 1u << 2, true, {4}},
+        {"one part by reach", {19.2f, 0, 0}, 0.4f, ~0u, true, {3}},
+        {"the trigger", {0, 0, -10}, 0.5f, ~0u, true, {5}},
+        {"not the trigger", {0, 0, -10}, 0.5f, ~0u, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(world.OverlapSphere(c.centre, c.radius, c.mask, c.triggers), c.keys);
+    }
 }
 
 }  // namespace
