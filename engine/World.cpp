@@ -20,6 +20,10 @@ ObjectId NextId() {
     return g_nextId++;
 }
 
+// The hook of each tick pass, in World::TickPass order; pass i is bit i of Component::ticks_.
+constexpr void (Component::*kTickHooks[])() = {&Component::FixedUpdate, &Component::Update,
+                                               &Component::LateUpdate};
+
 const char* HookName(void (Component::*hook)()) {
     if (hook == &Component::Update) return "Update";
     if (hook == &Component::FixedUpdate) return "FixedUpdate";
@@ -79,6 +83,7 @@ void World::TearDown() {
     pendingLoads_.clear();
     templates_.clear();
     components_.clear();
+    for (auto& list : tickers_) list.clear();
     componentsById_.clear();
     objectsById_.clear();
     // Parents may go before their children: unlink first so no destructor follows a dead pointer.
@@ -109,21 +114,23 @@ void World::Step(double realSeconds) {
     RunStarts();
     FixedSteps();
     RunStarts();
-    RunPass(&Component::Update);
+    RunPass(kUpdatePass);
     invoker_.Run(clock_.time);
     routines_.ResumeFrame(clock_.time, clock_.unscaledTime);
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i]->OnFrame(static_cast<float>(clock_.deltaTime));
-    RunPass(&Component::LateUpdate);
+    RunPass(kLatePass);
     EndOfFrame();
     inFrame_ = false;
 }
 
-void World::RunPass(void (Component::*hook)()) {
+void World::RunPass(TickPass pass) {
     // Components added during the pass wait for the next one; slots only empty at compaction.
-    const std::size_t count = components_.size();
+    const std::vector<Component*>& list = tickers_[pass];
+    const auto hook = kTickHooks[pass];
+    const std::size_t count = list.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = list[i];
         if (!c || !c->started_ || !c->enabled_ || c->destroying_) continue;
         const GameObject& o = *c->owner_;
         if (!o.activeInHierarchy_ || o.destroying_) continue;
@@ -151,7 +158,7 @@ void World::FixedSteps() {
         clock_.accumulator = std::max(0.0, clock_.accumulator - clock_.fixedDeltaTime);
         clock_.fixedTime += clock_.fixedDeltaTime;
         clock_.inFixedStep = true;
-        RunPass(&Component::FixedUpdate);
+        RunPass(kFixedPass);
         for (std::size_t i = 0; i < systems_.size(); ++i)
             systems_[i]->OnFixedStep(static_cast<float>(clock_.fixedDeltaTime));
         routines_.ResumeFixed(clock_.fixedTime);
@@ -219,6 +226,7 @@ void World::RegisterComponent(Component& c) {
     c.id_ = NextId();
     c.slot_ = components_.size();
     components_.push_back(&c);
+    ListTicks(c);
     componentsById_.emplace(c.id_, &c);
     if (c.owner_->template_ || tearingDown_) return;
     if (batchDepth_ > 0) {
@@ -226,6 +234,21 @@ void World::RegisterComponent(Component& c) {
     } else if (c.owner_->activeInHierarchy_) {
         Wake(c);
     }
+}
+
+void World::ListTicks(Component& c) {
+    for (int pass = 0; pass < kTickPasses; ++pass)
+        if (c.ticks_ & (1u << pass)) {
+            c.tickSlot_[pass] = tickers_[pass].size();
+            tickers_[pass].push_back(&c);
+        }
+}
+
+// Off the creation-order list and the tick passes' lists; the slots go at compaction.
+void World::Unlist(Component& c) {
+    components_[c.slot_] = nullptr;
+    for (int pass = 0; pass < kTickPasses; ++pass)
+        if (c.ticks_ & (1u << pass)) tickers_[pass][c.tickSlot_[pass]] = nullptr;
 }
 
 void World::Wake(Component& c) {
@@ -392,7 +415,7 @@ void World::DestroyNow(GameObject& root) {
     for (GameObject* o : done) {
         for (const auto& c : o->components_) {
             componentsById_.erase(c->id_);
-            components_[c->slot_] = nullptr;
+            Unlist(*c);
         }
         objectsById_.erase(o->id_);
         o->transform_.parent_ = nullptr;
@@ -413,7 +436,7 @@ void World::DestroyComponentNow(Component& c) {
     routines_.StopAll(c.id_);
     invoker_.CancelAll(c.id_);
     componentsById_.erase(c.id_);
-    components_[c.slot_] = nullptr;
+    Unlist(c);
     auto& list = c.owner_->components_;
     list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }));
     needsCompaction_ = true;
@@ -435,6 +458,16 @@ void World::Compact() {
             components_[n++] = c;
         }
     components_.resize(n);
+    for (int pass = 0; pass < kTickPasses; ++pass) {
+        std::vector<Component*>& list = tickers_[pass];
+        n = 0;
+        for (Component* c : list)
+            if (c) {
+                c->tickSlot_[pass] = n;
+                list[n++] = c;
+            }
+        list.resize(n);
+    }
 }
 
 void World::SetSceneRecursive(GameObject& object, Scene* scene) {

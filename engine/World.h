@@ -16,6 +16,7 @@
 //   8. end of frame: due delayed destroys, the destruction queue (OnDisable, OnDestroy, children
 //      too, their routines and scheduled calls cancelled), scene unloads, a requested quit
 // Passes walk components in creation order; components created during a pass wait for the next one.
+// Each tick pass keeps its own list of the components whose class overrides its hook.
 #pragma once
 
 #include <cstdint>
@@ -175,7 +176,11 @@ private:
         std::vector<AsyncOperationPtr> ops;
     };
 
-    void RunPass(void (Component::*hook)());
+    // The tick passes, each with the components whose class overrides its hook, in creation order.
+    enum TickPass { kFixedPass, kUpdatePass, kLatePass, kTickPasses };
+    void RunPass(TickPass pass);
+    void ListTicks(Component& component);
+    void Unlist(Component& component);
     void RunStarts();
     void FixedSteps();
     void ActivateLoads();
@@ -208,6 +213,7 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;         // creation order; null slots until compaction
     std::vector<Component*> components_;                       // creation order; null slots until compaction
+    std::vector<Component*> tickers_[kTickPasses];             // null slots until compaction
     std::unordered_map<ObjectId, GameObject*> objectsById_;    // lookups only, never iterated
     std::unordered_map<ObjectId, Component*> componentsById_;  // lookups only, never iterated
     std::vector<ObjectId> pendingStart_;

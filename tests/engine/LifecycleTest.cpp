@@ -236,6 +236,40 @@ TEST_F(LifecycleTest, ComponentsTickInCreationOrderAcrossDestroyAndCompaction) {
                    "o0.LateUpdate", "o2.LateUpdate", "o3.LateUpdate", "o5.LateUpdate", "o6.LateUpdate"}));
 }
 
+// Classes that tick in only some passes: through a base class, privately, or not at all.
+struct LateOnly : Component {
+    void LateUpdate() override { g_log.push_back(gameObject().name + ".LateUpdate"); }
+};
+struct FixedBase : Component {
+    void FixedUpdate() override { g_log.push_back(gameObject().name + ".FixedUpdate"); }
+};
+struct FixedDerived : FixedBase {};
+class PrivateUpdate : public Component {
+    void Update() override { g_log.push_back(gameObject().name + ".Update"); }
+};
+struct Silent : Component {};
+
+TEST_F(LifecycleTest, EachPassReachesEveryOverrideInCreationOrder) {
+    auto& mixed = GameObject::Create("mixed");
+    mixed.AddComponent<Silent>();
+    mixed.AddComponent<LateOnly>();
+    mixed.AddComponent<FixedDerived>();
+    mixed.AddComponent<PrivateUpdate>();
+    auto& probe = GameObject::Create("probe");
+    probe.AddComponent<Probe>();
+    auto& dying = GameObject::Create("dying");
+    dying.AddComponent<LateOnly>();
+    Instantiate(mixed).name = "copy";
+    Destroy(dying);
+    Take();
+    Frame();
+    Take();
+    Frame();
+    EXPECT_EQ(Take(), (Log{"mixed.FixedUpdate", "probe.FixedUpdate", "copy.FixedUpdate",  //
+                           "mixed.Update", "probe.Update", "copy.Update",                 //
+                           "mixed.LateUpdate", "probe.LateUpdate", "copy.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, AwakeCanDestroyASecondSingleton) {
     {
         World inner;
