@@ -201,13 +201,11 @@ void World::EndOfFrame() {
 // --- objects and components ------------------------------------------------------------------------
 
 GameObject* World::FindObject(ObjectId id) const {
-    auto it = objectsById_.find(id);
-    return it == objectsById_.end() ? nullptr : it->second;
+    return objectsById_.find(id);
 }
 
 Component* World::FindComponent(ObjectId id) const {
-    auto it = componentsById_.find(id);
-    return it == componentsById_.end() ? nullptr : it->second;
+    return componentsById_.find(id);
 }
 
 GameObject& World::CreateObject(std::string name, Scene* scene, bool asTemplate) {
@@ -217,7 +215,7 @@ GameObject& World::CreateObject(std::string name, Scene* scene, bool asTemplate)
     object->template_ = asTemplate;
     object->slot_ = objects_.size();
     GameObject& ref = *object;
-    objectsById_.emplace(id, &ref);
+    objectsById_.insert(id, &ref);
     objects_.push_back(std::move(object));
     return ref;
 }
@@ -227,7 +225,7 @@ void World::RegisterComponent(Component& c) {
     c.slot_ = components_.size();
     components_.push_back(&c);
     ListTicks(c);
-    componentsById_.emplace(c.id_, &c);
+    componentsById_.insert(c.id_, &c);
     if (c.owner_->template_ || tearingDown_) return;
     if (batchDepth_ > 0) {
         pendingWake_.push_back(c.id_);

@@ -298,6 +298,38 @@ TEST_F(LifecycleTest, RefsGoStaleAndNeverMatchALaterObject) {
     EXPECT_EQ(t.get(), &b.transform());
 }
 
+TEST_F(LifecycleTest, RefsFindTheirTargetsThroughHeavyChurn) {
+    // Waves of spawns and deaths, as a long match has them: the id lookups must neither lose a
+    // live target nor find a dead one.
+    struct Spawned {
+        Ref<GameObject> object;
+        Ref<Probe> probe;
+        GameObject* address;
+    };
+    std::vector<Spawned> live, dead;
+    for (int wave = 0; wave < 60; ++wave) {
+        for (int i = 0; i < 25; ++i) {
+            auto& o = GameObject::Create("z");
+            live.push_back({o, o.AddComponent<Probe>(), &o});
+        }
+        for (std::size_t i = 0; i < live.size(); i += 2) Destroy(*live[i].address);
+        Frame();
+        std::vector<Spawned> kept;
+        for (std::size_t i = 0; i < live.size(); ++i) (i % 2 ? kept : dead).push_back(live[i]);
+        live = std::move(kept);
+    }
+    for (const Spawned& s : live) {
+        ASSERT_EQ(s.object.get(), s.address);
+        ASSERT_EQ(&s.probe->gameObject(), s.address);
+    }
+    for (const Spawned& s : dead) {
+        ASSERT_EQ(s.object.get(), nullptr);
+        ASSERT_EQ(s.probe.get(), nullptr);
+    }
+    EXPECT_EQ(world.objectCount(), live.size());
+    EXPECT_EQ(world.componentCount(), live.size());
+}
+
 TEST_F(LifecycleTest, FindObjectsOfTypeSkipsInactiveUnlessAskedAndNeverTemplates) {
     auto& a = GameObject::Create("a");
     auto& b = GameObject::Create("b");
