@@ -93,6 +93,7 @@ void World::TearDown() {
             o->transform_.children_.clear();
         }
     objects_.clear();
+    systemLookups_.clear();
     systems_.clear();
 }
 
@@ -194,7 +195,9 @@ void World::EndOfFrame() {
             UnloadNow(next);
         }
     }
-    if (needsCompaction_) Compact();
+    // Passes step over empty slots cheaply; closing them walks everything, so wait until a
+    // quarter of the slots are empty.
+    if (holes_ * 4 > objects_.size() + components_.size()) Compact();
     if (quitRequested_) Quit();
 }
 
@@ -415,13 +418,13 @@ void World::DestroyNow(GameObject& root) {
             componentsById_.erase(c->id_);
             Unlist(*c);
         }
+        holes_ += 1 + o->components_.size();
         objectsById_.erase(o->id_);
         o->transform_.parent_ = nullptr;
         o->transform_.children_.clear();
     }
     // Children first, though no destructor looks at another object.
     for (auto it = done.rbegin(); it != done.rend(); ++it) objects_[(*it)->slot_].reset();
-    needsCompaction_ = true;
 }
 
 void World::DestroyComponentNow(Component& c) {
@@ -437,11 +440,11 @@ void World::DestroyComponentNow(Component& c) {
     Unlist(c);
     auto& list = c.owner_->components_;
     list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }));
-    needsCompaction_ = true;
+    ++holes_;
 }
 
 void World::Compact() {
-    needsCompaction_ = false;
+    holes_ = 0;
     std::size_t n = 0;
     for (auto& o : objects_)
         if (o) {

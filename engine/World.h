@@ -42,6 +42,10 @@
 namespace engine {
 
 namespace detail {
+// One address per system type: the key of World::GetSystem's answers.
+template <class T>
+inline constexpr char kSystemKey = 0;
+
 // Id -> address for the World's lookups: open addressing with linear probing, so a look-up is a
 // multiply and, nearly always, one cache line. Erased slots become tombstones until the next
 // rebuild, which keeps the table at most half full.
@@ -150,8 +154,15 @@ public:
     }
     template <class T>
     T* GetSystem() const {
+        // Systems are only ever appended, so a first match, once found, stays the first match.
+        const void* key = &detail::kSystemKey<T>;
+        for (const auto& [known, system] : systemLookups_)
+            if (known == key) return static_cast<T*>(system);
         for (const auto& s : systems_)
-            if (auto* match = dynamic_cast<T*>(s.get())) return match;
+            if (auto* match = dynamic_cast<T*>(s.get())) {
+                systemLookups_.emplace_back(key, match);
+                return match;
+            }
         return nullptr;
     }
     template <class T>
@@ -284,6 +295,7 @@ private:
     RoutineRunner routines_;
     Invoker invoker_;
     std::vector<std::unique_ptr<System>> systems_;
+    mutable std::vector<std::pair<const void*, void*>> systemLookups_;  // GetSystem's answers by type
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null slots until compaction
     std::vector<Component*> components_;                // creation order; null slots until compaction
@@ -295,7 +307,7 @@ private:
     std::vector<ObjectId> destroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::uint64_t delayedOrder_ = 0;
-    bool needsCompaction_ = false;
+    std::size_t holes_ = 0;  // empty slots in objects_ and components_
     int batchDepth_ = 0;
     bool inFrame_ = false;
     bool tearingDown_ = false;
