@@ -82,13 +82,15 @@ private:
 
     // World values and the inputs they were composed from.
     struct WorldCache {
-        Vector3 localPosition, localScale;
-        Quaternion localRotation;
-        Vector3 position, scale;
-        Quaternion rotation;
+        // What a read checks first, together.
         std::uint64_t stamp = 0;        // bumped at every recomposition; children compare it
         std::uint64_t parentStamp = 0;  // the parent's stamp when this was composed
         bool valid = false;
+        Vector3 localPosition, localScale;
+        Quaternion localRotation;
+        // The world values.
+        Vector3 position, scale;
+        Quaternion rotation;
     };
     // Brings the cache of this transform and its parents up to date with the local fields.
     const WorldCache& Fresh() const;
