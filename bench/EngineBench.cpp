@@ -66,6 +66,40 @@ void BM_InstantiateAndDestroy(benchmark::State& state) {
 }
 BENCHMARK(BM_InstantiateAndDestroy)->Unit(benchmark::kMicrosecond);
 
+// World placement reads of the leaves of four-deep chains (a survivor's body, arm and gun muzzle),
+// a few per leaf as physics and aiming make them; with argument 1 every root turns each frame.
+void BM_TransformReads(benchmark::State& state) {
+    const bool turning = state.range(0) != 0;
+    World world;
+    std::vector<Transform*> roots, leaves;
+    for (int i = 0; i < 200; ++i) {
+        Transform* at = &GameObject::Create("root").transform();
+        roots.push_back(at);
+        at->localPosition = {static_cast<float>(i), 0, 0};
+        for (int depth = 1; depth < 4; ++depth) {
+            Transform& child = GameObject::Create("part").transform();
+            child.SetParent(at, false);
+            child.localPosition = {0, 0.5f, 0.25f};
+            child.localRotation = Quaternion::Euler(0, 15.0f * depth, 0);
+            at = &child;
+        }
+        leaves.push_back(at);
+    }
+    float turn = 0;
+    for (auto _ : state) {
+        turn += 1.0f;
+        if (turning)
+            for (Transform* r : roots) r->localRotation = Quaternion::Euler(0, turn, 0);
+        for (int read = 0; read < 3; ++read)
+            for (Transform* leaf : leaves) {
+                benchmark::DoNotOptimize(leaf->position());
+                benchmark::DoNotOptimize(leaf->rotation());
+                benchmark::DoNotOptimize(leaf->lossyScale());
+            }
+    }
+}
+BENCHMARK(BM_TransformReads)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_RefGet(benchmark::State& state) {
     World world;
     std::vector<Ref<Drifter>> refs;

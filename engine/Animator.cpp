@@ -133,8 +133,8 @@ std::vector<AnimatorControllerParameter> Animator::parameters() const {
 void Animator::Enter(const AnimatorState* state, std::string name, float normalizedTime) {
     stateDef_ = state;
     state_ = std::move(name);
-    float length = state && controller_ ? controller_->StateLength(*state) : 1.0f;
-    stateTime_ = normalizedTime * length;
+    stateLength_ = state && controller_ ? controller_->StateLength(*state) : 1.0f;
+    stateTime_ = normalizedTime * stateLength_;
 }
 
 void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
@@ -181,6 +181,8 @@ std::vector<AnimatorClipInfo> Animator::GetNextAnimatorClipInfo(int) const {
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
     controller_ = std::move(c);
+    resolved_.list.clear();
+    resolved_.built = false;
     parameters_.clear();
     warned_.clear();
     stateDef_ = nullptr;
@@ -200,10 +202,23 @@ std::optional<AnimatorRecordEntry> Animator::LastRecord(std::string_view name) c
     return std::nullopt;
 }
 
-bool Animator::Holds(const AnimatorCondition& c) const {
-    auto it = parameters_.find(c.parameter);
-    if (it == parameters_.end()) return false;
-    const Parameter& p = it->second;
+void Animator::Resolve() {
+    // With a controller the parameter set is fixed, so these pointers hold until the next one.
+    resolved_.list.clear();
+    for (const AnimatorStateTransition& t : controller_->transitions) {
+        ResolvedTransition& r = resolved_.list.emplace_back();
+        for (const AnimatorCondition& c : t.conditions) {
+            auto it = parameters_.find(c.parameter);
+            r.parameters.push_back(it == parameters_.end() ? nullptr : &it->second);
+        }
+        r.to = controller_->FindState(t.to);
+    }
+    resolved_.built = true;
+}
+
+bool Animator::Holds(const AnimatorCondition& c, const Parameter* parameter) {
+    if (!parameter) return false;
+    const Parameter& p = *parameter;
     float value = p.type == Type::Int ? static_cast<float>(p.i) : p.f;
     switch (c.mode) {
         case AnimatorConditionMode::If:
@@ -228,26 +243,27 @@ void Animator::Awake() {
 
 void Animator::Update() {
     if (!controller_ || !stateDef_) return;
+    if (!resolved_.built) Resolve();
     stateTime_ += Time::deltaTime() * speed * stateDef_->speed;
-    float length = controller_->StateLength(*stateDef_);
-    float normalized = length > 0 ? stateTime_ / length : 1.0f;
+    float normalized = stateLength_ > 0 ? stateTime_ / stateLength_ : 1.0f;
     // Transitions from any state go first, then those of the current state, each in listed order.
+    const auto& transitions = controller_->transitions;
     for (int pass = 0; pass < 2; ++pass) {
-        for (const AnimatorStateTransition& t : controller_->transitions) {
+        for (std::size_t i = 0; i < transitions.size(); ++i) {
+            const AnimatorStateTransition& t = transitions[i];
+            const ResolvedTransition& r = resolved_.list[i];
             bool fromAny = t.from.empty();
             if (fromAny != (pass == 0)) continue;
             if (!fromAny && t.from != state_) continue;
             if (fromAny && !t.canTransitionToSelf && t.to == state_) continue;
             if (t.exitTime && normalized < *t.exitTime) continue;
             bool holds = true;
-            for (const AnimatorCondition& c : t.conditions) holds = holds && Holds(c);
+            for (std::size_t k = 0; holds && k < t.conditions.size(); ++k)
+                holds = Holds(t.conditions[k], r.parameters[k]);
             if (!holds) continue;
-            for (const AnimatorCondition& c : t.conditions) {
-                auto it = parameters_.find(c.parameter);
-                if (it != parameters_.end() && it->second.type == Type::Trigger) it->second.b = false;
-            }
-            const AnimatorState* next = controller_->FindState(t.to);
-            Enter(next, next->name, 0.0f);
+            for (Parameter* p : r.parameters)
+                if (p && p->type == Type::Trigger) p->b = false;
+            Enter(r.to, r.to->name, 0.0f);
             return;
         }
     }

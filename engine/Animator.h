@@ -107,10 +107,25 @@ private:
         bool b = false;  // bools and triggers
     };
 
+    // The controller's transitions with their parameters and target looked up once. A copy of the
+    // animator starts without them: they point into the parameters of the one that built them.
+    struct ResolvedTransition {
+        std::vector<Parameter*> parameters;  // per condition; null where the parameter is missing
+        const AnimatorState* to = nullptr;
+    };
+    struct ResolvedTransitions {
+        std::vector<ResolvedTransition> list;
+        bool built = false;
+        ResolvedTransitions() = default;
+        ResolvedTransitions(const ResolvedTransitions&) {}
+        ResolvedTransitions& operator=(const ResolvedTransitions&) = delete;
+    };
+
     Parameter* Find(std::string_view name, AnimatorControllerParameterType type, bool creating);
+    void Resolve();
     void Record(AnimatorRecordKind kind, std::string_view name, float value);
     void WarnOnce(std::string_view name, std::string_view what);
-    bool Holds(const AnimatorCondition& condition) const;
+    static bool Holds(const AnimatorCondition& condition, const Parameter* parameter);
     void Enter(const AnimatorState* state, std::string name, float normalizedTime);
 
     std::shared_ptr<const AnimatorController> controller_;
@@ -118,6 +133,8 @@ private:
     std::string state_;
     const AnimatorState* stateDef_ = nullptr;  // in controller_, which this animator keeps alive
     float stateTime_ = 0;                      // seconds in the current state
+    float stateLength_ = 1.0f;                 // seconds per loop of the current state
+    ResolvedTransitions resolved_;
     std::deque<AnimatorRecordEntry> record_;
     std::set<std::string, std::less<>> warned_;
 };

@@ -10,10 +10,6 @@ namespace detail {
 std::string Demangle(const char* name);
 }
 
-Transform& Component::transform() const {
-    return owner_->transform();
-}
-
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

@@ -12,6 +12,9 @@
 //   OnApplicationPause(paused), OnApplicationQuit(): platform notifications.
 //   OnTriggerEnter/Stay/Exit(Collider&), OnCollisionEnter(const Collision&): physics contacts.
 // Hooks are only called on components that have been woken; a disabled component gets no ticks.
+// The World's FixedUpdate, Update and LateUpdate passes visit only classes that override the hook
+// (learned when the component is made); Component's own hooks are empty, so an override never needs
+// to call them.
 //
 // Singletons keep `static inline T* instance`: set it in Awake (a second copy sees it taken and
 // destroys its object) and clear it in OnDestroy when it is this one.
@@ -20,10 +23,12 @@
 // object stops its routines (not its scheduled calls); disabling the component stops neither.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -117,7 +122,7 @@ public:
 protected:
     Component() = default;
     // Clones copy the settings of a component, never its identity or lifecycle state.
-    Component(const Component& other) : enabled_(other.enabled_) {}
+    Component(const Component& other) : ticks_(other.ticks_), enabled_(other.enabled_) {}
     Component& operator=(const Component&) = delete;
 
 private:
@@ -125,6 +130,8 @@ private:
     friend class GameObject;
     friend class ComponentRegistry;
     using Cloner = std::unique_ptr<Component> (*)(const Component&);
+    // Which tick passes visit this component (bit i: the World's pass i); all until its class is known.
+    enum TickBits : std::uint8_t { kTicksFixed = 1, kTicksUpdate = 2, kTicksLate = 4, kTicksAll = 7 };
 
     template <class C>
     std::function<void()> Bind(void (C::*method)()) {
@@ -138,7 +145,9 @@ private:
     ObjectId id_ = 0;
     Cloner cloner_ = nullptr;  // copies the concrete class; null when it cannot be copied
     std::type_index type_{typeid(Component)};
-    std::size_t slot_ = 0;  // index in the World's creation-order list
+    std::size_t slot_ = 0;                 // index in the World's creation-order list
+    std::size_t tickSlot_[3] = {0, 0, 0};  // index in each tick pass's list it is on (see ticks_)
+    std::uint8_t ticks_ = kTicksAll;
     bool enabled_ = true;
     bool awoken_ = false;      // Awake has run
     bool onEnabled_ = false;   // OnEnable ran and OnDisable has not since
@@ -169,7 +178,8 @@ public:
     static const Entry* Find(std::string_view name);
     static const Entry* Find(std::type_index type);
 
-    // Gives a freshly made component of class T its copy function for template cloning.
+    // Gives a freshly made component of class T its copy function for template cloning, its type
+    // name and the tick passes it takes part in.
     template <class T>
     static void SetCloner(T& component) {
         if constexpr (std::is_copy_constructible_v<T>) {
@@ -180,10 +190,30 @@ public:
             };
         }
         component.type_ = std::type_index(typeid(T));
+        component.ticks_ = TicksOf<T>();
     }
 
 private:
     static bool Add(Entry entry);
+
+    // A hook T inherits from Component is empty and its pass can skip T. A hook that cannot be
+    // named from here (declared private or protected) counts as overridden.
+    template <class T>
+    static constexpr std::uint8_t TicksOf() {
+        using Hook = void (Component::*)();
+        constexpr bool inheritsFixed = requires {
+            requires std::is_same_v<decltype(&T::FixedUpdate), Hook>;
+        };
+        constexpr bool inheritsUpdate = requires {
+            requires std::is_same_v<decltype(&T::Update), Hook>;
+        };
+        constexpr bool inheritsLate = requires {
+            requires std::is_same_v<decltype(&T::LateUpdate), Hook>;
+        };
+        return static_cast<std::uint8_t>((inheritsFixed ? 0 : Component::kTicksFixed) |
+                                         (inheritsUpdate ? 0 : Component::kTicksUpdate) |
+                                         (inheritsLate ? 0 : Component::kTicksLate));
+    }
 };
 
 }  // namespace engine

@@ -167,6 +167,10 @@ T* GameObject::GetComponentInParent() const {
     return nullptr;
 }
 
+inline Transform& Component::transform() const {
+    return owner_->transform();
+}
+
 template <class T>
 T* Component::GetComponent() const {
     return owner_->GetComponent<T>();

@@ -1,6 +1,8 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -13,7 +15,44 @@ Vector3 SafeInverse(Vector3 s) {
     auto inv = [](float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; };
     return {inv(s.x), inv(s.y), inv(s.z)};
 }
+
+// Bit equality: NaN matches itself and -0 differs from 0, so a kept value is exactly what
+// composing again would give.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 }  // namespace
+
+const Transform::WorldCache& Transform::Fresh() const {
+    const WorldCache* up = parent_ ? &parent_->Fresh() : nullptr;
+    WorldCache& c = cache_;
+    if (c.valid && SameBits(c.localPosition, localPosition) && SameBits(c.localRotation, localRotation) &&
+        SameBits(c.localScale, localScale) && (!up || c.parentStamp == up->stamp))
+        return c;
+    c.localPosition = localPosition;
+    c.localRotation = localRotation;
+    c.localScale = localScale;
+    if (up) {
+        c.rotation = (up->rotation * localRotation).normalized();
+        c.scale = Vector3::Scale(up->scale, localScale);
+        c.position = parent_->TransformPoint(localPosition);
+        c.parentStamp = up->stamp;
+    } else {
+        c.rotation = localRotation;
+        c.scale = localScale;
+        c.position = localPosition;
+    }
+    ++c.stamp;
+    c.valid = true;
+    return c;
+}
+
+void Transform::SetParentLink(Transform* parent) {
+    parent_ = parent;
+    cache_.valid = false;
+}
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
     Vector3 p = localPosition + localRotation * Vector3::Scale(localScale, local);
@@ -32,7 +71,7 @@ Vector3 Transform::TransformVector(Vector3 local) const {
 }
 
 Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+    return parent_ ? Fresh().position : localPosition;
 }
 
 void Transform::SetPosition(Vector3 world) {
@@ -40,7 +79,7 @@ void Transform::SetPosition(Vector3 world) {
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? (parent_->rotation() * localRotation).normalized() : localRotation;
+    return parent_ ? Fresh().rotation : localRotation;
 }
 
 void Transform::SetRotation(Quaternion world) {
@@ -54,7 +93,7 @@ void Transform::SetPositionAndRotation(Vector3 world, Quaternion rot) {
 }
 
 Vector3 Transform::lossyScale() const {
-    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale) : localScale;
+    return parent_ ? Fresh().scale : localScale;
 }
 
 void Transform::LookAt(Vector3 target, Vector3 worldUp) {
@@ -80,7 +119,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         auto& siblings = parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     }
-    parent_ = parent;
+    SetParentLink(parent);
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         SetPosition(worldPos);

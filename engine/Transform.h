@@ -1,8 +1,13 @@
 // Transform: where a game object is, and its place in the hierarchy. Every GameObject owns exactly
-// one. Local values are stored; world values are composed through the parents on demand (the usual
+// one. Local values are stored; world values are composed through the parents (the usual
 // translate-rotate-scale chain), so moving a parent moves its children at once.
+//
+// World position, rotation and scale are kept between reads. The local fields are written freely,
+// so a read checks them (and its parents') against the values the kept ones were made from and
+// recomposes only what changed: the same arithmetic as composing from scratch, bit for bit.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -75,9 +80,26 @@ private:
     friend class World;
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
+    // World values and the inputs they were composed from.
+    struct WorldCache {
+        // What a read checks first, together.
+        std::uint64_t stamp = 0;        // bumped at every recomposition; children compare it
+        std::uint64_t parentStamp = 0;  // the parent's stamp when this was composed
+        bool valid = false;
+        Vector3 localPosition, localScale;
+        Quaternion localRotation;
+        // The world values.
+        Vector3 position, scale;
+        Quaternion rotation;
+    };
+    // Brings the cache of this transform and its parents up to date with the local fields.
+    const WorldCache& Fresh() const;
+    void SetParentLink(Transform* parent);
+
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable WorldCache cache_;
 };
 
 }  // namespace engine

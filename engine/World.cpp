@@ -20,6 +20,10 @@ ObjectId NextId() {
     return g_nextId++;
 }
 
+// The hook of each tick pass, in World::TickPass order; pass i is bit i of Component::ticks_.
+constexpr void (Component::*kTickHooks[])() = {&Component::FixedUpdate, &Component::Update,
+                                               &Component::LateUpdate};
+
 const char* HookName(void (Component::*hook)()) {
     if (hook == &Component::Update) return "Update";
     if (hook == &Component::FixedUpdate) return "FixedUpdate";
@@ -79,6 +83,7 @@ void World::TearDown() {
     pendingLoads_.clear();
     templates_.clear();
     components_.clear();
+    for (auto& list : tickers_) list.clear();
     componentsById_.clear();
     objectsById_.clear();
     // Parents may go before their children: unlink first so no destructor follows a dead pointer.
@@ -88,6 +93,7 @@ void World::TearDown() {
             o->transform_.children_.clear();
         }
     objects_.clear();
+    systemLookups_.clear();
     systems_.clear();
 }
 
@@ -109,21 +115,23 @@ void World::Step(double realSeconds) {
     RunStarts();
     FixedSteps();
     RunStarts();
-    RunPass(&Component::Update);
+    RunPass(kUpdatePass);
     invoker_.Run(clock_.time);
     routines_.ResumeFrame(clock_.time, clock_.unscaledTime);
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i]->OnFrame(static_cast<float>(clock_.deltaTime));
-    RunPass(&Component::LateUpdate);
+    RunPass(kLatePass);
     EndOfFrame();
     inFrame_ = false;
 }
 
-void World::RunPass(void (Component::*hook)()) {
+void World::RunPass(TickPass pass) {
     // Components added during the pass wait for the next one; slots only empty at compaction.
-    const std::size_t count = components_.size();
+    const std::vector<Component*>& list = tickers_[pass];
+    const auto hook = kTickHooks[pass];
+    const std::size_t count = list.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = list[i];
         if (!c || !c->started_ || !c->enabled_ || c->destroying_) continue;
         const GameObject& o = *c->owner_;
         if (!o.activeInHierarchy_ || o.destroying_) continue;
@@ -151,7 +159,7 @@ void World::FixedSteps() {
         clock_.accumulator = std::max(0.0, clock_.accumulator - clock_.fixedDeltaTime);
         clock_.fixedTime += clock_.fixedDeltaTime;
         clock_.inFixedStep = true;
-        RunPass(&Component::FixedUpdate);
+        RunPass(kFixedPass);
         for (std::size_t i = 0; i < systems_.size(); ++i)
             systems_[i]->OnFixedStep(static_cast<float>(clock_.fixedDeltaTime));
         routines_.ResumeFixed(clock_.fixedTime);
@@ -187,20 +195,20 @@ void World::EndOfFrame() {
             UnloadNow(next);
         }
     }
-    if (needsCompaction_) Compact();
+    // Passes step over empty slots cheaply; closing them walks everything, so wait until a
+    // quarter of the slots are empty.
+    if (holes_ * 4 > objects_.size() + components_.size()) Compact();
     if (quitRequested_) Quit();
 }
 
 // --- objects and components ------------------------------------------------------------------------
 
 GameObject* World::FindObject(ObjectId id) const {
-    auto it = objectsById_.find(id);
-    return it == objectsById_.end() ? nullptr : it->second;
+    return objectsById_.find(id);
 }
 
 Component* World::FindComponent(ObjectId id) const {
-    auto it = componentsById_.find(id);
-    return it == componentsById_.end() ? nullptr : it->second;
+    return componentsById_.find(id);
 }
 
 GameObject& World::CreateObject(std::string name, Scene* scene, bool asTemplate) {
@@ -210,7 +218,7 @@ GameObject& World::CreateObject(std::string name, Scene* scene, bool asTemplate)
     object->template_ = asTemplate;
     object->slot_ = objects_.size();
     GameObject& ref = *object;
-    objectsById_.emplace(id, &ref);
+    objectsById_.insert(id, &ref);
     objects_.push_back(std::move(object));
     return ref;
 }
@@ -219,13 +227,29 @@ void World::RegisterComponent(Component& c) {
     c.id_ = NextId();
     c.slot_ = components_.size();
     components_.push_back(&c);
-    componentsById_.emplace(c.id_, &c);
+    ListTicks(c);
+    componentsById_.insert(c.id_, &c);
     if (c.owner_->template_ || tearingDown_) return;
     if (batchDepth_ > 0) {
         pendingWake_.push_back(c.id_);
     } else if (c.owner_->activeInHierarchy_) {
         Wake(c);
     }
+}
+
+void World::ListTicks(Component& c) {
+    for (int pass = 0; pass < kTickPasses; ++pass)
+        if (c.ticks_ & (1u << pass)) {
+            c.tickSlot_[pass] = tickers_[pass].size();
+            tickers_[pass].push_back(&c);
+        }
+}
+
+// Off the creation-order list and the tick passes' lists; the slots go at compaction.
+void World::Unlist(Component& c) {
+    components_[c.slot_] = nullptr;
+    for (int pass = 0; pass < kTickPasses; ++pass)
+        if (c.ticks_ & (1u << pass)) tickers_[pass][c.tickSlot_[pass]] = nullptr;
 }
 
 void World::Wake(Component& c) {
@@ -392,15 +416,15 @@ void World::DestroyNow(GameObject& root) {
     for (GameObject* o : done) {
         for (const auto& c : o->components_) {
             componentsById_.erase(c->id_);
-            components_[c->slot_] = nullptr;
+            Unlist(*c);
         }
+        holes_ += 1 + o->components_.size();
         objectsById_.erase(o->id_);
         o->transform_.parent_ = nullptr;
         o->transform_.children_.clear();
     }
     // Children first, though no destructor looks at another object.
     for (auto it = done.rbegin(); it != done.rend(); ++it) objects_[(*it)->slot_].reset();
-    needsCompaction_ = true;
 }
 
 void World::DestroyComponentNow(Component& c) {
@@ -413,14 +437,14 @@ void World::DestroyComponentNow(Component& c) {
     routines_.StopAll(c.id_);
     invoker_.CancelAll(c.id_);
     componentsById_.erase(c.id_);
-    components_[c.slot_] = nullptr;
+    Unlist(c);
     auto& list = c.owner_->components_;
     list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }));
-    needsCompaction_ = true;
+    ++holes_;
 }
 
 void World::Compact() {
-    needsCompaction_ = false;
+    holes_ = 0;
     std::size_t n = 0;
     for (auto& o : objects_)
         if (o) {
@@ -435,6 +459,16 @@ void World::Compact() {
             components_[n++] = c;
         }
     components_.resize(n);
+    for (int pass = 0; pass < kTickPasses; ++pass) {
+        std::vector<Component*>& list = tickers_[pass];
+        n = 0;
+        for (Component* c : list)
+            if (c) {
+                c->tickSlot_[pass] = n;
+                list[n++] = c;
+            }
+        list.resize(n);
+    }
 }
 
 void World::SetSceneRecursive(GameObject& object, Scene* scene) {

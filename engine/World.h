@@ -16,6 +16,7 @@
 //   8. end of frame: due delayed destroys, the destruction queue (OnDisable, OnDestroy, children
 //      too, their routines and scheduled calls cancelled), scene unloads, a requested quit
 // Passes walk components in creation order; components created during a pass wait for the next one.
+// Each tick pass keeps its own list of the components whose class overrides its hook.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -38,6 +40,83 @@
 #include "engine/System.h"
 
 namespace engine {
+
+namespace detail {
+// One address per system type: the key of World::GetSystem's answers.
+template <class T>
+inline constexpr char kSystemKey = 0;
+
+// Id -> address for the World's lookups: open addressing with linear probing, so a look-up is a
+// multiply and, nearly always, one cache line. Erased slots become tombstones until the next
+// rebuild, which keeps the table at most half full.
+template <class T>
+class IdIndex {
+public:
+    T* find(ObjectId id) const {
+        if (slots_.empty()) return nullptr;
+        for (std::size_t i = Home(id);; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.id == id) return s.target;
+            if (s.id == kEmpty) return nullptr;
+        }
+    }
+    void insert(ObjectId id, T* target) {
+        if ((used_ + 1) * 2 > slots_.size()) Rebuild();
+        std::size_t i = Home(id);
+        while (slots_[i].id != kEmpty) i = (i + 1) & mask_;
+        slots_[i] = {id, target};
+        ++count_;
+        ++used_;
+    }
+    void erase(ObjectId id) {
+        if (slots_.empty()) return;
+        for (std::size_t i = Home(id);; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.id == kEmpty) return;
+            if (s.id == id) {
+                s = {kTombstone, nullptr};
+                --count_;
+                return;
+            }
+        }
+    }
+    void clear() {
+        slots_.clear();
+        count_ = used_ = 0;
+        mask_ = 0;
+    }
+    std::size_t size() const { return count_; }
+
+private:
+    static constexpr ObjectId kEmpty = 0;  // never an id
+    static constexpr ObjectId kTombstone = ~ObjectId{0};
+    struct Slot {
+        ObjectId id = kEmpty;
+        T* target = nullptr;
+    };
+    std::size_t Home(ObjectId id) const {
+        return static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+    }
+    void Rebuild() {
+        std::size_t capacity = 16;
+        while (capacity < (count_ + 1) * 4) capacity *= 2;
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(capacity));
+        mask_ = capacity - 1;
+        used_ = count_;
+        for (const Slot& s : old)
+            if (s.id != kEmpty && s.id != kTombstone) {
+                std::size_t i = Home(s.id);
+                while (slots_[i].id != kEmpty) i = (i + 1) & mask_;
+                slots_[i] = s;
+            }
+    }
+
+    std::vector<Slot> slots_;  // a power of two in size
+    std::size_t mask_ = 0;
+    std::size_t count_ = 0;  // live entries
+    std::size_t used_ = 0;   // live entries and tombstones
+};
+}  // namespace detail
 
 struct WorldOptions {
     std::uint64_t seed = 0;   // seeds Random
@@ -75,8 +154,15 @@ public:
     }
     template <class T>
     T* GetSystem() const {
+        // Systems are only ever appended, so a first match, once found, stays the first match.
+        const void* key = &detail::kSystemKey<T>;
+        for (const auto& [known, system] : systemLookups_)
+            if (known == key) return static_cast<T*>(system);
         for (const auto& s : systems_)
-            if (auto* match = dynamic_cast<T*>(s.get())) return match;
+            if (auto* match = dynamic_cast<T*>(s.get())) {
+                systemLookups_.emplace_back(key, match);
+                return match;
+            }
         return nullptr;
     }
     template <class T>
@@ -175,7 +261,11 @@ private:
         std::vector<AsyncOperationPtr> ops;
     };
 
-    void RunPass(void (Component::*hook)());
+    // The tick passes, each with the components whose class overrides its hook, in creation order.
+    enum TickPass { kFixedPass, kUpdatePass, kLatePass, kTickPasses };
+    void RunPass(TickPass pass);
+    void ListTicks(Component& component);
+    void Unlist(Component& component);
     void RunStarts();
     void FixedSteps();
     void ActivateLoads();
@@ -205,17 +295,19 @@ private:
     RoutineRunner routines_;
     Invoker invoker_;
     std::vector<std::unique_ptr<System>> systems_;
+    mutable std::vector<std::pair<const void*, void*>> systemLookups_;  // GetSystem's answers by type
 
-    std::vector<std::unique_ptr<GameObject>> objects_;         // creation order; null slots until compaction
-    std::vector<Component*> components_;                       // creation order; null slots until compaction
-    std::unordered_map<ObjectId, GameObject*> objectsById_;    // lookups only, never iterated
-    std::unordered_map<ObjectId, Component*> componentsById_;  // lookups only, never iterated
+    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null slots until compaction
+    std::vector<Component*> components_;                // creation order; null slots until compaction
+    std::vector<Component*> tickers_[kTickPasses];      // null slots until compaction
+    detail::IdIndex<GameObject> objectsById_;           // lookups only, never iterated
+    detail::IdIndex<Component> componentsById_;         // lookups only, never iterated
     std::vector<ObjectId> pendingStart_;
     std::vector<ObjectId> pendingWake_;  // components created inside a batch
     std::vector<ObjectId> destroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::uint64_t delayedOrder_ = 0;
-    bool needsCompaction_ = false;
+    std::size_t holes_ = 0;  // empty slots in objects_ and components_
     int batchDepth_ = 0;
     bool inFrame_ = false;
     bool tearingDown_ = false;

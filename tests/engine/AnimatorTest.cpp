@@ -3,6 +3,7 @@
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Object.h"
 #include "engine/World.h"
 
 using namespace engine;
@@ -78,6 +79,21 @@ TEST_F(AnimatorTest, TransitionsConsumeTriggersAndExitAfterTheirClip) {
 
     animator.Play("Idle");
     EXPECT_TRUE(animator.GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+}
+
+TEST_F(AnimatorTest, ACopyTransitionsOnItsOwnParameters) {
+    Animator& original = Make(ZombieController());
+    world.Step(kFrame);  // the original has ticked before it is copied
+    auto& copy = *Instantiate(original.gameObject()).GetComponent<Animator>();
+    copy.SetTrigger("Attack");
+    world.Step(kFrame);
+    EXPECT_TRUE(copy.GetCurrentAnimatorStateInfo(0).IsName("Attack"));
+    EXPECT_FALSE(copy.GetBool("Attack"));
+    EXPECT_TRUE(original.GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+    original.SetFloat("Speed", 1);
+    world.Step(kFrame);
+    EXPECT_TRUE(original.GetCurrentAnimatorStateInfo(0).IsName("Running"));
+    EXPECT_TRUE(copy.GetCurrentAnimatorStateInfo(0).IsName("Attack"));
 }
 
 TEST_F(AnimatorTest, ParametersOutsideTheControllerWarnOnceAndChangeNothing) {

@@ -236,6 +236,40 @@ TEST_F(LifecycleTest, ComponentsTickInCreationOrderAcrossDestroyAndCompaction) {
                    "o0.LateUpdate", "o2.LateUpdate", "o3.LateUpdate", "o5.LateUpdate", "o6.LateUpdate"}));
 }
 
+// Classes that tick in only some passes: through a base class, privately, or not at all.
+struct LateOnly : Component {
+    void LateUpdate() override { g_log.push_back(gameObject().name + ".LateUpdate"); }
+};
+struct FixedBase : Component {
+    void FixedUpdate() override { g_log.push_back(gameObject().name + ".FixedUpdate"); }
+};
+struct FixedDerived : FixedBase {};
+class PrivateUpdate : public Component {
+    void Update() override { g_log.push_back(gameObject().name + ".Update"); }
+};
+struct Silent : Component {};
+
+TEST_F(LifecycleTest, EachPassReachesEveryOverrideInCreationOrder) {
+    auto& mixed = GameObject::Create("mixed");
+    mixed.AddComponent<Silent>();
+    mixed.AddComponent<LateOnly>();
+    mixed.AddComponent<FixedDerived>();
+    mixed.AddComponent<PrivateUpdate>();
+    auto& probe = GameObject::Create("probe");
+    probe.AddComponent<Probe>();
+    auto& dying = GameObject::Create("dying");
+    dying.AddComponent<LateOnly>();
+    Instantiate(mixed).name = "copy";
+    Destroy(dying);
+    Take();
+    Frame();
+    Take();
+    Frame();
+    EXPECT_EQ(Take(), (Log{"mixed.FixedUpdate", "probe.FixedUpdate", "copy.FixedUpdate",  //
+                           "mixed.Update", "probe.Update", "copy.Update",                 //
+                           "mixed.LateUpdate", "probe.LateUpdate", "copy.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, AwakeCanDestroyASecondSingleton) {
     {
         World inner;
@@ -262,6 +296,38 @@ TEST_F(LifecycleTest, RefsGoStaleAndNeverMatchALaterObject) {
     EXPECT_NE(ref.id(), b.id());
     Ref<Transform> t = b.transform();
     EXPECT_EQ(t.get(), &b.transform());
+}
+
+TEST_F(LifecycleTest, RefsFindTheirTargetsThroughHeavyChurn) {
+    // Waves of spawns and deaths, as a long match has them: the id lookups must neither lose a
+    // live target nor find a dead one.
+    struct Spawned {
+        Ref<GameObject> object;
+        Ref<Probe> probe;
+        GameObject* address;
+    };
+    std::vector<Spawned> live, dead;
+    for (int wave = 0; wave < 60; ++wave) {
+        for (int i = 0; i < 25; ++i) {
+            auto& o = GameObject::Create("z");
+            live.push_back({o, o.AddComponent<Probe>(), &o});
+        }
+        for (std::size_t i = 0; i < live.size(); i += 2) Destroy(*live[i].address);
+        Frame();
+        std::vector<Spawned> kept;
+        for (std::size_t i = 0; i < live.size(); ++i) (i % 2 ? kept : dead).push_back(live[i]);
+        live = std::move(kept);
+    }
+    for (const Spawned& s : live) {
+        ASSERT_EQ(s.object.get(), s.address);
+        ASSERT_EQ(&s.probe->gameObject(), s.address);
+    }
+    for (const Spawned& s : dead) {
+        ASSERT_EQ(s.object.get(), nullptr);
+        ASSERT_EQ(s.probe.get(), nullptr);
+    }
+    EXPECT_EQ(world.objectCount(), live.size());
+    EXPECT_EQ(world.componentCount(), live.size());
 }
 
 TEST_F(LifecycleTest, FindObjectsOfTypeSkipsInactiveUnlessAskedAndNeverTemplates) {

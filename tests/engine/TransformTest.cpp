@@ -1,6 +1,10 @@
 // World placement through parents, re-parenting, and conversions between local and world space.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <string>
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -34,6 +38,57 @@ TEST_F(TransformTest, ChildFollowsParentTranslationRotationAndScale) {
     ExpectNear(child.transform().lossyScale(), {2, 2, 2});
     p.localPosition = {0, 5, 0};
     ExpectNear(child.transform().position(), {2, 5, 0});
+}
+
+// World values composed from scratch, the way the chain defines them.
+struct Composed {
+    Vector3 position, scale;
+    Quaternion rotation;
+};
+Composed Compose(const Transform& t) {
+    if (!t.parent()) return {t.localPosition, t.localScale, t.localRotation};
+    Composed up = Compose(*t.parent());
+    return {t.parent()->TransformPoint(t.localPosition), Vector3::Scale(up.scale, t.localScale),
+            (up.rotation * t.localRotation).normalized()};
+}
+
+TEST_F(TransformTest, KeptWorldValuesFollowEveryLocalWriteAndReparent) {
+    auto& leaf = GameObject::Create("leaf");
+    Transform& p = parent.transform();
+    Transform& c = child.transform();
+    Transform& l = leaf.transform();
+    c.SetParent(&p, false);
+    l.SetParent(&c, false);
+    p.localPosition = {1, 2, 3};
+    c.localRotation = Quaternion::Euler(10, 20, 30);
+    l.localPosition = {0, 0, 2};
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] { p.localPosition.x = 7; },
+        [&] { p.localRotation = Quaternion::Euler(0, 45, 0); },
+        [&] { c.localScale.y = 3; },
+        [&] { l.localRotation = Quaternion::Euler(5, 0, 0); },
+        [&] {
+            p.localScale = {-0.0f, 1, 1};
+        },
+        [&] { l.SetParent(&p, false); },
+        [&] { c.SetParent(nullptr); },
+        [&] { l.SetParent(&c, true); },
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        for (const Transform* t : {&p, &c, &l}) {
+            SCOPED_TRACE("change " + std::to_string(i) + ", " + t->gameObject().name);
+            const Composed want = Compose(*t);
+            const Vector3 position = t->position(), scale = t->lossyScale();
+            const Quaternion rotation = t->rotation();
+            // Exact: a kept value must be the one composing again gives, bit for bit.
+            auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+            EXPECT_TRUE(same(want.position, position));
+            EXPECT_TRUE(same(want.scale, scale));
+            EXPECT_TRUE(same(want.rotation, rotation));
+        }
+    }
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldPlacementOrLocalValues) {
