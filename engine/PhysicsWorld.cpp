@@ -324,10 +324,6 @@ struct PhysicsWorld::Impl {
         broadphase.m_prediction = 1.0f;
         broadphase.m_deferedcollide = false;
         world.getSimulationIslandManager()->setSplitIslands(false);
-        // A contact keeps the friction directions it was given when it began rather than having
-        // them worked out again every step: most contacts are zombies leaning on a survivor for
-        // many steps, and the directions barely turn meanwhile.
-        world.getSolverInfo().m_solverMode |= SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
     }
 
     ~Impl() {
