@@ -254,9 +254,24 @@ PhysicsSystem::Placement::Change PhysicsSystem::Placement::Update(const Transfor
         links[count++] = {at, at->localPosition, at->localScale, at->localRotation,
                           at->gameObject().components().size()};
     }
-    position = t.position();
-    rotation = t.rotation();
-    scale = t.lossyScale();
+    if (count == 0) {  // too deep to keep: the transform composes it
+        position = t.position();
+        rotation = t.rotation();
+        scale = t.lossyScale();
+        return change;
+    }
+    // The world pose from the links just read, in the transform's own order of operations, so
+    // the result is the one position(), rotation() and lossyScale() give, without their walks.
+    const Link& root = links[count - 1];
+    position = links[0].position;
+    for (uint8_t i = 1; i < count; ++i)
+        position = links[i].position + links[i].rotation * Vector3::Scale(links[i].scale, position);
+    rotation = root.rotation;
+    scale = root.scale;
+    for (int i = count - 2; i >= 0; --i) {
+        rotation = (rotation * links[i].rotation).normalized();
+        scale = Vector3::Scale(scale, links[i].scale);
+    }
     return change;
 }
 
@@ -313,7 +328,6 @@ bool PhysicsSystem::Describe(ColliderRec& rec, Rigidbody* rider, BodyDesc& out) 
 
 bool PhysicsSystem::Describe(RigidRec& rec, std::span<ColliderRec* const> parts, BodyDesc& out) {
     const Rigidbody& r = *rec.rigidbody;
-    rec.where.Update(r.transform());
     out.kind = r.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
     out.isTrigger = false;
     out.owner = r.id();
@@ -479,11 +493,14 @@ void PhysicsSystem::SyncAll(bool refreshBounds) {
         while (part != parts_.end() && part->first < id) ++part;
         for (; part != parts_.end() && part->first == id; ++part) mine_.push_back(part->second);
         // A collider on the rigid body's own object has just brought the same placement up to date.
+        bool shared = false;
         for (ColliderRec* own : mine_)
             if (&own->collider->transform() == &r.rigidbody->transform() && own->where.count != 0) {
                 r.where = own->where;
+                shared = true;
                 break;
             }
+        if (!shared) r.where.Update(r.rigidbody->transform());
         Describe(r, mine_, scratch_);
         BodyRec& body = SyncBody(id, scratch_, r.rigidbody, nullptr, false);
         if (!Near(body.target, body.position, kPoseEpsilon) || !Near(body.targetRotation, body.rotation))
@@ -526,6 +543,7 @@ void PhysicsSystem::SyncChanges() {
         mine_.clear();
         for (auto& [cid, rec] : colliders_)
             if (rec.attachedId == id && !rec.collider->isTrigger) mine_.push_back(&rec);
+        r->where.Update(r->rigidbody->transform());
         Describe(*r, mine_, scratch_);
         SyncBody(id, scratch_, r->rigidbody, nullptr, false);
         if (BodyRec* body = bodies_.find(id)) MovePose(*body, true);

@@ -288,6 +288,7 @@ private:
         bool staticScenery = false;
     };
 
+    // The body a rigid body makes with its parts, at its placement as last updated (the caller's job).
     bool Describe(RigidRec& r, std::span<ColliderRec* const> parts, BodyDesc& out);
     bool Describe(ColliderRec& c, Rigidbody* rider, BodyDesc& out);
     // The registered rigid body the collider rides on, walking up from its object.

@@ -148,6 +148,7 @@ struct PairFilter : btOverlapFilterCallback {
 // which is only ever tested against movers: scenery, and a crowd that stands still.
 struct GameDynamicsWorld : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    std::vector<btCollisionObject*> movers_;  // scratch of solveConstraints
 
     static bool Resting(const btCollisionObject* o) {
         const Body* b = BodyOf(o);
@@ -218,6 +219,32 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
             }
         } walk(from, to, result);
         m_broadphasePairCache->rayTest(from, to, walk);
+    }
+
+    // All contacts are solved as one batch. The solver is handed only the dynamic bodies, which
+    // it must integrate whether or not they touch anything; kinematic bodies and scenery join it
+    // through the contacts they have, so a crowd and a world that touch nothing cost it nothing.
+    // The impulses come out the same: the solver works through the contacts in their own order.
+    void solveConstraints(btContactSolverInfo& info) override {
+        if (getNumConstraints() > 0) {
+            btDiscreteDynamicsWorld::solveConstraints(info);
+            return;
+        }
+        movers_.clear();
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            const btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+            if (body && !body->isStaticOrKinematicObject()) movers_.push_back(m_collisionObjects[i]);
+        }
+        int manifolds = m_dispatcher1->getNumManifolds();
+        m_constraintSolver->prepareSolve(m_collisionObjects.size(), manifolds);
+        // Islands are still built: they decide which bodies fall asleep.
+        m_islandManager->buildIslands(m_dispatcher1, this);
+        if (!movers_.empty() || manifolds > 0)
+            m_constraintSolver->solveGroup(
+                movers_.data(), static_cast<int>(movers_.size()),
+                manifolds > 0 ? m_dispatcher1->getInternalManifoldPointer() : nullptr, manifolds, nullptr, 0,
+                info, m_debugDrawer, m_dispatcher1);
+        m_constraintSolver->allSolved(info, m_debugDrawer);
     }
 
     void saveKinematicState(btScalar dt) override {
