@@ -213,6 +213,10 @@ struct NavWorld::Impl {
         Vector3 destination;
         bool stopped = false;
         bool holding = false;  // within stopping distance: halted, still heading for the destination
+        // A small move of the destination waiting for the next crowd step: only the last one of the
+        // frames between two steps matters, so the path's end slides once per step.
+        bool slidePending = false;
+        Vector3 slideTo;  // the mesh point nearest to the destination
     };
 
     NavMeshPtr mesh;
@@ -314,6 +318,7 @@ struct NavWorld::Impl {
             if (crowd && a.idx >= 0) a.position = V(crowd->getAgent(a.idx)->npos);
             a.idx = -1;
             a.holding = false;
+            a.slidePending = false;
         }
         crowd.reset();
         crowdCapacity = 0;
@@ -360,6 +365,7 @@ struct NavWorld::Impl {
     }
 
     bool Request(Agent& a, Vector3 target) {
+        a.slidePending = false;
         dtPolyRef ref;
         Vector3 on;
         if (!NearestTarget(target, ref, on)) return false;
@@ -373,6 +379,26 @@ struct NavWorld::Impl {
         dtVset(ag->vel, 0, 0, 0);
         dtVset(ag->dvel, 0, 0, 0);
         dtVset(ag->nvel, 0, 0, 0);
+    }
+
+    // Slides the end of the agent's path to the pending destination, or plans anew when the slide
+    // cannot reach it (the point lies beyond a wall of the path's last polygons).
+    void ApplySlide(Agent& a) {
+        a.slidePending = false;
+        dtCrowdAgent* ag = crowd->getEditableAgent(a.idx);
+        float pos[3];
+        Put(a.slideTo, pos);
+        if (ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+            ag->corridor.moveTargetPosition(pos, query.get(), &filter)) {
+            const float* reached = ag->corridor.getTarget();
+            float dx = reached[0] - pos[0], dz = reached[2] - pos[2];
+            if (dx * dx + dz * dz < 0.01f) {
+                dtVcopy(ag->targetPos, reached);
+                ag->targetRef = ag->corridor.getLastPoly();
+                return;
+            }
+        }
+        Request(a, a.destination);
     }
 
     // Path length left along the agent's corners; infinity when the end is beyond them.
@@ -615,23 +641,16 @@ bool NavWorld::SetDestination(AgentId id, Vector3 target) {
     }
     // The same target asked again (a prey standing still): the path already leads there.
     if (had && previous == target && ag->targetState == DT_CROWDAGENT_TARGET_VALID) return true;
-    // A chased target moves a little every frame: slide the path's end instead of planning anew.
+    // A chased target moves a little every frame: the path's end slides there on the next crowd
+    // step instead of planning anew.
     if (had && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
         Vector3::Distance(previous, target) < kSlideTargetDistance) {
         dtPolyRef ref;
         Vector3 on;
         if (!impl_->NearestTarget(target, ref, on)) return false;
-        float pos[3];
-        Put(on, pos);
-        if (ag->corridor.moveTargetPosition(pos, impl_->query.get(), &impl_->filter)) {
-            const float* reached = ag->corridor.getTarget();
-            float dx = reached[0] - pos[0], dz = reached[2] - pos[2];
-            if (dx * dx + dz * dz < 0.01f) {
-                dtVcopy(ag->targetPos, reached);
-                ag->targetRef = ag->corridor.getLastPoly();
-                return true;
-            }
-        }
+        a.slidePending = true;
+        a.slideTo = on;
+        return true;
     }
     return impl_->Request(a, target);
 }
@@ -640,6 +659,7 @@ void NavWorld::ResetPath(AgentId id) {
     Impl::Agent& a = impl_->Get(id);
     a.hasDestination = false;
     a.holding = false;
+    a.slidePending = false;
     if (impl_->crowd && a.idx >= 0) impl_->crowd->resetMoveTarget(a.idx);
 }
 
@@ -649,6 +669,7 @@ void NavWorld::SetStopped(AgentId id, bool stopped) {
     a.stopped = stopped;
     if (!impl_->crowd || a.idx < 0) return;
     if (stopped) {
+        a.slidePending = false;
         impl_->crowd->resetMoveTarget(a.idx);
         impl_->Halt(a);
     } else if (a.hasDestination) {
@@ -686,6 +707,7 @@ bool NavWorld::Warp(AgentId id, Vector3 p) {
     impl_->Halt(a);
     a.position = on;
     a.holding = false;
+    a.slidePending = false;
     if (a.hasDestination && !a.stopped)
         impl_->Request(a, a.destination);
     else
@@ -695,8 +717,11 @@ bool NavWorld::Warp(AgentId id, Vector3 p) {
 
 void NavWorld::Update(float dt) {
     if (!impl_->crowd || dt <= 0.0f) return;
-    for (auto& [id, a] : impl_->agents)
-        if (a.idx >= 0) impl_->CheckStoppingDistance(a);
+    for (auto& [id, a] : impl_->agents) {
+        if (a.idx < 0) continue;
+        if (a.slidePending) impl_->ApplySlide(a);
+        impl_->CheckStoppingDistance(a);
+    }
     impl_->targetLookups.clear();
     impl_->crowd->update(dt, nullptr);
     for (auto& [id, a] : impl_->agents)

@@ -61,6 +61,27 @@ TEST(NavWorldTest, DestinationsAreLookedUpOnTheCurrentMesh) {
     EXPECT_LT(nav.RemainingDistance(second), 0.2f);
 }
 
+TEST(NavWorldTest, DestinationNudgedBetweenStepsLeadsToItsLastPlace) {
+    // A chased point moves a little several times between two crowd steps; the path follows the
+    // last of them, and forgetting the destination drops a nudge not yet followed.
+    NavWorld nav;
+    ASSERT_TRUE(nav.Build(FloorWithWall(), {}));
+    NavWorld::AgentId chaser = nav.AddAgent({-5, 0, -5}, {});
+    NavWorld::AgentId quitter = nav.AddAgent({-5, 0, 5}, {});
+    ASSERT_TRUE(nav.SetDestination(chaser, {0, 0, -5}));
+    ASSERT_TRUE(nav.SetDestination(quitter, {5, 0, 5}));
+    nav.Update(0.05f);
+    for (float x : {0.4f, 0.8f, 1.2f, 1.6f}) ASSERT_TRUE(nav.SetDestination(chaser, {x, 0, -5}));
+    ASSERT_TRUE(nav.SetDestination(quitter, {5.5f, 0, 5}));
+    nav.ResetPath(quitter);
+    const Vector3 quitAt = nav.Position(quitter);
+    for (int i = 0; i < 20 * 10 && nav.RemainingDistance(chaser) > 0.1f; ++i) nav.Update(0.05f);
+    EXPECT_NEAR(nav.Position(chaser).x, 1.6f, 0.2f);
+    EXPECT_NEAR(nav.Position(chaser).z, -5.0f, 0.2f);
+    EXPECT_FALSE(nav.HasDestination(quitter));
+    EXPECT_LT(Vector3::Distance(nav.Position(quitter), quitAt), 0.5f);
+}
+
 TEST(NavWorldTest, SceneryOutOfAllProportionIsRefusedWithAWarning) {
     NavGeometry g;
     g.AddBox({0, -0.5f, 0}, {}, {1e6f, 0.5f, 10}, true);
