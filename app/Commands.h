@@ -12,5 +12,7 @@ class App;
 
 // `play`: runs a headless match (app/PlayCommand.cpp).
 void AddPlayCommand(CLI::App& app);
+// `ui`: drives the screens headless (app/UiCommand.cpp).
+void AddUiCommand(CLI::App& app);
 // `save`: reads, writes and converts save records (app/SaveCommand.cpp).
 void AddSaveCommand(CLI::App& app);

@@ -245,6 +245,15 @@ bool MatchRunner::ReturnToIdle() {
     return true;
 }
 
+void MatchRunner::RunFor(double seconds) {
+    if (!world_) return;
+    if (seconds <= 0) {
+        StepFrame(false);
+        return;
+    }
+    RunUntil([] { return false; }, seconds);
+}
+
 void MatchRunner::Shutdown() {
     if (!world_) return;
     engine::PlayerPrefs::Save();

@@ -77,6 +77,9 @@ public:
     MatchSummary PlayMatch(int number);
     // False when the squad did not come back.
     bool ReturnToIdle();
+    // Runs frames for `seconds` of real (unscaled) game time; 0 runs one frame. Screens driven from
+    // outside (the `ui` command) advance the game with it.
+    void RunFor(double seconds);
     // Saves the preference store and lets the application quit.
     void Shutdown();
 
