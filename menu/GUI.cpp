@@ -20,6 +20,7 @@
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/LanguageManager.h"
+#include "screens/UISurvivorUpgradePanel.h"
 #include "services/SoundManager.h"
 
 VEXLINGS_COMPONENT(GUI);
@@ -58,12 +59,10 @@ int BossKills() {
 
 void GUI::Awake() {
     instance = this;
-    MainMenuLink::current = this;
 }
 
 void GUI::OnDestroy() {
     if (instance == this) instance = nullptr;
-    if (MainMenuLink::current == this) MainMenuLink::current = nullptr;
 }
 
 void GUI::Fields(engine::FieldVisitor& v) {
@@ -107,6 +106,9 @@ void GUI::Fields(engine::FieldVisitor& v) {
     v.Field("buttonAbilityTutorial", buttonAbilityTutorial);
     v.Field("buttonMusic", buttonMusic);
     v.Field("buttonSound", buttonSound);
+    v.Field("buttonShop", buttonShop);
+    v.Field("buttonOptions", buttonOptions);
+    v.Field("buttonRateUs", buttonRateUs);
     v.Field("mainMenuAnim", mainMenuAnim);
     v.Field("nextWorldReadyHand", nextWorldReadyHand);
     v.Field("secretAnimator", secretAnimator);
@@ -146,7 +148,7 @@ void GUI::Start() {
         StartTutorialAfterReset();
     } else if (!engine::PlayerPrefs::HasKey(StaticConstants::UpgradeTutorialCompleted)) {
         SetShown(UpgradeTutorialUI, true);
-        if (HeroListLink* heroes = HeroListLink::current) heroes->SetScrollEnabled(false);
+        if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->SetScrollEnabled(false);
     }
     CheckNewWorld();
     if (SoundManager* sound = SoundManager::Instance) {
@@ -178,6 +180,17 @@ void GUI::BindControls() {
     bind(buttonPause, [this] { ApplyPause(); });
     bind(buttonResume, [this] { Resume(); });
     bind(buttonAbilityTutorial, [this] { AbilityTutorialComplete(); });
+    bind(buttonShop, [this] {
+        if (PopUpsPanel* popups = popUpsPanel.get()) popups->OpenDialog(popups->shop.get());
+    });
+    bind(buttonOptions, [this] {
+        if (PopUpsPanel* popups = popUpsPanel.get())
+            if (engine::Transform* dialog = popups->transform().Find("Options")) popups->OpenDialog(&dialog->gameObject());
+    });
+    bind(buttonRateUs, [this] {
+        if (PopUpsPanel* popups = popUpsPanel.get())
+            if (engine::Transform* dialog = popups->transform().Find("RateUs")) popups->OpenDialog(&dialog->gameObject());
+    });
     bind(buttonMusic, [this] {
         if (SoundManager* sound = SoundManager::Instance) {
             sound->MuteMusic();
@@ -250,7 +263,7 @@ void GUI::StartRun() {
     SetShown(JoystickUI, true);
     ChangeAnimationState(kTriggerGame);
     game->Go();
-    if (HeroListLink* heroes = HeroListLink::current) heroes->ActivateHeroCams(false);
+    if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->ActivateHeroCams(false);
     if (!game->isTutorialNow && !engine::PlayerPrefs::HasKey(StaticConstants::AbilityTutorialCompleted)) {
         SetShown(psSurv, true);
         SetShown(psKillAll, true);
@@ -278,7 +291,7 @@ void GUI::GoArena() {
     SetShown(JoystickUI, true);
     if (engine::Animator* apocalypse = animatorApocalypseUI.get()) apocalypse->SetBool(kApocalypse, false);
     game->GoArena();
-    if (HeroListLink* heroes = HeroListLink::current) heroes->ActivateHeroCams(false);
+    if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->ActivateHeroCams(false);
     if (PopUpsPanel* popups = popUpsPanel.get()) popups->gameObject().SetActive(false);
     AnalyticsManager::LogEvent("CarFuelingStart");
     PrepareBoosters();
@@ -316,7 +329,7 @@ void GUI::GameOver(bool isPause) {
     SetShown(JoystickUI, false);
     SetShown(PlayUI, false);
     UpdateMoney();
-    if (HeroListLink* heroes = HeroListLink::current) heroes->ActivateHeroCams(true);
+    if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->ActivateHeroCams(true);
     if (TutorialRuns()) {
         if (GameOverManager* results = gameOverManager.get())
             results->SetGameOverMenu(kTutorialCoins, kTutorialVexlings, kTutorialExperience, kTutorialScore,
@@ -424,12 +437,12 @@ engine::Routine GUI::ResumeCountdown() {
 void GUI::PopUpsClosed() {
     if (engine::PlayerPrefs::HasKey(StaticConstants::UpgradeTutorialCompleted)) return;
     SetShown(UpgradeTutorialUI, true);
-    if (HeroListLink* heroes = HeroListLink::current) heroes->SetScrollEnabled(false);
+    if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->SetScrollEnabled(false);
 }
 
 void GUI::UpgradeTutorialComplete() {
     if (engine::PlayerPrefs::HasKey(StaticConstants::UpgradeTutorialCompleted)) return;
-    if (HeroListLink* heroes = HeroListLink::current) {
+    if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) {
         heroes->SetScrollEnabled(true);
         heroes->UpdateAllContent();
     }
@@ -577,7 +590,7 @@ void GUI::CheckOpenedHeroes() {
             }
             StopCoroutine(kHeroesRoutine);
             if (gameObject().activeInHierarchy()) StartCoroutine(kHeroesRoutine, ShowLastHero());
-            if (HeroListLink* heroes = HeroListLink::current) heroes->ScrollToStart();
+            if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->ScrollToStart();
             DataLoader::SavePlayerData();
         }
     }
@@ -597,12 +610,12 @@ engine::Routine GUI::ShowLastHero() {
         if (!popups || !data) break;
         const HeroType type = heroesInQueue[i];
         popups->OpenDialog(popups->openHeroPanel.get());
-        HeroListLink* heroes = HeroListLink::current;
+        UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance;
         if (heroes) heroes->SetOpenedheroIcon(type, popups->heroIcon.get());
         for (const Survivors& row : data->survivors)
             if (row.heroType == type && LanguageManager::instance)
                 SetText(popups->heroName, LanguageManager::instance->GetLocalizedText(row.name));
-        if (heroes) co_await engine::WaitUntil{[] { return !HeroListLink::current || HeroListLink::current->AnimationCompleted(); }};
+        if (heroes) co_await engine::WaitUntil{[] { return !UISurvivorUpgradePanel::instance || UISurvivorUpgradePanel::instance->AnimationCompleted(); }};
     }
     heroesInQueue.clear();
 }
@@ -613,7 +626,7 @@ void GUI::UpdateMoney() {
     SetText(moneyText, WholeNumber(DataLoader::playerData.money));
     if (Game() && Game()->currentGameMode == GameModes::GamePlay && !moneyPulseRunning && gameObject().activeInHierarchy())
         StartCoroutine(kPulseRoutine, MoneyPulse());
-    if (HeroListLink* heroes = HeroListLink::current) heroes->UpdateInactiveButton();
+    if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->UpdateInactiveButton();
 }
 
 void GUI::UpdateMoney(double money) {
@@ -649,7 +662,7 @@ engine::Routine GUI::MoneyPulse() {
 }
 
 void GUI::UpdateMenuContent() {
-    if (HeroListLink* heroes = HeroListLink::current) heroes->UpdateAllContent();
+    if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->UpdateAllContent();
     if (UIController* ui = UIController::instance)
         if (engine::ScrollPanel* achievements = ui->scrollControllers.achievementsController.get())
             achievements->UpdateAllContent();

@@ -6,7 +6,7 @@
 // Callers: the menu's controls (bound in Start), the game mode controller (Loading, GameOver,
 // WinArena, DailyBossComplete, StartArena), the economy and the bookkeeping (UpdateMoney,
 // CheckOpenedHeroes, UpdateMenuContent), the battle (the HUD refreshers), the results screen and the
-// hero list through MainMenuLink, and the idle income manager (NoInternetPanel).
+// hero list through GameGui, and the idle income manager (NoInternetPanel).
 //
 // The menu's states are triggers on `mainMenuAnim`; what each state shows is content: `menuStates`
 // lists, per trigger, the panels it shows and hides, applied with the trigger.
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "data/MenuLinks.h"
-#include "data/Survivors.h"
+#include "data/GameGui.h"
+#include "data/SaveData.h"
 #include "engine/Animator.h"
 #include "engine/Button.h"
 #include "engine/Component.h"
@@ -44,7 +44,7 @@ struct MenuState {
     }
 };
 
-class GUI : public engine::Component, public MainMenuLink {
+class GUI : public GameGui {
 public:
     static inline GUI* instance = nullptr;
 
@@ -84,11 +84,10 @@ public:
     engine::Ref<engine::GameObject> PlayUI, PauseUI, JoystickUI, TutorialUI, AbilityTutorialUI, UpgradeTutorialUI,
         NextWorldReadyUI, noInternetPanel, nextWorldBadge;
     engine::Ref<engine::GameObject> psSurv, psKillAll;  // the booster hint's pointers
-    engine::Ref<engine::GameObject> newSecret;          // marker of a money box not yet picked today
     engine::Ref<engine::GameObject> musicON, musicOFF, soundON, soundOFF;
     // --- controls ---
     engine::Ref<engine::Button> buttonNextWorld, buttonPrevWorld, buttonPlay, buttonArena, buttonDailyBoss,
-        buttonPause, buttonResume, buttonAbilityTutorial, buttonMusic, buttonSound;
+        buttonPause, buttonResume, buttonAbilityTutorial, buttonMusic, buttonSound, buttonShop, buttonOptions, buttonRateUs;
     // --- animators and effects ---
     engine::Ref<engine::Animator> mainMenuAnim, nextWorldReadyHand, secretAnimator;
     engine::Ref<engine::ParticleSystem> onLevelUpFx;
@@ -113,7 +112,6 @@ public:
     bool moneyPulseRunning = false;
     int cachedPlayerLevel = 0;
     bool isNewWorldOpened = false;
-    bool isnewHeroOpened = false;  // a hero opened during the match; cleared at match start
     std::vector<HeroType> heroesInQueue;  // insertion order, no repeats
 
     void Awake() override;
@@ -139,20 +137,20 @@ public:
     void ChangeAnimationState(const std::string& trigger) override;
 
     // --- game mode controller ---
-    void Loading(bool state);
-    void GameOver(bool isPause);
-    void WinArena();
-    void DailyBossComplete();
-    void StartArena();
+    void Loading(bool state) override;
+    void GameOver(bool isPause) override;
+    void WinArena() override;
+    void DailyBossComplete() override;
+    void StartArena() override;
 
     // --- results screen exit ---
     void MainMenu() override;
     void TryToShowInterstirial() override;
 
     // --- data start-up, economy and bookkeeping ---
-    void StartTutorialAfterReset();
-    void UpdateMoney();
-    void UpdateMoney(double money);
+    void StartTutorialAfterReset() override;
+    void UpdateMoney() override;
+    void UpdateMoney(double money) override;
     void UpdateMenuContent() override;
     void CheckOpenedHeroes() override;
     void UpgradeTutorialComplete() override;
@@ -171,9 +169,9 @@ public:
 
     // --- battle HUD ---
     void RefreshBossUI();
-    void RefreshProgressToBoss();
-    void SetTopPanelAnimationState(bool bossInDaHause);
-    void RefreshBossHealth(float maxCountHealth, float countHealth, const std::string& name);
+    void RefreshProgressToBoss() override;
+    void SetTopPanelAnimationState(bool bossInDaHause) override;
+    void RefreshBossHealth(float maxCountHealth, float countHealth, const std::string& name) override;
     void PrepareBoosters();
     void InitCanistersUI(int countCanisters);
     void RefreshCarCaravanProgress(int canistersInHand);

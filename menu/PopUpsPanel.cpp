@@ -1,6 +1,6 @@
 #include "menu/PopUpsPanel.h"
 
-#include "data/MenuLinks.h"
+#include "screens/UISurvivorUpgradePanel.h"
 #include "data/TimeManager.h"
 #include "engine/Application.h"
 #include "engine/Time.h"
@@ -120,7 +120,7 @@ void PopUpsPanel::ExitGame() {
 void PopUpsPanel::HandleBack() {
     if (!shown()) return;
     if (openHeroPanel && openHeroPanel->activeInHierarchy()) {
-        if (HeroListLink* heroes = HeroListLink::current) heroes->AnimateLastheroOpened();
+        if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->AnimateLastheroOpened();
         DisablePopups();
         return;
     }

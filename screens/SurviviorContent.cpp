@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "data/DataLoader.h"
-#include "data/MenuLinks.h"
+#include "data/GameGui.h"
 #include "data/TimeManager.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -234,7 +234,7 @@ engine::Routine SurviviorContent::DayHeroTimer() {
         const TimeSpan left =
             (DataLoader::playerData.firstEnterDate + TimeSpan::FromDays(row->daysToOpen)) - TimeManager::currentTime;
         if (left.TotalSeconds() <= 0) {
-            if (MainMenuLink* menu = MainMenuLink::current) menu->CheckOpenedHeroes();
+            if (GameGui* menu = DataLoader::gui.get()) menu->CheckOpenedHeroes();
             co_return;
         }
         if (engine::Text* text = levelRequiredText.get()) text->text = FormatCountdown(left);
@@ -293,9 +293,9 @@ void SurviviorContent::IncreaseLevel(bool /*rewarded*/) {
     if (!written) DataLoader::playerData.heroData.push_back(heroData);
     UpdateContent();
     if (DataLoader* data = DataLoader::Instance()) data->UpdateIdleHero(type);
-    if (MainMenuLink* menu = MainMenuLink::current) menu->UpdateMenuContent();
+    if (GameGui* menu = DataLoader::gui.get()) menu->UpdateMenuContent();
     DataLoader::SavePlayerData();
-    if (MainMenuLink* menu = MainMenuLink::current) menu->UpgradeTutorialComplete();
+    if (GameGui* menu = DataLoader::gui.get()) menu->UpgradeTutorialComplete();
 }
 
 bool SurviviorContent::SetVideoButton(bool active) {

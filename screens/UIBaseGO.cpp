@@ -4,8 +4,9 @@
 #include <cstdio>
 
 #include "data/DataLoader.h"
-#include "data/MenuLinks.h"
+#include "data/GameGui.h"
 #include "engine/Log.h"
+#include "screens/UISurvivorUpgradePanel.h"
 #include "engine/RectTransform.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
@@ -135,14 +136,14 @@ engine::Routine UIBaseGO::GetDelayedX2(double coins) {
     PlaceOk(buttonOk.get(), 0);
     if (DataLoader* data = DataLoader::Instance()) data->RefreshMoney(coins, true);
     if (engine::GameObject* badge = multiplierImageObj.get()) badge->SetActive(true);
-    if (HeroListLink* heroes = HeroListLink::current) heroes->SetRandomVideo();
+    if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->SetRandomVideo();
     if (AdsManager* ads = AdsManager::instance) ads->DecreaseInterstitialCounter();
     AnalyticsManager::LogEvent(GetX2EventName());
     co_await AnimateText(coinsCountText, coins, 2 * coins, 0, true);
 }
 
 void UIBaseGO::ExitToMenu() {
-    MainMenuLink* menu = MainMenuLink::current;
+    GameGui* menu = DataLoader::gui.get();
     Hide();
     if (!menu) return;
     menu->MainMenu();

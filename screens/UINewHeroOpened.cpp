@@ -1,9 +1,9 @@
 #include "screens/UINewHeroOpened.h"
 
-#include "data/MenuLinks.h"
+#include "screens/UISurvivorUpgradePanel.h"
 
 VEXLINGS_COMPONENT(UINewHeroOpened);
 
 void UINewHeroOpened::OnDisable() {
-    if (HeroListLink* heroes = HeroListLink::current) heroes->AnimateLastheroOpened();
+    if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->AnimateLastheroOpened();
 }

@@ -2,6 +2,7 @@
 
 #include "data/DataLoader.h"
 #include "engine/Random.h"
+#include "data/GameGui.h"
 #include "engine/Time.h"
 #include "flow/GameManager.h"
 #include "services/AdsManager.h"
@@ -12,12 +13,10 @@ VEXLINGS_COMPONENT(UISurvivorUpgradePanel);
 
 void UISurvivorUpgradePanel::Awake() {
     instance = this;
-    HeroListLink::current = this;
 }
 
 void UISurvivorUpgradePanel::OnDestroy() {
     if (instance == this) instance = nullptr;
-    if (HeroListLink::current == this) HeroListLink::current = nullptr;
 }
 
 void UISurvivorUpgradePanel::Fields(engine::FieldVisitor& v) {
@@ -143,7 +142,7 @@ engine::Routine UISurvivorUpgradePanel::DelayedAnimation() {
         if (engine::ParticleSystem* fx = cell->unlockFX.get()) fx->Play();
     if (SoundManager* sound = SoundManager::Instance) sound->PlaySound(sound->newHeroOpened);
     co_await engine::WaitForSecondsRealtime{kUnlockPause};
-    if (MainMenuLink* menu = MainMenuLink::current) menu->UpdateMenuContent();
+    if (GameGui* menu = DataLoader::gui.get()) menu->UpdateMenuContent();
     animating_ = false;
     animationCompleted = true;
 }

@@ -1,14 +1,13 @@
 // UISurvivorUpgradePanel: the hero upgrade list of the main menu, one SurviviorContent cell per row
 // of the hero table, scrolling sideways. Built once by the menu's start-up (CreateCells); refreshed
-// by the main menu (through HeroListLink) after upgrades, openings, language changes and money
+// by the main menu  after upgrades, openings, language changes and money
 // changes; after every match the bookkeeping has it choose the cell that offers a video upgrade.
 #pragma once
 
-#include "data/MenuLinks.h"
 #include "engine/UIBaseScrollPanel.h"
 #include "screens/SurviviorContent.h"
 
-class UISurvivorUpgradePanel : public engine::UIBaseScrollPanel<SurviviorContent>, public HeroListLink {
+class UISurvivorUpgradePanel : public engine::UIBaseScrollPanel<SurviviorContent> {
 public:
     static inline UISurvivorUpgradePanel* instance = nullptr;
     static constexpr float kScrollRate = 2500.0f;  // units per second towards a cell
@@ -22,22 +21,22 @@ public:
     HeroType lastOpenedHeroType = HeroType::AUTOMATIC;
     bool animationCompleted = true;
 
-    void Awake() override;
-    void OnDestroy() override;
-    void Fields(engine::FieldVisitor& v) override;
+    void Awake();
+    void OnDestroy();
+    void Fields(engine::FieldVisitor& v);
 
     void CreateCells() override;
     void UpdateAllContent() override;
     int GetCellCount() const override;
 
-    void UpdateInactiveButton() override;
-    void SetRandomVideo() override;
-    void SetOpenedheroIcon(HeroType type, engine::RawImage* icon) override;
-    void AnimateLastheroOpened() override;
-    bool AnimationCompleted() const override { return animationCompleted; }
-    void ActivateHeroCams(bool active) override;
-    void ScrollToStart() override;
-    void SetScrollEnabled(bool enabled) override;
+    void UpdateInactiveButton();
+    void SetRandomVideo();
+    void SetOpenedheroIcon(HeroType type, engine::RawImage* icon);
+    void AnimateLastheroOpened();
+    bool AnimationCompleted() const { return animationCompleted; }
+    void ActivateHeroCams(bool active);
+    void ScrollToStart();
+    void SetScrollEnabled(bool enabled);
 
     int GetHeroIndex(HeroType type) const;
     void StartScrollToHero(int heroIndex);
