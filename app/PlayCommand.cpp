@@ -53,6 +53,14 @@ void WriteReport(const std::string& path, const std::vector<MatchSummary>& match
     }
 }
 
+std::string UpgradesLine(const MatchSummary& match) {
+    std::string line = "  bought:";
+    for (const auto& [hero, levels] : match.upgrades) line += " " + hero + " +" + std::to_string(levels);
+    line += "; heroes open:";
+    for (const std::string& hero : match.heroes_open) line += " " + hero;
+    return line;
+}
+
 void Play(const PlayArgs& args) {
     PrintLine("Data directory: " + engine::Application::persistentDataPath());
     MatchRunner runner(RunnerOptions{.seed = args.seed,
@@ -64,9 +72,10 @@ void Play(const PlayArgs& args) {
     std::vector<MatchSummary> matches;
     for (int n = 1; n <= args.matches; ++n) {
         matches.push_back(runner.PlayMatch(n));
+        const bool back = runner.ReturnToIdle(&matches.back());
+        if (!matches.back().upgrades.empty()) PrintLine(UpgradesLine(matches.back()));
         if (!args.report.empty()) WriteReport(args.report, matches);
-        if (!runner.ReturnToIdle())
-            Fail("the game did not return to the idle world after match " + std::to_string(n));
+        if (!back) Fail("the game did not return to the idle world after match " + std::to_string(n));
     }
     PrintLine(runner.stats().Describe());
     runner.Shutdown();

@@ -74,7 +74,8 @@ void DumpTree(GameObject& object, const std::string& path, nlohmann::json& out) 
     nlohmann::json widget;
     widget["path"] = path;
     widget["type"] = WidgetType(object);
-    if (Text* text = object.GetComponent<Text>(); text && text->enabled()) widget["text"] = text->visibleText();
+    if (Text* text = object.GetComponent<Text>(); text && text->enabled())
+        widget["text"] = text->visibleText();
     if (Selectable* selectable = object.GetComponent<Selectable>())
         widget["interactable"] = selectable->IsInteractable();
     const Rect r = ScreenRect(*rect);
@@ -186,7 +187,8 @@ GameObject* UIDriver::Find(const std::string& path) {
 
 std::string UIDriver::PathOf(const GameObject& object) {
     std::string path = object.name;
-    for (Transform* t = object.transform().parent(); t; t = t->parent()) path = t->gameObject().name + "/" + path;
+    for (Transform* t = object.transform().parent(); t; t = t->parent())
+        path = t->gameObject().name + "/" + path;
     return path;
 }
 
@@ -229,7 +231,8 @@ bool UIDriver::Tap(const std::string& path) {
     const Vector2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
     if (Graphic* top = input_.RaycastTopmost(centre)) {
         bool inside = false;
-        for (Transform* t = &top->transform(); t && !inside; t = t->parent()) inside = &t->gameObject() == object;
+        for (Transform* t = &top->transform(); t && !inside; t = t->parent())
+            inside = &t->gameObject() == object;
         if (!inside) return Fail("covered by " + PathOf(top->gameObject()) + ": " + path);
     } else {
         return Fail("nothing to tap at " + path);
@@ -263,11 +266,16 @@ bool UIDriver::Expect(const std::string& path, const std::string& text) {
 
 bool UIDriver::Run(const UIStep& step) {
     switch (step.kind) {
-        case UIStep::Kind::Press: return Press(step.path);
-        case UIStep::Kind::Tap: return Tap(step.path);
-        case UIStep::Kind::Back: return Back();
-        case UIStep::Kind::Wait: return Wait(step.seconds);
-        case UIStep::Kind::Expect: return Expect(step.path, step.text);
+        case UIStep::Kind::Press:
+            return Press(step.path);
+        case UIStep::Kind::Tap:
+            return Tap(step.path);
+        case UIStep::Kind::Back:
+            return Back();
+        case UIStep::Kind::Wait:
+            return Wait(step.seconds);
+        case UIStep::Kind::Expect:
+            return Expect(step.path, step.text);
     }
     return false;
 }

@@ -35,8 +35,12 @@ nlohmann::json MatchSummary::ToJson() const {
     for (const auto& [kind, count] : kills) killsJson[kind] = count;
     // Game seconds to the millisecond: enough to compare runs, and stable across platforms' printing.
     const double duration = std::round(duration_s * 1000.0) / 1000.0;
-    return {{"duration_s", duration}, {"points", points}, {"coins", coins}, {"experience", experience},
-            {"kills", killsJson},     {"bosses", bosses}, {"freed", freed}, {"ended", ended}};
+    nlohmann::json upgradesJson = nlohmann::json::object();
+    for (const auto& [hero, levels] : upgrades) upgradesJson[hero] = levels;
+    return {
+        {"duration_s", duration},   {"points", points},          {"coins", coins}, {"experience", experience},
+        {"kills", killsJson},       {"bosses", bosses},          {"freed", freed}, {"ended", ended},
+        {"upgrades", upgradesJson}, {"heroes_open", heroes_open}};
 }
 
 std::string MatchSummary::Describe() const {
@@ -55,6 +59,15 @@ std::string MatchSummary::Describe() const {
     }
     text +=
         "\n  bosses killed " + std::to_string(bosses) + ", survivors freed " + std::to_string(freed) + "\n";
+    if (!upgrades.empty()) {
+        text += "  upgrades";
+        separator = ": ";
+        for (const auto& [hero, levels] : upgrades) {
+            text += separator + hero + " +" + std::to_string(levels);
+            separator = ", ";
+        }
+        text += "\n";
+    }
     return text;
 }
 

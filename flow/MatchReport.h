@@ -30,13 +30,18 @@ struct MatchSummary {
     int bosses = 0;                    // bosses killed
     int freed = 0;                     // survivors freed from cages
     std::string ended;                 // why it ended: kSquadFell, kTimeCap or kStuck
+    // Between this match and the next, through the menu: hero levels bought (by hero kind) and the
+    // hero kinds open afterwards.
+    std::map<std::string, int> upgrades;
+    std::vector<std::string> heroes_open;
 
     static constexpr const char* kSquadFell = "squad fell";
     static constexpr const char* kTimeCap = "time cap";
     static constexpr const char* kStuck = "stuck";
 
     int totalKills() const;
-    // The report entry: duration_s, points, coins, experience, kills, bosses, freed, ended.
+    // The report entry: duration_s, points, coins, experience, kills, bosses, freed, ended, upgrades,
+    // heroes_open.
     nlohmann::json ToJson() const;
     // The summary lines printed after a match.
     std::string Describe() const;

@@ -17,10 +17,10 @@
 #include "menu/GameOverManager.h"
 #include "menu/PopUpsPanel.h"
 #include "menu/UIController.h"
+#include "screens/UISurvivorUpgradePanel.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/LanguageManager.h"
-#include "screens/UISurvivorUpgradePanel.h"
 #include "services/SoundManager.h"
 
 VEXLINGS_COMPONENT(GUI);
@@ -148,7 +148,8 @@ void GUI::Start() {
         StartTutorialAfterReset();
     } else if (!engine::PlayerPrefs::HasKey(StaticConstants::UpgradeTutorialCompleted)) {
         SetShown(UpgradeTutorialUI, true);
-        if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->SetScrollEnabled(false);
+        if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance)
+            heroes->SetScrollEnabled(false);
     }
     CheckNewWorld();
     if (SoundManager* sound = SoundManager::Instance) {
@@ -185,11 +186,13 @@ void GUI::BindControls() {
     });
     bind(buttonOptions, [this] {
         if (PopUpsPanel* popups = popUpsPanel.get())
-            if (engine::Transform* dialog = popups->transform().Find("Options")) popups->OpenDialog(&dialog->gameObject());
+            if (engine::Transform* dialog = popups->transform().Find("Options"))
+                popups->OpenDialog(&dialog->gameObject());
     });
     bind(buttonRateUs, [this] {
         if (PopUpsPanel* popups = popUpsPanel.get())
-            if (engine::Transform* dialog = popups->transform().Find("RateUs")) popups->OpenDialog(&dialog->gameObject());
+            if (engine::Transform* dialog = popups->transform().Find("RateUs"))
+                popups->OpenDialog(&dialog->gameObject());
     });
     bind(buttonMusic, [this] {
         if (SoundManager* sound = SoundManager::Instance) {
@@ -389,7 +392,8 @@ void GUI::OnApplicationPause(bool paused) {
 }
 
 void GUI::ApplyPause() {
-    if (!pauseReady || TutorialRuns() || !engine::PlayerPrefs::HasKey(StaticConstants::AbilityTutorialCompleted))
+    if (!pauseReady || TutorialRuns() ||
+        !engine::PlayerPrefs::HasKey(StaticConstants::AbilityTutorialCompleted))
         return;
     if (resumeRunning_) pauseAfterResume_ = true;  // the countdown ends in the pause, not in the run
     SetShown(JoystickUI, false);
@@ -407,7 +411,8 @@ void GUI::Resume() {
 engine::Routine GUI::ResumeCountdown() {
     resumeRunning_ = true;
     engine::Text* text = delayResumeText.get();
-    engine::GameObject* panel = text && text->transform().parent() ? &text->transform().parent()->gameObject() : nullptr;
+    engine::GameObject* panel =
+        text && text->transform().parent() ? &text->transform().parent()->gameObject() : nullptr;
     if (panel) panel->SetActive(true);
     const engine::Vector3 startScale = text ? text->transform().localScale : engine::Vector3::one();
     for (int n = kCountdownFrom; n >= 1; --n) {
@@ -417,8 +422,8 @@ engine::Routine GUI::ResumeCountdown() {
         }
         for (float value = static_cast<float>(n); value > n - 1; value -= kCountdownDecrement) {
             if ((text = delayResumeText.get()))
-                text->transform().localScale =
-                    engine::Vector3::Lerp(text->transform().localScale, engine::Vector3::zero(), kCountdownLerp);
+                text->transform().localScale = engine::Vector3::Lerp(text->transform().localScale,
+                                                                     engine::Vector3::zero(), kCountdownLerp);
             co_await engine::WaitForSecondsRealtime{kCountdownStep};
         }
     }
@@ -485,7 +490,8 @@ void GUI::CheckNewWorld() {
     const int next = game->currentWorldNumber + 1;
     bool announced = !game->IsWorldOpen(next);
     if (!announced && engine::PlayerPrefs::HasKey(StaticConstants::GoToNextWorldPopUpShowed))
-        announced = engine::PlayerPrefs::GetInt(StaticConstants::GoToNextWorldPopUpShowed) > game->currentWorldNumber;
+        announced =
+            engine::PlayerPrefs::GetInt(StaticConstants::GoToNextWorldPopUpShowed) > game->currentWorldNumber;
     if (!announced) {
         SetShown(NextWorldReadyUI, true);
         if (engine::Animator* hand = nextWorldReadyHand.get()) hand->SetTrigger(kClick);
@@ -504,7 +510,8 @@ void GUI::RefreshWorldButtons() {
     if (buttonNextWorld) buttonNextWorld->gameObject().SetActive(world < worlds);
     // A world number outside the table (a damaged preference) has no next world to count towards.
     const bool hasNext = world >= 1 && world < worlds;
-    const int missing = hasNext ? game->bossKillsForOpenWorld[static_cast<std::size_t>(world)] - BossKills() : 0;
+    const int missing =
+        hasNext ? game->bossKillsForOpenWorld[static_cast<std::size_t>(world)] - BossKills() : 0;
     if (!hasNext || missing <= 0) {
         SetShown(nextWorldBadge, false);
         if (textButtonNewLocation) textButtonNewLocation->gameObject().SetActive(false);
@@ -583,7 +590,8 @@ void GUI::CheckOpenedHeroes() {
                 bool isOpened = false;
                 for (const HeroData& hero : opened) isOpened = isOpened || hero.heroType == row.heroType;
                 if (!isOpened) continue;
-                if (std::find(heroesInQueue.begin(), heroesInQueue.end(), row.heroType) != heroesInQueue.end())
+                if (std::find(heroesInQueue.begin(), heroesInQueue.end(), row.heroType) !=
+                    heroesInQueue.end())
                     continue;
                 heroesInQueue.push_back(row.heroType);
                 AnalyticsManager::LogEvent("Unlock_" + EnumName(row.heroType));
@@ -615,7 +623,11 @@ engine::Routine GUI::ShowLastHero() {
         for (const Survivors& row : data->survivors)
             if (row.heroType == type && LanguageManager::instance)
                 SetText(popups->heroName, LanguageManager::instance->GetLocalizedText(row.name));
-        if (heroes) co_await engine::WaitUntil{[] { return !UISurvivorUpgradePanel::instance || UISurvivorUpgradePanel::instance->AnimationCompleted(); }};
+        if (heroes)
+            co_await engine::WaitUntil{[] {
+                return !UISurvivorUpgradePanel::instance ||
+                       UISurvivorUpgradePanel::instance->AnimationCompleted();
+            }};
     }
     heroesInQueue.clear();
 }
@@ -624,7 +636,8 @@ engine::Routine GUI::ShowLastHero() {
 
 void GUI::UpdateMoney() {
     SetText(moneyText, WholeNumber(DataLoader::playerData.money));
-    if (Game() && Game()->currentGameMode == GameModes::GamePlay && !moneyPulseRunning && gameObject().activeInHierarchy())
+    if (Game() && Game()->currentGameMode == GameModes::GamePlay && !moneyPulseRunning &&
+        gameObject().activeInHierarchy())
         StartCoroutine(kPulseRoutine, MoneyPulse());
     if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->UpdateInactiveButton();
 }
@@ -654,7 +667,8 @@ engine::Routine GUI::MoneyPulse() {
         const float dt = engine::Time::unscaledDeltaTime();
         elapsed += dt;
         if (!(text = moneyText.get())) break;
-        text->transform().localScale = engine::Vector3::Lerp(text->transform().localScale, remembered, dt * kPulseRate);
+        text->transform().localScale =
+            engine::Vector3::Lerp(text->transform().localScale, remembered, dt * kPulseRate);
         co_await engine::NextFrame{};
     }
     if ((text = moneyText.get())) text->transform().localScale = remembered;

@@ -49,16 +49,16 @@ public:
     static inline GUI* instance = nullptr;
 
     // --- tuning ---
-    static constexpr int kCountdownFrom = 3;               // resume countdown: 3, 2, 1
-    static constexpr float kCountdownStep = 0.02f;         // real seconds between two shrink steps
-    static constexpr float kCountdownLerp = 0.05f;         // shrink interpolation per step
-    static constexpr float kCountdownDecrement = 0.08f;    // the internal value per step
-    static constexpr float kPulseRate = 8.0f;              // money pulse: interpolation per second
-    static constexpr float kPulseGrow = 0.5f;              // added to the scale on every axis
+    static constexpr int kCountdownFrom = 3;             // resume countdown: 3, 2, 1
+    static constexpr float kCountdownStep = 0.02f;       // real seconds between two shrink steps
+    static constexpr float kCountdownLerp = 0.05f;       // shrink interpolation per step
+    static constexpr float kCountdownDecrement = 0.08f;  // the internal value per step
+    static constexpr float kPulseRate = 8.0f;            // money pulse: interpolation per second
+    static constexpr float kPulseGrow = 0.5f;            // added to the scale on every axis
     static constexpr float kPulseShrinkSeconds = 1.0f;
-    static constexpr double kWorldNameDelay = 1.0;         // seconds before the world name shows
+    static constexpr double kWorldNameDelay = 1.0;  // seconds before the world name shows
     static constexpr double kWorldNameHold = 0.5;
-    static constexpr double kAnnounceDelay = 0.5;          // seconds in Idle before heroes are announced
+    static constexpr double kAnnounceDelay = 0.5;  // seconds in Idle before heroes are announced
     static constexpr int kGamesBeforeInterstitials = 4;
     static constexpr double kStateTimeDelay = 1.0;
     // The tutorial match's results (it pays a fixed reward).
@@ -81,13 +81,14 @@ public:
     engine::Ref<engine::Image> levelProgress, nextLocationImage;
     engine::Sprite nextLocationActive, nextLocationInactive;  // the next-location button's pair
     // --- panels ---
-    engine::Ref<engine::GameObject> PlayUI, PauseUI, JoystickUI, TutorialUI, AbilityTutorialUI, UpgradeTutorialUI,
-        NextWorldReadyUI, noInternetPanel, nextWorldBadge;
+    engine::Ref<engine::GameObject> PlayUI, PauseUI, JoystickUI, TutorialUI, AbilityTutorialUI,
+        UpgradeTutorialUI, NextWorldReadyUI, noInternetPanel, nextWorldBadge;
     engine::Ref<engine::GameObject> psSurv, psKillAll;  // the booster hint's pointers
     engine::Ref<engine::GameObject> musicON, musicOFF, soundON, soundOFF;
     // --- controls ---
     engine::Ref<engine::Button> buttonNextWorld, buttonPrevWorld, buttonPlay, buttonArena, buttonDailyBoss,
-        buttonPause, buttonResume, buttonAbilityTutorial, buttonMusic, buttonSound, buttonShop, buttonOptions, buttonRateUs;
+        buttonPause, buttonResume, buttonAbilityTutorial, buttonMusic, buttonSound, buttonShop, buttonOptions,
+        buttonRateUs;
     // --- animators and effects ---
     engine::Ref<engine::Animator> mainMenuAnim, nextWorldReadyHand, secretAnimator;
     engine::Ref<engine::ParticleSystem> onLevelUpFx;
@@ -200,7 +201,7 @@ private:
     void SetBarWidth(const engine::Ref<engine::RectTransform>& bar, float width);
 
     bool resumeRunning_ = false;
-    bool pauseAfterResume_ = false;  // paused again during the countdown
+    bool pauseAfterResume_ = false;   // paused again during the countdown
     float timeScaleBeforeBlock_ = 1;  // the player's own pause state when the blocker came up
     bool blocked_ = false;
 };

@@ -31,7 +31,9 @@ float GUI::BarWidth(float full, float value, float whole) {
 }
 
 engine::Vector2 GUI::CanisterPosition(int index, int count) {
-    return {(static_cast<float>(index) - static_cast<float>(count) * 0.5f) * kCanisterSpacing + kCanisterOffset, 0};
+    return {
+        (static_cast<float>(index) - static_cast<float>(count) * 0.5f) * kCanisterSpacing + kCanisterOffset,
+        0};
 }
 
 void GUI::SetBarWidth(const engine::Ref<engine::RectTransform>& bar, float width) {
@@ -56,8 +58,9 @@ void GUI::RefreshProgressToBoss() {
         SetBarWidth(fillProgressToBoss, maxWidthProgressToBoss);
         return;
     }
-    SetBarWidth(fillProgressToBoss, BarWidth(maxWidthProgressToBoss, game->Points - static_cast<float>(waves->bossDeadAtPoints),
-                                             static_cast<float>(waves->GetNextBossTargetPoints())));
+    SetBarWidth(fillProgressToBoss,
+                BarWidth(maxWidthProgressToBoss, game->Points - static_cast<float>(waves->bossDeadAtPoints),
+                         static_cast<float>(waves->GetNextBossTargetPoints())));
 }
 
 void GUI::SetTopPanelAnimationState(bool bossInDaHause) {
@@ -151,7 +154,8 @@ engine::Routine GUI::DeliverCanisters() {
             continue;
         }
         while ((canister = ref.get()) && canister->transform().localScale.x > 0) {
-            const float s = std::max(0.0f, canister->transform().localScale.x - kCanisterShrinkRate * engine::Time::deltaTime());
+            const float s = std::max(
+                0.0f, canister->transform().localScale.x - kCanisterShrinkRate * engine::Time::deltaTime());
             canister->transform().localScale = {s, s, s};
             co_await engine::NextFrame{};
         }
@@ -165,7 +169,8 @@ engine::Routine GUI::DeliverCanisters() {
         const engine::Vector2 target = CanisterPosition(j, m);
         while (true) {
             engine::Image* canister = imageCanisters[static_cast<std::size_t>(j)].get();
-            engine::RectTransform* rect = canister ? engine::RectTransformOf(canister->gameObject()) : nullptr;
+            engine::RectTransform* rect =
+                canister ? engine::RectTransformOf(canister->gameObject()) : nullptr;
             if (!rect) break;
             const engine::Vector2 now = rect->anchoredPosition();
             const engine::Vector3 moved = engine::Vector3::MoveTowards(

@@ -1,11 +1,11 @@
 #include "menu/PopUpsPanel.h"
 
-#include "screens/UISurvivorUpgradePanel.h"
 #include "data/TimeManager.h"
 #include "engine/Application.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "menu/UIController.h"
+#include "screens/UISurvivorUpgradePanel.h"
 
 VEXLINGS_COMPONENT(PopUpsPanel);
 
@@ -120,7 +120,8 @@ void PopUpsPanel::ExitGame() {
 void PopUpsPanel::HandleBack() {
     if (!shown()) return;
     if (openHeroPanel && openHeroPanel->activeInHierarchy()) {
-        if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->AnimateLastheroOpened();
+        if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance)
+            heroes->AnimateLastheroOpened();
         DisablePopups();
         return;
     }

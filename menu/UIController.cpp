@@ -6,8 +6,8 @@
 VEXLINGS_COMPONENT(UIController);
 
 void ScrollContentControllers::CreateAllCells() {
-    for (const auto* list :
-         {&perkController, &achievementsController, &survivorsController, &dailyController, &wantedListController})
+    for (const auto* list : {&perkController, &achievementsController, &survivorsController, &dailyController,
+                             &wantedListController})
         if (engine::ScrollPanel* panel = list->get()) panel->CreateCells();
 }
 

@@ -15,7 +15,8 @@ void UIPause::Fields(engine::FieldVisitor& v) {
 
 void UIPause::GameOver() {
     GameManager* game = GameManager::instance;
-    if (!game || (game->currentGameMode != GameModes::GamePlay && game->currentGameMode != GameModes::Arena)) return;
+    if (!game || (game->currentGameMode != GameModes::GamePlay && game->currentGameMode != GameModes::Arena))
+        return;
     gameObject().SetActive(false);
     engine::Time::SetTimeScale(1);
     game->GameOver(true);

@@ -149,7 +149,8 @@ void SurviviorContent::UpdateContent() {
     if (engine::Text* text = levelText.get()) text->text = std::to_string(level);
     StopCoroutine(kDayTimerRoutine);
     const Survivors* row = Row();
-    if (row && row->heroOpenType == HeroOpenType::Day && !heroData.isOpened && gameObject().activeInHierarchy())
+    if (row && row->heroOpenType == HeroOpenType::Day && !heroData.isOpened &&
+        gameObject().activeInHierarchy())
         StartCoroutine(kDayTimerRoutine, DayHeroTimer());
 }
 
@@ -196,7 +197,8 @@ void SurviviorContent::UpdateInactiveButton() {
     engine::Animator* animator = upgradeButtonAnimator.get();
     if (animator && animator->gameObject().activeInHierarchy()) animator->SetBool(kActive, !inactive);
     if (engine::Button* b = upgradeButton.get()) b->interactable = !inactive && !canMakeVideoUpgrade;
-    if (engine::Image* image = imageUpgradeButton.get()) image->sprite = inactive ? upgradeInactive : upgradeActive;
+    if (engine::Image* image = imageUpgradeButton.get())
+        image->sprite = inactive ? upgradeInactive : upgradeActive;
 }
 
 void SurviviorContent::SetPerk(int currentLevel) {
@@ -214,7 +216,8 @@ void SurviviorContent::SetPerk(int currentLevel) {
 
 std::string SurviviorContent::FormatCountdown(TimeSpan left) {
     const long long total = std::max<long long>(0, static_cast<long long>(left.TotalSeconds()));
-    const long long days = total / 86400, hours = total / 3600 % 24, minutes = total / 60 % 60, seconds = total % 60;
+    const long long days = total / 86400, hours = total / 3600 % 24, minutes = total / 60 % 60,
+                    seconds = total % 60;
     char text[48];
     if (days >= 1)
         std::snprintf(text, sizeof text, "%lld %02lld:%02lld:%02lld", days, hours, minutes, seconds);
@@ -231,8 +234,8 @@ engine::Routine SurviviorContent::DayHeroTimer() {
         const Survivors* row = Row();
         if (!row) co_return;
         // Worked out from the clock every second, so a late or corrected date shows at once.
-        const TimeSpan left =
-            (DataLoader::playerData.firstEnterDate + TimeSpan::FromDays(row->daysToOpen)) - TimeManager::currentTime;
+        const TimeSpan left = (DataLoader::playerData.firstEnterDate + TimeSpan::FromDays(row->daysToOpen)) -
+                              TimeManager::currentTime;
         if (left.TotalSeconds() <= 0) {
             if (GameGui* menu = DataLoader::gui.get()) menu->CheckOpenedHeroes();
             co_return;
@@ -258,15 +261,17 @@ void SurviviorContent::Upgrade(bool rewarded) {
             if (CurrentLevel() >= MaxLevel()) return;
             canMakeVideoUpgrade = false;
             StartCoroutine(DelayedVideoUpgrade());
-            AnalyticsManager::LogEvent("RewardedHeroUpgrade",
-                                       {{"HeroType", EnumName(type)}, {"Level", std::to_string(CurrentLevel() + 1)}});
+            AnalyticsManager::LogEvent(
+                "RewardedHeroUpgrade",
+                {{"HeroType", EnumName(type)}, {"Level", std::to_string(CurrentLevel() + 1)}});
         });
         return;
     }
     DataLoader* data = DataLoader::Instance();
     if (!data || !data->RefreshMoney(-static_cast<double>(Price()), false)) return;
     IncreaseLevel(false);
-    AnalyticsManager::LogEvent("HeroUpgrade", {{"HeroType", EnumName(type)}, {"Level", std::to_string(CurrentLevel())}});
+    AnalyticsManager::LogEvent("HeroUpgrade",
+                               {{"HeroType", EnumName(type)}, {"Level", std::to_string(CurrentLevel())}});
 }
 
 engine::Routine SurviviorContent::DelayedVideoUpgrade() {
@@ -343,16 +348,19 @@ engine::Routine SurviviorContent::SetPowerPlashkaSize(bool open) {
     using Axis = engine::RectTransform::Axis;
     if (open) {
         plate->SetSizeWithCurrentAnchors(Axis::Vertical, kPlateOpen);
-        if (engine::RectTransform* info = buttonInfoRect.get()) info->SetSizeWithCurrentAnchors(Axis::Vertical, kInfoOpen);
+        if (engine::RectTransform* info = buttonInfoRect.get())
+            info->SetSizeWithCurrentAnchors(Axis::Vertical, kInfoOpen);
         co_return;
     }
     while ((plate = powerPlashKa.get()) && plate->rect().height > kPlateClosed) {
-        const float h = std::max(kPlateClosed, plate->rect().height - kPlateRate * engine::Time::unscaledDeltaTime());
+        const float h =
+            std::max(kPlateClosed, plate->rect().height - kPlateRate * engine::Time::unscaledDeltaTime());
         plate->SetSizeWithCurrentAnchors(Axis::Vertical, h);
         co_await engine::NextFrame{};
     }
     if ((plate = powerPlashKa.get())) plate->SetSizeWithCurrentAnchors(Axis::Vertical, kPlateClosed);
-    if (engine::RectTransform* info = buttonInfoRect.get()) info->SetSizeWithCurrentAnchors(Axis::Vertical, kInfoClosed);
+    if (engine::RectTransform* info = buttonInfoRect.get())
+        info->SetSizeWithCurrentAnchors(Axis::Vertical, kInfoClosed);
 }
 
 void SurviviorContent::ActivateCamera(bool /*active*/) {

@@ -39,14 +39,16 @@ public:
 
     // --- widgets (layout) ---
     engine::Ref<engine::Image> heroIcon;
-    engine::Ref<engine::Text> heroNameText, lockedNameText, costText, levelText, newLevelPowerText, levelRequiredText;
+    engine::Ref<engine::Text> heroNameText, lockedNameText, costText, levelText, newLevelPowerText,
+        levelRequiredText;
     engine::Ref<engine::Button> upgradeButton, videoUpgradeButton;
     engine::Ref<engine::Image> imageUpgradeButton, imagePerk, imagePerkFillBar;
     engine::Ref<engine::Animator> upgradeButtonAnimator;
     engine::Ref<engine::RawImage> rawImage;
     engine::Ref<engine::ParticleSystem> upgradeFX, unlockFX;
     engine::Ref<engine::RectTransform> imageLevel, powerPlashKa, buttonInfoRect;
-    engine::Ref<engine::GameObject> newLevelPower, fakeVideoUpgrade, levelRequired, lockObj, lockedName, currentlevel;
+    engine::Ref<engine::GameObject> newLevelPower, fakeVideoUpgrade, levelRequired, lockObj, lockedName,
+        currentlevel;
     // Sprites: the coin button's pair and the perk tiers' icons.
     engine::Sprite upgradeActive, upgradeInactive;
     std::vector<engine::Sprite> perks;

@@ -6,8 +6,8 @@
 #include "data/DataLoader.h"
 #include "data/GameGui.h"
 #include "engine/Log.h"
-#include "screens/UISurvivorUpgradePanel.h"
 #include "engine/RectTransform.h"
+#include "screens/UISurvivorUpgradePanel.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/LanguageManager.h"
@@ -39,7 +39,8 @@ void UIBaseGO::SetButtonListener(engine::Button* button, std::function<void()> c
 
 void UIBaseGO::PlaceOk(engine::Button* ok, float x) {
     if (!ok) return;
-    if (engine::RectTransform* rect = engine::RectTransformOf(ok->gameObject())) rect->SetAnchoredPosition({x, 0});
+    if (engine::RectTransform* rect = engine::RectTransformOf(ok->gameObject()))
+        rect->SetAnchoredPosition({x, 0});
 }
 
 void UIBaseGO::Show() {
@@ -95,8 +96,8 @@ void UIBaseGO::SetPopupDifferentData() {
         title->font = LanguageManager::instance->currentLanguage().font;
 }
 
-engine::Routine UIBaseGO::AnimateText(engine::Ref<engine::Text> text, double current, double target, double delay,
-                                      bool hideMultiplierImage) {
+engine::Routine UIBaseGO::AnimateText(engine::Ref<engine::Text> text, double current, double target,
+                                      double delay, bool hideMultiplierImage) {
     if (engine::Text* t = text.get()) t->text = Floor(current);
     co_await engine::WaitForSecondsRealtime{delay};
     const double delta = target - current;

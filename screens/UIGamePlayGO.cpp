@@ -2,8 +2,8 @@
 
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
-#include "flow/GameManager.h"
 #include "engine/Transform.h"
+#include "flow/GameManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/LanguageManager.h"
 #include "services/SoundManager.h"

@@ -1,8 +1,8 @@
 #include "screens/UISurvivorUpgradePanel.h"
 
 #include "data/DataLoader.h"
-#include "engine/Random.h"
 #include "data/GameGui.h"
+#include "engine/Random.h"
 #include "engine/Time.h"
 #include "flow/GameManager.h"
 #include "services/AdsManager.h"
@@ -78,7 +78,8 @@ void UISurvivorUpgradePanel::SetRandomVideo() {
 
 int UISurvivorUpgradePanel::GetHeroIndex(HeroType type) const {
     for (std::size_t i = 0; i < dataArray.size(); ++i)
-        if (SurviviorContent* c = dataArray[i].get(); c && c->heroData.heroType == type) return static_cast<int>(i);
+        if (SurviviorContent* c = dataArray[i].get(); c && c->heroData.heroType == type)
+            return static_cast<int>(i);
     return 0;
 }
 
@@ -101,7 +102,8 @@ engine::Routine UISurvivorUpgradePanel::ScrollToHero(int heroIndex) {
     while ((content = scroll && scrollRect ? scrollRect->content.get() : nullptr) &&
            content->anchoredPosition().x > target + 2 * distanceBetweenCells) {
         const engine::Vector2 now = content->anchoredPosition();
-        content->SetAnchoredPosition({std::max(target, now.x - kScrollRate * engine::Time::unscaledDeltaTime()), now.y});
+        content->SetAnchoredPosition(
+            {std::max(target, now.x - kScrollRate * engine::Time::unscaledDeltaTime()), now.y});
         co_await engine::NextFrame{};
     }
 }
@@ -120,7 +122,8 @@ void UISurvivorUpgradePanel::SetOpenedheroIcon(HeroType type, engine::RawImage* 
     lastOpenedHeroType = type;
     animationCompleted = false;
     if (!icon) return;
-    if (SurviviorContent* cell = Cell(GetHeroIndex(type)); cell && cell->rawImage) icon->texture = cell->rawImage->texture;
+    if (SurviviorContent* cell = Cell(GetHeroIndex(type)); cell && cell->rawImage)
+        icon->texture = cell->rawImage->texture;
 }
 
 void UISurvivorUpgradePanel::AnimateLastheroOpened() {
