@@ -13,6 +13,7 @@
 
 #include "app/Commands.h"
 #include "engine/Application.h"
+#include "engine/DurableFile.h"
 #include "flow/MatchReport.h"
 #include "flow/MatchRunner.h"
 
@@ -40,20 +41,13 @@ void PrintLine(const std::string& line) {
 
 // Written through a temporary file, so a failed write leaves no half a report.
 void WriteReport(const std::string& path, const std::vector<MatchSummary>& matches) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << ReportJson(matches).dump(2) << '\n';
-        out.flush();
-        if (!out) Fail("cannot write the report " + path);
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        Fail("cannot write the report " + path);
-    }
+    std::string error;
+    if (!engine::DurableFile::Replace(path, ReportJson(matches).dump(2) + "\n", error))
+        Fail("cannot write the report " + path + ": " + error);
 }
 
 void Play(const PlayArgs& args) {
+    const engine::DirectoryLock lock = LockDataDirectory("play");
     PrintLine("Data directory: " + engine::Application::persistentDataPath());
     MatchRunner runner(RunnerOptions{.seed = args.seed,
                                      .realTime = args.realTime,

@@ -8,6 +8,10 @@
 // zombie table onto the zombie templates and lets the loading screen go on.
 // `initialized` turns true when the main menu registers itself (SetGui).
 //
+// The start-up never loses progress: a reset keeps every record it clears in a
+// file beside the store first, and when that, or reading the store, fails, it
+// stops with `startupError` set, the store's writes blocked and nothing changed.
+//
 // The operations are grouped as the game uses them: start-up and tables here
 // (DataLoader.cpp), the player economy (DataLoaderEconomy.cpp) and the
 // bookkeeping of a match (DataLoaderMatch.cpp).
@@ -50,6 +54,9 @@ public:
     static inline engine::Ref<DataUpdateManager> dataUpdateManager;
     // False while the start-up runs; true once the main menu registered.
     static inline bool initialized = false;
+    // Why the start-up stopped before the game could come up; empty when it went on. The program
+    // reports it and ends; the loading screen is never told to continue.
+    static inline std::string startupError;
 
     // ---- settings (scene; unset lists come from content/tables) -------------
     // Text assets, as paths under the content folder.
@@ -91,6 +98,8 @@ public:
     void Initialize();
     // Stores the record under the save key, if one is loaded.
     static void SavePlayerData();
+    // Why the last SavePlayerData did not reach the disk; empty when it did (or none was made).
+    static const std::string& saveError() { return saveError_; }
     // The main menu, before its first tick.
     void SetGui(GUI& menu);
     // The survivor template of the first hero row of that kind; nullptr when none.
@@ -148,12 +157,16 @@ public:
 private:
     static inline DataLoader* instance_ = nullptr;
     static inline bool recordLoaded_ = false;  // playerData holds a loaded or new record
+    static inline std::string saveError_;
 
     // Start-up steps.
     void LoadDefinitionLists();
     void AdoptRecordOfMovedDataDir() const;
-    void ResetPlayer();
-    void KeepUndecodableRecord() const;
+    // False, with the reason in `error`, when a record could not be kept and nothing was cleared.
+    bool ResetPlayer(std::string& error);
+    bool KeepRecordsBeforeReset(std::string& error) const;
+    // Stops the start-up: nothing more is written.
+    void Refuse(const std::string& why);
     std::optional<TextAsset> ReadAsset(const std::string& name) const;
     void ReadExperienceTable();
     void ReadMoneyBoxTable();

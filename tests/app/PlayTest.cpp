@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/DirectoryLock.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -19,17 +21,26 @@ namespace fs = std::filesystem;
 struct ProgramRun {
     int exitCode = -1;
     std::string out;  // stdout only: the runner's lines
+    std::string err;  // stderr, when asked for
 };
 
-ProgramRun Vexlings(const std::string& args) {
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the program; its stderr goes to `errFile` when one is given.
+ProgramRun Vexlings(const std::string& args, const fs::path& errFile = {}) {
     ProgramRun run;
-    const std::string command = std::string("'") + VEXLINGS_BINARY + "' " + args + " 2>/dev/null";
+    const std::string command = std::string("'") + VEXLINGS_BINARY + "' " + args + " 2>" +
+                                (errFile.empty() ? std::string("/dev/null") : "'" + errFile.string() + "'");
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
     std::array<char, 4096> buf{};
     while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) run.out.append(buf.data(), n);
     const int status = ::pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!errFile.empty()) run.err = ReadText(errFile);
     return run;
 }
 
@@ -132,6 +143,32 @@ TEST_F(PlayTest, BadArgumentsFailWithAMessage) {
         const std::string message{std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
         EXPECT_FALSE(message.empty());
     }
+}
+
+// One writer per data directory: a second one changes nothing and says who holds it.
+TEST_F(PlayTest, ASecondWriterIsTurnedAwayWithStatusThree) {
+    const fs::path data = base / "data";
+    engine::DirectoryLock held;
+    ASSERT_EQ(held.Acquire(data), engine::DirectoryLock::Outcome::Taken);
+    const ProgramRun run = Vexlings(Play(data, "--quiet"), base / "err");
+    EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
+    EXPECT_NE(run.err.find("the data directory " + data.string() + " is in use by process " +
+                           std::to_string(::getpid())),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("Match 1"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(data / "prefs.txt"));
+    held.Release();
+    EXPECT_EQ(Vexlings(Play(data, "--quiet")).exitCode, 0);
+}
+
+TEST_F(PlayTest, ADataDirectoryThatIsAFileIsRefusedBeforeAnyMatch) {
+    std::ofstream(base / "file") << "not a directory";
+    const ProgramRun run = Vexlings(Play(base / "file", ""), base / "err");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find((base / "file").string() + " is not a directory"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("Match 1"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadText(base / "file"), "not a directory");
 }
 
 }  // namespace
