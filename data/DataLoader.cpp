@@ -134,7 +134,6 @@ void DataLoader::LoadDefinitionLists() {
 void DataLoader::Initialize() {
     initialized = false;
     startupError.clear();
-    saveError_.clear();
 
     if (const std::string& blocked = engine::PlayerPrefs::Current().writesBlocked(); !blocked.empty())
         return Refuse(blocked);
@@ -243,10 +242,7 @@ bool DataLoader::KeepRecordsBeforeReset(std::string& error) const {
 
 void DataLoader::SavePlayerData() {
     if (!recordLoaded_) return;
-    if (SaveManager::Save(playerData, StaticConstants::PlayerSaveDataPath()))
-        saveError_.clear();
-    else
-        saveError_ = engine::PlayerPrefs::Current().lastSaveError();
+    SaveManager::Save(playerData, StaticConstants::PlayerSaveDataPath());
 }
 
 void DataLoader::SetGui(GUI& menu) {

@@ -98,8 +98,7 @@ public:
     void Initialize();
     // Stores the record under the save key, if one is loaded.
     static void SavePlayerData();
-    // Why the last SavePlayerData did not reach the disk; empty when it did (or none was made).
-    static const std::string& saveError() { return saveError_; }
+
     // The main menu, before its first tick.
     void SetGui(GUI& menu);
     // The survivor template of the first hero row of that kind; nullptr when none.
@@ -157,7 +156,6 @@ public:
 private:
     static inline DataLoader* instance_ = nullptr;
     static inline bool recordLoaded_ = false;  // playerData holds a loaded or new record
-    static inline std::string saveError_;
 
     // Start-up steps.
     void LoadDefinitionLists();

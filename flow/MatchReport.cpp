@@ -8,6 +8,7 @@
 
 #include "battle/ZombieHuman.h"
 #include "data/DataLoader.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "flow/GameManager.h"
 
@@ -35,8 +36,9 @@ nlohmann::json MatchSummary::ToJson() const {
     for (const auto& [kind, count] : kills) killsJson[kind] = count;
     // Game seconds to the millisecond: enough to compare runs, and stable across platforms' printing.
     const double duration = std::round(duration_s * 1000.0) / 1000.0;
-    return {{"duration_s", duration}, {"points", points}, {"coins", coins}, {"experience", experience},
-            {"kills", killsJson},     {"bosses", bosses}, {"freed", freed}, {"ended", ended}};
+    return {{"duration_s", duration},   {"points", points},   {"coins", coins},
+            {"experience", experience}, {"kills", killsJson}, {"bosses", bosses},
+            {"freed", freed},           {"ended", ended},     {"credit_stored", notStored.empty()}};
 }
 
 std::string MatchSummary::Describe() const {
@@ -55,6 +57,7 @@ std::string MatchSummary::Describe() const {
     }
     text +=
         "\n  bosses killed " + std::to_string(bosses) + ", survivors freed " + std::to_string(freed) + "\n";
+    if (!notStored.empty()) text += "  the credit of this match was NOT stored: " + notStored + "\n";
     return text;
 }
 
@@ -110,6 +113,7 @@ MatchSummary MatchTracker::Finish(const GameManager& game, std::string ended) {
         summary.freed = std::accumulate(data->pickedSurvivors.begin(), data->pickedSurvivors.end(), 0);
     }
     summary.ended = std::move(ended);
+    summary.notStored = engine::PlayerPrefs::Current().lastSaveError();
     return summary;
 }
 

@@ -101,6 +101,10 @@ bool MatchRunner::Boot() {
         Print("The game did not start: no loading scene \"" + std::string(kLoadingScene) + "\".");
         return false;
     }
+    if (!DataLoader::startupError.empty()) {
+        Print("The game did not start: " + DataLoader::startupError + ".");
+        return false;
+    }
     RunUntil([] { return engine::SceneManager::GetSceneByName(kMainScene) != nullptr; }, kMainSceneGrace);
     if (!engine::SceneManager::GetSceneByName(kMainScene))
         engine::SceneManager::LoadSceneAsync(kMainScene, engine::LoadSceneMode::Additive);

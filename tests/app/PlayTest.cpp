@@ -1,6 +1,7 @@
 // `vexlings play` as a player runs it: whole headless matches from a data directory, their report,
 // progress kept between runs, and the same matches for the same seed and data.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,6 +170,53 @@ TEST_F(PlayTest, ADataDirectoryThatIsAFileIsRefusedBeforeAnyMatch) {
     EXPECT_NE(run.err.find((base / "file").string() + " is not a directory"), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("Match 1"), std::string::npos) << run.out;
     EXPECT_EQ(ReadText(base / "file"), "not a directory");
+}
+
+// The disk fills up during a match (a file size limit put on the running game): the summary says the
+// credit was not stored and the run fails, with a line on stderr even with --quiet.
+TEST_F(PlayTest, AMatchWhoseCreditCannotBeStoredFailsEvenWhenQuiet) {
+    const fs::path data = base / "data";
+    ASSERT_EQ(Vexlings(Play(data, "--quiet")).exitCode, 0);
+    const auto gamesPlayed = [&] {
+        const auto record = nlohmann::json::parse(
+            Vexlings("save show --data-dir '" + data.string() + "'").out, nullptr, false);
+        return record.is_object() ? record.value("gamesPlayed", -1) : -1;
+    };
+    const int before = gamesPlayed();
+    ASSERT_GE(before, 1);
+
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t game = ::fork();
+    if (game == 0) {
+        // Both into the pipe: a file would be held to the limit too.
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        const std::string dir = data.string();
+        ::execl(VEXLINGS_BINARY, VEXLINGS_BINARY, "play", "--data-dir", dir.c_str(), "--progress", "0",
+                "--matches", "3", "--quiet", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    FILE* lines = ::fdopen(out[0], "r");
+    std::string seen;
+    char line[4096];
+    while (std::fgets(line, sizeof line, lines)) {
+        seen += line;
+        if (std::string_view(line).starts_with("Match 1: play.")) {
+            const rlimit full{1, 1};
+            ::prlimit(game, RLIMIT_FSIZE, &full, nullptr);
+        }
+    }
+    std::fclose(lines);
+    int status = 0;
+    ::waitpid(game, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status) << "\n" << seen;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << seen;
+    EXPECT_NE(seen.find("the credit of this match was NOT stored"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("Match 2"), std::string::npos) << "no match is played on after a lost credit";
+    EXPECT_NE(seen.find("vexlings play: the credit of match 1 was not stored: "), std::string::npos) << seen;
+    EXPECT_EQ(gamesPlayed(), before) << "the store stays whole, without the lost match";
 }
 
 }  // namespace
