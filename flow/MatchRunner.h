@@ -11,12 +11,16 @@
 //                  Reset); progress was saved by the end of the match.
 //
 // Every frame is one fixed step of the headless loop; the autopilot acts between frames. Frame
-// costs (CPU time of a whole frame: logic, physics and navigation) are kept for the speed report.
+// costs are kept for the speed report: each frame (logic, physics and navigation) on the monotonic
+// clock, which costs no system call, and the CPU time of the match as a whole from the thread's
+// CPU clock, read at the ends of a stretch of measured frames only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,31 +37,39 @@ struct RunnerOptions {
     std::function<void(const std::string&)> print;  // progress and summary lines; none when empty
 };
 
-// CPU cost of the frames played in matches (not in the tutorial). Costs are counted in 1 us
+// Cost of the frames played in matches (not in the tutorial). Frame costs are counted in 1 us
 // buckets (frames above kMaxMicros share the last one), so a season of thousands of matches needs
-// no more memory than one.
+// no more memory than one. The CPU time comes separately, a stretch of frames at a time; without
+// it (a stats object fed by hand) the frames' own costs stand for it.
 class FrameStats {
 public:
     static constexpr int kMaxMicros = 20000;
+    static constexpr double kHitchMicros = 2000;  // a frame over this is a visible hitch
 
-    // One frame that cost `micros` of CPU time and advanced `gameSeconds` of game time.
+    // One frame that cost `micros` and advanced `gameSeconds` of game time.
     void Record(double micros, double gameSeconds);
+    // CPU time of a stretch of recorded frames (and of the runner's own work between them).
+    void RecordCpu(double seconds) { cpuSeconds_ += std::max(seconds, 0.0); }
     void Add(const FrameStats& other);
 
     long long frames() const { return frames_; }
     double gameSeconds() const { return gameSeconds_; }
-    double cpuSeconds() const { return cpuMicros_ * 1e-6; }
-    double meanMicros() const { return frames_ > 0 ? cpuMicros_ / static_cast<double>(frames_) : 0; }
+    double cpuSeconds() const { return cpuSeconds_ > 0 ? cpuSeconds_ : frameMicros_ * 1e-6; }
+    double meanMicros() const { return frames_ > 0 ? frameMicros_ / static_cast<double>(frames_) : 0; }
     double maxMicros() const { return maxMicros_; }
+    long long hitches() const { return hitches_; }
     // The p-th percentile (0..100) of the frame costs, to the microsecond.
     double percentileMicros(double p) const;
-    double gameSecondsPerCpuSecond() const { return cpuMicros_ > 0 ? gameSeconds_ / cpuSeconds() : 0; }
+    double gameSecondsPerCpuSecond() const { return cpuSeconds() > 0 ? gameSeconds_ / cpuSeconds() : 0; }
+    FrameCost Cost() const;
     std::string Describe() const;
 
 private:
     std::vector<long long> buckets_ = std::vector<long long>(kMaxMicros + 1);
     long long frames_ = 0;
-    double cpuMicros_ = 0;
+    long long hitches_ = 0;
+    double frameMicros_ = 0;
+    double cpuSeconds_ = 0;
     double gameSeconds_ = 0;
     double maxMicros_ = 0;
 };
@@ -89,8 +101,12 @@ public:
     engine::World& world() { return *world_; }
     Autopilot& autopilot() { return autopilot_; }
     const MatchTracker& tracker() const { return tracker_; }
-    const FrameStats& stats() const { return stats_; }
-    void ClearStats() { stats_ = {}; }
+    // Every measured frame so far (the CPU time of the stretch under way included).
+    const FrameStats& stats() {
+        CloseCpuStretch();
+        return stats_;
+    }
+    void ClearStats();
 
 private:
     // A first run opens in the tutorial; it is played as a match and then left for the idle world.
@@ -100,6 +116,8 @@ private:
     // Why the runner leaves the match now (the pause menu's quit), or empty to play on.
     std::string GiveUpReason();
     void StepFrame(bool measured);
+    // Books the CPU time since the first measured frame of the stretch under way.
+    void CloseCpuStretch();
     // Frames until `done` holds or `seconds` of real (unscaled) game time pass.
     bool RunUntil(const std::function<bool()>& done, double seconds);
     void Print(const std::string& line) const;
@@ -110,6 +128,8 @@ private:
     std::unique_ptr<engine::HeadlessLoop> loop_;
     Autopilot autopilot_;
     FrameStats stats_;
+    FrameStats matchStats_;                 // the frames of the match under way
+    std::optional<double> cpuStretchStart_;  // thread CPU clock at the first measured frame
 
     // --- the match under way ---
     MatchTracker tracker_;
