@@ -5,8 +5,8 @@
 // two game minutes are measured.
 //
 // Counters: game_s_per_cpu_s (times real time, from the CPU clock), frame_mean_ms, frame_p99_ms,
-// frame_max_ms and frames_over_2ms (a frame on the monotonic clock), zombies and survivors (alive, mean over the measured frames). A squad that falls is replaced
-// by a new match outside the timing.
+// frame_max_ms and frames_over_2ms (a frame on the monotonic clock), zombies and survivors (alive, mean over
+// the measured frames). A squad that falls is replaced by a new match outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

@@ -27,6 +27,7 @@ constexpr const char* kMainScene = "MainScene";
 constexpr double kMainSceneGrace = 1.0;
 
 // A system call on most machines: read at the ends of a stretch of frames, never per frame.
+// A system call on most machines: read once per batch of frames.
 double ThreadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -239,7 +240,7 @@ std::string MatchRunner::GiveUpReason() {
 MatchSummary MatchRunner::EndMatch() {
     autopilot_.Release();
     running_ = false;
-    CloseCpuStretch();
+    CloseBatch();
     MatchSummary summary;
     summary.number = tracker_.number();
     summary.ended = ended_.empty() ? "no game" : ended_;
@@ -274,24 +275,28 @@ void MatchRunner::Shutdown() {
 
 void MatchRunner::StepFrame(bool measured) {
     if (!measured) {
-        CloseCpuStretch();
+        CloseBatch();
         loop_->RunFrames(1);
         return;
     }
-    if (!cpuStretchStart_) cpuStretchStart_ = ThreadCpuSeconds();
+    if (!batchStart_) batchStart_ = ThreadCpuSeconds();
     const double gameBefore = engine::Time::timeAsDouble();
     const double before = MonotonicMicros();
     loop_->RunFrames(1);
-    const double cost = MonotonicMicros() - before;
-    const double advanced = engine::Time::timeAsDouble() - gameBefore;
-    stats_.Record(cost, advanced);
-    matchStats_.Record(cost, advanced);
+    batch_.emplace_back(MonotonicMicros() - before, engine::Time::timeAsDouble() - gameBefore);
+    if (batch_.size() >= static_cast<std::size_t>(kCpuBatch)) CloseBatch();
 }
 
-void MatchRunner::CloseCpuStretch() {
-    if (!cpuStretchStart_) return;
-    const double cpu = ThreadCpuSeconds() - *cpuStretchStart_;
-    cpuStretchStart_.reset();
+void MatchRunner::CloseBatch() {
+    if (!batchStart_) return;
+    const double cpu = ThreadCpuSeconds() - *batchStart_;
+    batchStart_.reset();
+    for (auto [wallMicros, gameSeconds] : batch_) {
+        const double cost = std::min(wallMicros, cpu * 1e6);
+        stats_.Record(cost, gameSeconds);
+        matchStats_.Record(cost, gameSeconds);
+    }
+    batch_.clear();
     stats_.RecordCpu(cpu);
     matchStats_.RecordCpu(cpu);
 }
@@ -299,7 +304,8 @@ void MatchRunner::CloseCpuStretch() {
 void MatchRunner::ClearStats() {
     stats_ = {};
     matchStats_ = {};
-    cpuStretchStart_.reset();
+    batchStart_.reset();
+    batch_.clear();
 }
 
 bool MatchRunner::RunUntil(const std::function<bool()>& done, double seconds) {

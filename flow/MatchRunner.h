@@ -11,9 +11,11 @@
 //                  Reset); progress was saved by the end of the match.
 //
 // Every frame is one fixed step of the headless loop; the autopilot acts between frames. Frame
-// costs are kept for the speed report: each frame (logic, physics and navigation) on the monotonic
-// clock, which costs no system call, and the CPU time of the match as a whole from the thread's
-// CPU clock, read at the ends of a stretch of measured frames only.
+// costs (CPU time of a whole frame: logic, physics and navigation) are kept for the speed report.
+// The thread's CPU clock is a system call, so it is read once per batch of kCpuBatch frames; each
+// frame is timed on the monotonic clock (no system call) and counts as its wall time or the CPU
+// time of its whole batch, whichever is less: never less than what the frame cost, and a frame
+// in which the system lent the core to another program does not pass for a slow one.
 #pragma once
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/HeadlessLoop.h"
@@ -39,7 +42,7 @@ struct RunnerOptions {
 
 // Cost of the frames played in matches (not in the tutorial). Frame costs are counted in 1 us
 // buckets (frames above kMaxMicros share the last one), so a season of thousands of matches needs
-// no more memory than one. The CPU time comes separately, a stretch of frames at a time; without
+// no more memory than one. The CPU time comes separately, a batch of frames at a time; without
 // it (a stats object fed by hand) the frames' own costs stand for it.
 class FrameStats {
 public:
@@ -48,7 +51,7 @@ public:
 
     // One frame that cost `micros` and advanced `gameSeconds` of game time.
     void Record(double micros, double gameSeconds);
-    // CPU time of a stretch of recorded frames (and of the runner's own work between them).
+    // CPU time of a batch of recorded frames (and of the runner's own work between them).
     void RecordCpu(double seconds) { cpuSeconds_ += std::max(seconds, 0.0); }
     void Add(const FrameStats& other);
 
@@ -101,9 +104,11 @@ public:
     engine::World& world() { return *world_; }
     Autopilot& autopilot() { return autopilot_; }
     const MatchTracker& tracker() const { return tracker_; }
-    // Every measured frame so far (the CPU time of the stretch under way included).
+    static constexpr int kCpuBatch = 16;
+
+    // Every measured frame so far (the batch under way included).
     const FrameStats& stats() {
-        CloseCpuStretch();
+        CloseBatch();
         return stats_;
     }
     void ClearStats();
@@ -116,8 +121,8 @@ private:
     // Why the runner leaves the match now (the pause menu's quit), or empty to play on.
     std::string GiveUpReason();
     void StepFrame(bool measured);
-    // Books the CPU time since the first measured frame of the stretch under way.
-    void CloseCpuStretch();
+    // Books the frames of the batch under way with the CPU time they took.
+    void CloseBatch();
     // Frames until `done` holds or `seconds` of real (unscaled) game time pass.
     bool RunUntil(const std::function<bool()>& done, double seconds);
     void Print(const std::string& line) const;
@@ -128,8 +133,10 @@ private:
     std::unique_ptr<engine::HeadlessLoop> loop_;
     Autopilot autopilot_;
     FrameStats stats_;
-    FrameStats matchStats_;                 // the frames of the match under way
-    std::optional<double> cpuStretchStart_;  // thread CPU clock at the first measured frame
+    FrameStats matchStats_;  // the frames of the match under way
+    // The batch under way: the thread CPU clock at its start, and its frames' wall time and game time.
+    std::optional<double> batchStart_;
+    std::vector<std::pair<double, double>> batch_;
 
     // --- the match under way ---
     MatchTracker tracker_;
