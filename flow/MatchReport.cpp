@@ -25,6 +25,12 @@ std::string Amount(double value) {
 
 }  // namespace
 
+nlohmann::json FrameCost::ToJson() const {
+    // To the microsecond: finer figures are noise.
+    const auto ms = [](double value) { return std::round(value * 1000.0) / 1000.0; };
+    return {{"mean", ms(mean)}, {"p99", ms(p99)}, {"max", ms(max)}, {"over_2ms", over_2ms}};
+}
+
 int MatchSummary::totalKills() const {
     return std::accumulate(kills.begin(), kills.end(), 0,
                            [](int sum, const auto& entry) { return sum + entry.second; });
@@ -35,8 +41,9 @@ nlohmann::json MatchSummary::ToJson() const {
     for (const auto& [kind, count] : kills) killsJson[kind] = count;
     // Game seconds to the millisecond: enough to compare runs, and stable across platforms' printing.
     const double duration = std::round(duration_s * 1000.0) / 1000.0;
-    return {{"duration_s", duration}, {"points", points}, {"coins", coins}, {"experience", experience},
-            {"kills", killsJson},     {"bosses", bosses}, {"freed", freed}, {"ended", ended}};
+    return {{"duration_s", duration},   {"points", points},   {"coins", coins},
+            {"experience", experience}, {"kills", killsJson}, {"bosses", bosses},
+            {"freed", freed},           {"ended", ended},     {"frame_ms", frame_ms.ToJson()}};
 }
 
 std::string MatchSummary::Describe() const {
@@ -55,7 +62,11 @@ std::string MatchSummary::Describe() const {
     }
     text +=
         "\n  bosses killed " + std::to_string(bosses) + ", survivors freed " + std::to_string(freed) + "\n";
-    return text;
+    char frames[160];
+    std::snprintf(frames, sizeof frames,
+                  "  frames: mean %.3f ms, p99 %.3f ms, worst %.3f ms, %lld over 2 ms\n", frame_ms.mean,
+                  frame_ms.p99, frame_ms.max, frame_ms.over_2ms);
+    return text + frames;
 }
 
 nlohmann::json ReportJson(const std::vector<MatchSummary>& matches) {

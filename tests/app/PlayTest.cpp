@@ -81,7 +81,16 @@ TEST_F(PlayTest, SameSeedAndSameDataGiveTheSameMatches) {
             EXPECT_TRUE(match.contains(key)) << key << " missing from " << match;
     EXPECT_TRUE(a[0]["kills"].is_object());
     EXPECT_GT(a[0]["duration_s"].get<double>(), 0.0);
-    EXPECT_EQ(a, b) << "same seed, same data, different matches";
+    // Frame costs are timings of this machine; the rest of a report is the match itself.
+    const auto withoutTimings = [](nlohmann::json report) {
+        for (nlohmann::json& match : report) {
+            for (const char* key : {"mean", "p99", "max", "over_2ms"})
+                EXPECT_TRUE(match["frame_ms"].contains(key)) << key << " missing from " << match;
+            match.erase("frame_ms");
+        }
+        return report;
+    };
+    EXPECT_EQ(withoutTimings(a), withoutTimings(b)) << "same seed, same data, different matches";
 }
 
 TEST_F(PlayTest, ProgressCarriesOverBetweenRuns) {
