@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "arena/ArenaManager.h"
 #include "battle/FloatingText.h"
+#include "data/DataLoader.h"
 #include "engine/Object.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Transform.h"
@@ -14,7 +14,7 @@
 namespace Pickups {
 
 float IncomeBonus() {
-    return ArenaManager::instance ? ArenaManager::instance->GetCurrentBonus() : 1.0f;
+    return DataLoader::CoinIncomeBonus();
 }
 
 void ShowAmount(engine::Vector3 position, double amount) {
