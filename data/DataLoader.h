@@ -139,6 +139,8 @@ public:
     // Starts a match's tallies.
     void ResetLocalInfo();
     void UpdateInGameMoneyCounter(double money);
+    // The arena league's coin-income factor, which every coin income of a match is multiplied by.
+    static float CoinIncomeBonus();
     // A zombie died in a match: joins the kill group of its power and pays into the counter.
     void SaveDeadZombie(ZombieType type, float power);
     void AddPickedUpCount(HeroType type);
