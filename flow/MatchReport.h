@@ -46,7 +46,7 @@ struct MatchSummary {
     // hero kinds open afterwards.
     std::map<std::string, int> upgrades;
     std::vector<std::string> heroes_open;
-    FrameCost frame_ms;                // set by the runner that played the match
+    FrameCost frame_ms;  // set by the runner that played the match
     // Why the credit of the match is not on disk (the last write of the preference store after the
     // match failed); empty when it was stored.
     std::string notStored;
