@@ -54,6 +54,7 @@ struct MatchSummary {
     static constexpr const char* kSquadFell = "squad fell";
     static constexpr const char* kTimeCap = "time cap";
     static constexpr const char* kStuck = "stuck";
+    static constexpr const char* kNoPlay = "no play button";
 
     int totalKills() const;
     // The report entry: duration_s, points, coins, experience, kills, bosses, freed, ended, upgrades,
