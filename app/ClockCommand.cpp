@@ -37,22 +37,27 @@ void Clock(const ClockArgs& args) {
     if (servers.empty()) Fail("no daytime servers to ask");
 
     const auto started = std::chrono::steady_clock::now();
-    const auto got = TimeManager::AskServers(servers, engine::DefaultTcpClient(), TimeManager::kRefreshBudgetSeconds);
+    const auto got =
+        TimeManager::AskServers(servers, engine::DefaultTcpClient(), TimeManager::kRefreshBudgetSeconds);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char elapsed[32];
     std::snprintf(elapsed, sizeof elapsed, "%.2f", seconds);
     if (!got)
         Fail("no daytime server gave the time (" + std::to_string(servers.size()) + " listed, " + elapsed +
              " s, at most " + std::to_string(static_cast<int>(TimeManager::kRefreshBudgetSeconds)) + " s)");
-    std::printf("%s from %s in %s s\n", got->utc.ToIso8601().c_str(), got->server.ToString().c_str(), elapsed);
+    std::printf("%s from %s in %s s\n", got->utc.ToIso8601().c_str(), got->server.ToString().c_str(),
+                elapsed);
 }
 
 }  // namespace
 
 void AddClockCommand(CLI::App& app) {
     auto args = std::make_shared<ClockArgs>();
-    CLI::App* clock = app.add_subcommand("clock", "Ask the daytime servers for the time once, as the game does");
-    clock->add_option("--server", args->servers, "A daytime server to ask, in order (default: the content's list)")
+    CLI::App* clock =
+        app.add_subcommand("clock", "Ask the daytime servers for the time once, as the game does");
+    clock
+        ->add_option("--server", args->servers,
+                     "A daytime server to ask, in order (default: the content's list)")
         ->type_name("HOST[:PORT]");
     clock->callback([args] { Clock(*args); });
 }

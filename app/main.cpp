@@ -31,7 +31,9 @@ void AddGlobalOptions(CLI::App& app) {
            "--now",
            [](const std::string& text) {
                const auto moment = DateTime::FromIso8601(text);
-               if (!moment) throw CLI::ValidationError("--now", "not a date and time as 2026-12-24T18:30:00Z: " + text);
+               if (!moment)
+                   throw CLI::ValidationError("--now",
+                                              "not a date and time as 2026-12-24T18:30:00Z: " + text);
                engine::SystemClock::StartAt(moment->ToUnixNanoseconds());
            },
            "Start the device clock at TIME (ISO 8601, UTC), from where it runs on")

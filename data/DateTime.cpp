@@ -129,8 +129,8 @@ bool DateTime::IsValidDate(int year, int month, int day) {
 std::optional<DateTime> DateTime::FromIso8601(std::string_view text) {
     // yyyy-MM-ddTHH:mm:ss, optional fraction of a second, optional Z: always UTC.
     if (!text.empty() && (text.back() == 'Z' || text.back() == 'z')) text.remove_suffix(1);
-    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != 't' && text[10] != ' ') ||
-        text[13] != ':' || text[16] != ':')
+    if (text.size() < 19 || text[4] != '-' || text[7] != '-' ||
+        (text[10] != 'T' && text[10] != 't' && text[10] != ' ') || text[13] != ':' || text[16] != ':')
         return std::nullopt;
     auto number = [&](std::size_t at, std::size_t length) -> int {
         int value = 0;

@@ -121,25 +121,28 @@ void TimeManager::FillFirstEnterDate(SaveData& saveData) {
 }
 
 std::optional<TimeManager::ServerTime> TimeManager::AskServers(std::span<const engine::TcpEndpoint> servers,
-                                                               engine::TcpClient& client, double budgetSeconds) {
+                                                               engine::TcpClient& client,
+                                                               double budgetSeconds) {
     using Clock = engine::TcpClient::Clock;
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(budgetSeconds));
+    const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                          std::chrono::duration<double>(budgetSeconds));
     for (std::size_t i = 0; i < servers.size(); ++i) {
         const engine::TcpEndpoint& server = servers[i];
         if (Clock::now() >= deadline) {
-            engine::Log::Warning("Daytime servers: no time left for the " + std::to_string(servers.size() - i) +
-                                 " not asked, from " + server.ToString());
+            engine::Log::Warning("Daytime servers: no time left for the " +
+                                 std::to_string(servers.size() - i) + " not asked, from " +
+                                 server.ToString());
             break;
         }
         const engine::TcpReply reply = client.ReadUntilClosed(server, kServerLimits, deadline);
         if (reply.status != engine::TcpStatus::Ok) {
-            engine::Log::Warning("Daytime server " + server.ToString() + ": " + std::string(ToString(reply.status)));
+            engine::Log::Warning("Daytime server " + server.ToString() + ": " +
+                                 std::string(ToString(reply.status)));
             continue;
         }
         if (auto utc = ParseNistReply(reply.bytes)) return ServerTime{*utc, server};
-        engine::Log::Warning("Daytime server " + server.ToString() + ": a reply of " +
-                             std::to_string(reply.bytes.size()) + " bytes not in NIST's format");
+        engine::Log::Warning("Daytime server " + server.ToString() + ": reply not in NIST's format (" +
+                             std::to_string(reply.bytes.size()) + " bytes)");
     }
     return std::nullopt;
 }
@@ -155,11 +158,13 @@ std::optional<DateTime> TimeManager::ParseNistReply(std::string_view reply) {
     const int second = Digits(reply, 22, 2);
     if (julianDay < 0 || yearInCentury < 0 || hour < 0 || minute < 0 || second < 0) return std::nullopt;
     const int year = yearInCentury + (julianDay > kCenturyDay ? 2000 : 1999);
-    if (!DateTime::IsValidDate(year, month, day) || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    if (!DateTime::IsValidDate(year, month, day) || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
     return DateTime::FromParts(year, month, day, hour, minute, second, DateTimeKind::Utc);
 }
 
-std::vector<engine::TcpEndpoint> TimeManager::ParseServerList(std::string_view text, std::string_view assetName) {
+std::vector<engine::TcpEndpoint> TimeManager::ParseServerList(std::string_view text,
+                                                              std::string_view assetName) {
     std::vector<engine::TcpEndpoint> servers;
     int lineNumber = 0;
     while (!text.empty()) {

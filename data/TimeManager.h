@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/DateTime.h"
@@ -68,6 +69,7 @@ public:
     void RefreshOnResume();
     // The servers read from `serverList` at Awake.
     const std::vector<engine::TcpEndpoint>& servers() const { return servers_; }
+    void SetServers(std::vector<engine::TcpEndpoint> servers) { servers_ = std::move(servers); }
     // The network back end; the default is the platform's sockets.
     void SetTcpClient(engine::TcpClient& client) { client_ = &client; }
 
@@ -92,7 +94,8 @@ public:
     static std::optional<DateTime> ParseNistReply(std::string_view reply);
     // One "host" or "host:port" a line (port 13 by default); blank lines and lines starting with #
     // are skipped. A bad line is reported with the asset's name and line number and skipped.
-    static std::vector<engine::TcpEndpoint> ParseServerList(std::string_view text, std::string_view assetName);
+    static std::vector<engine::TcpEndpoint> ParseServerList(std::string_view text,
+                                                            std::string_view assetName);
     // The list of a content asset; empty (with an error line) when it cannot be read.
     static std::vector<engine::TcpEndpoint> LoadServerList(const std::string& assetName);
 

@@ -15,7 +15,8 @@ std::optional<Start> start;
 
 std::int64_t UnixNanoseconds() {
     using namespace std::chrono;
-    if (start) return start->unixNanoseconds + duration_cast<nanoseconds>(steady_clock::now() - start->at).count();
+    if (start)
+        return start->unixNanoseconds + duration_cast<nanoseconds>(steady_clock::now() - start->at).count();
     return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
 }
 

@@ -235,16 +235,26 @@ std::string TcpEndpoint::ToString() const {
 
 std::string_view ToString(TcpStatus status) {
     switch (status) {
-        case TcpStatus::Ok: return "ok";
-        case TcpStatus::BadAddress: return "not a host name or address";
-        case TcpStatus::ResolveFailed: return "host name not found";
-        case TcpStatus::ResolveTimedOut: return "host name look-up timed out";
-        case TcpStatus::Refused: return "connection refused";
-        case TcpStatus::ConnectFailed: return "cannot connect";
-        case TcpStatus::ConnectTimedOut: return "connect timed out";
-        case TcpStatus::ReplyTimedOut: return "reply timed out";
-        case TcpStatus::ReplyTooLong: return "reply too long";
-        case TcpStatus::ReadFailed: return "connection broken while reading";
+        case TcpStatus::Ok:
+            return "ok";
+        case TcpStatus::BadAddress:
+            return "not a host name or address";
+        case TcpStatus::ResolveFailed:
+            return "host name not found";
+        case TcpStatus::ResolveTimedOut:
+            return "host name look-up timed out";
+        case TcpStatus::Refused:
+            return "connection refused";
+        case TcpStatus::ConnectFailed:
+            return "cannot connect";
+        case TcpStatus::ConnectTimedOut:
+            return "connect timed out";
+        case TcpStatus::ReplyTimedOut:
+            return "reply timed out";
+        case TcpStatus::ReplyTooLong:
+            return "reply too long";
+        case TcpStatus::ReadFailed:
+            return "connection broken while reading";
     }
     return "unknown";
 }
