@@ -12,6 +12,7 @@
 #include "battle/ZombieHuman.h"
 #include "battle/ZombiesSpawn.h"
 #include "data/DataLoader.h"
+#include "data/GameGui.h"
 #include "data/StaticConstants.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -20,7 +21,6 @@
 #include "engine/Transform.h"
 #include "flow/GameManager.h"
 #include "flow/TransformParentManager.h"
-#include "menu/GUI.h"
 
 VEXLINGS_COMPONENT(WavesManager);
 
@@ -170,7 +170,7 @@ const Bosses* WavesManager::CurrentBosses() const {
 }
 
 void WavesManager::SetTopPanel(bool bossAlive) const {
-    if (GUI* gui = DataLoader::gui.get()) gui->SetTopPanelAnimationState(bossAlive);
+    if (GameGui* gui = DataLoader::gui.get()) gui->SetTopPanelAnimationState(bossAlive);
 }
 
 void WavesManager::PruneSpawns() {

@@ -10,6 +10,8 @@
 #include "battle/ZombieHuman.h"
 #include "data/CsvLoader.h"
 #include "data/DateTime.h"
+#include "data/GameGui.h"
+#include "data/IdleIncome.h"
 #include "data/SaveManager.h"
 #include "data/StaticConstants.h"
 #include "engine/Application.h"
@@ -18,8 +20,6 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/World.h"
 #include "flow/LoadingScene.h"
-#include "idle/DataUpdateManager.h"
-#include "menu/GUI.h"
 
 VEXLINGS_COMPONENT(DataLoader);
 
@@ -151,7 +151,7 @@ void DataLoader::Initialize() {
     ReadMoneyBoxTable();
     SetZombieTemplateData();
 
-    dataUpdateManager = engine::FindObjectOfType<DataUpdateManager>();
+    dataUpdateManager = engine::FindObjectOfType<IdleIncome>();
     hidingObjects.clear();
 
     if (LoadingScene* loading = engine::FindObjectOfType<LoadingScene>()) loading->StartLoading();
@@ -187,7 +187,7 @@ void DataLoader::ResetPlayer() {
     // The tables are not read yet: the player counts as level 1 and the first start as unknown.
     GetNewOpenedHeroes();
 
-    if (GUI* menu = engine::FindObjectOfType<GUI>()) {
+    if (GameGui* menu = engine::FindObjectOfType<GameGui>()) {
         gui = menu;
         menu->StartTutorialAfterReset();
     }
@@ -224,7 +224,7 @@ void DataLoader::SavePlayerData() {
     SaveManager::Save(playerData, StaticConstants::PlayerSaveDataPath());
 }
 
-void DataLoader::SetGui(GUI& menu) {
+void DataLoader::SetGui(GameGui& menu) {
     gui = &menu;
     initialized = true;
 }

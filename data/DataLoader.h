@@ -29,9 +29,9 @@
 #include "engine/Math.h"
 #include "engine/Ref.h"
 
-class GUI;
-class DataUpdateManager;
+class GameGui;
 class HidingObject;
+class IdleIncome;
 
 class DataLoader : public engine::Component {
 public:
@@ -45,9 +45,9 @@ public:
     // The save record. Every system reads and changes it here and stores it with SavePlayerData.
     static inline SaveData playerData;
     // The main menu, registered by SetGui (or found during a player reset).
-    static inline engine::Ref<GUI> gui;
+    static inline engine::Ref<GameGui> gui;
     // The idle income manager, looked up at start-up.
-    static inline engine::Ref<DataUpdateManager> dataUpdateManager;
+    static inline engine::Ref<IdleIncome> dataUpdateManager;
     // False while the start-up runs; true once the main menu registered.
     static inline bool initialized = false;
 
@@ -92,7 +92,7 @@ public:
     // Stores the record under the save key, if one is loaded.
     static void SavePlayerData();
     // The main menu, before its first tick.
-    void SetGui(GUI& menu);
+    void SetGui(GameGui& menu);
     // The survivor template of the first hero row of that kind; nullptr when none.
     engine::GameObject* GetSurvivorTemplate(HeroType type) const;
     void FillSurvivorLevels();

@@ -17,6 +17,7 @@
 #include "battle/WavesManager.h"
 #include "battle/ZombieHuman.h"
 #include "data/DataLoader.h"
+#include "data/GameGui.h"
 #include "data/StaticConstants.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -26,7 +27,6 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "flow/TransformParentManager.h"
-#include "menu/GUI.h"
 #include "services/AnalyticsManager.h"
 
 VEXLINGS_COMPONENT(GameManager);
@@ -42,7 +42,7 @@ std::string SceneName(std::string_view prefix, int number) {
 }
 
 void ShowLoading(bool state) {
-    if (GUI* gui = DataLoader::gui.get()) gui->Loading(state);
+    if (GameGui* gui = DataLoader::gui.get()) gui->Loading(state);
 }
 
 int PlayerLevel() {
@@ -252,7 +252,7 @@ void GameManager::ArenaReadyToStart() {
     inGameTime = 0;
     StartMatchClock();
     if (ArenaWavesManager::instance) ArenaWavesManager::instance->StartArenaTimer();
-    if (GUI* gui = DataLoader::gui.get()) gui->StartArena();
+    if (GameGui* gui = DataLoader::gui.get()) gui->StartArena();
 }
 
 void GameManager::GameOver(bool isPuase) {
@@ -264,7 +264,7 @@ void GameManager::GameOver(bool isPuase) {
     squadSpawned = false;
     StopMatchClock();
     SaveEndMatchInfo();
-    if (GUI* gui = DataLoader::gui.get()) gui->GameOver(isPuase);
+    if (GameGui* gui = DataLoader::gui.get()) gui->GameOver(isPuase);
     if (isTutorialNow) {
         isTutorialNow = false;
         engine::PlayerPrefs::SetInt(StaticConstants::TutorialCompleted, 0);
@@ -277,7 +277,7 @@ void GameManager::WinArena() {
     squadSpawned = false;
     StopMatchClock();
     SaveEndMatchInfo();
-    if (GUI* gui = DataLoader::gui.get()) gui->WinArena();
+    if (GameGui* gui = DataLoader::gui.get()) gui->WinArena();
 }
 
 void GameManager::DailyBossComplete() {
@@ -285,7 +285,7 @@ void GameManager::DailyBossComplete() {
     squadSpawned = false;
     StopMatchClock();
     SaveEndMatchInfo();
-    if (GUI* gui = DataLoader::gui.get()) gui->DailyBossComplete();
+    if (GameGui* gui = DataLoader::gui.get()) gui->DailyBossComplete();
 }
 
 void GameManager::Reset() {
@@ -410,7 +410,7 @@ void GameManager::DecreaseZombie(ZombieHuman& zombie) {
         if (zombies.empty()) DailyBossComplete();
     } else if (currentGameMode == GameModes::GamePlay) {
         if (WavesManager::instance) WavesManager::instance->TrySpawnBoss();
-        if (GUI* gui = DataLoader::gui.get()) gui->RefreshProgressToBoss();
+        if (GameGui* gui = DataLoader::gui.get()) gui->RefreshProgressToBoss();
     }
 }
 

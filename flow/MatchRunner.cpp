@@ -8,6 +8,7 @@
 
 #include "battle/WavesManager.h"
 #include "data/DataLoader.h"
+#include "data/GameGui.h"
 #include "data/StaticConstants.h"
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
@@ -15,7 +16,6 @@
 #include "engine/Time.h"
 #include "flow/GameManager.h"
 #include "flow/LoadingScene.h"
-#include "menu/GUI.h"
 
 namespace {
 
@@ -236,7 +236,7 @@ bool MatchRunner::ReturnToIdle() {
     GameManager* game = GameManager::instance;
     if (!game) return false;
     game->Reset();
-    if (GUI* gui = DataLoader::gui.get()) gui->CheckOpenedHeroes();
+    if (GameGui* gui = DataLoader::gui.get()) gui->CheckOpenedHeroes();
     if (!RunUntil([] { return SquadStands() && GameManager::instance->currentGameMode == GameModes::Idle; },
                   kIdleLimit)) {
         Print("The squad did not come back to the idle world.");
