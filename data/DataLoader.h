@@ -127,6 +127,9 @@ public:
     void GetHidingObjects();
     void UpdateClosedWallsText();
 
+    // The coin-income factor of the arena league (1 + its bonus); 1 while there is no arena.
+    static float ArenaBonus();
+
     // ---- match bookkeeping (DataLoaderMatch.cpp) ----------------------------
     // Starts a match's tallies.
     void ResetLocalInfo();

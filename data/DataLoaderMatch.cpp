@@ -26,11 +26,6 @@
 
 namespace {
 
-// The coin-income factor of the arena league; 1 while there is no arena manager.
-float ArenaBonus() {
-    return ArenaManager::instance ? ArenaManager::instance->GetCurrentBonus() : 1.0f;
-}
-
 // Whole numbers from floats, saturating instead of overflowing.
 template <class Int>
 Int SaturatingCast(float value) {
@@ -43,6 +38,10 @@ Int SaturatingCast(float value) {
 constexpr int kBossEntry = static_cast<int>(ZombieType::BOSS);
 
 }  // namespace
+
+float DataLoader::ArenaBonus() {
+    return ArenaManager::instance ? ArenaManager::instance->GetCurrentBonus() : 1.0f;
+}
 
 // ---- during a match --------------------------------------------------------
 

@@ -40,4 +40,10 @@ public:
     // Wave director on play start, boss arrival, boss death and daily boss start: the top panel's
     // boss mode.
     virtual void SetTopPanelAnimationState(bool bossInDaHause) = 0;
+
+    // The idle income manager: true while heroes wait to be announced (no offline popup then).
+    virtual bool HasHeroesInQueue() const { return false; }
+    // The idle income manager's connection check: blocks the game while not connected, and on
+    // reconnection refreshes the clock and the idle income.
+    virtual void NoInternetPanel(bool /*isConnected*/) {}
 };
