@@ -26,6 +26,11 @@
 
 namespace {
 
+// The coin-income factor of the arena league; 1 while there is no arena manager.
+float ArenaBonus() {
+    return ArenaManager::instance ? ArenaManager::instance->GetCurrentBonus() : 1.0f;
+}
+
 // Whole numbers from floats, saturating instead of overflowing.
 template <class Int>
 Int SaturatingCast(float value) {
@@ -39,10 +44,6 @@ constexpr int kBossEntry = static_cast<int>(ZombieType::BOSS);
 
 }  // namespace
 
-float DataLoader::ArenaBonus() {
-    return ArenaManager::instance ? ArenaManager::instance->GetCurrentBonus() : 1.0f;
-}
-
 // ---- during a match --------------------------------------------------------
 
 void DataLoader::ResetLocalInfo() {
@@ -53,6 +54,10 @@ void DataLoader::ResetLocalInfo() {
     CheckClosedWalls();
     secretPicked = false;
     if (GameGui* menu = gui.get()) menu->isnewHeroOpened = false;
+}
+
+float DataLoader::CoinIncomeBonus() {
+    return ArenaBonus();
 }
 
 void DataLoader::UpdateInGameMoneyCounter(double money) {

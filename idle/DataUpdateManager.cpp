@@ -225,7 +225,7 @@ void DataUpdateManager::GetOfflineMoney() {
         away = StaticConstants::MaxOfflineMinutes * 60.0;
     }
     const double exact = away * power * static_cast<double>(StaticConstants::OfflineGoldConst) *
-                         static_cast<double>(DataLoader::ArenaBonus());
+                         static_cast<double>(DataLoader::CoinIncomeBonus());
     const float payout = std::floor(static_cast<float>(exact));
     ShowOfflinePopup(payout);
     if (DataLoader* data = DataLoader::Instance()) data->RefreshMoney(payout, true);

@@ -49,7 +49,7 @@ void VideoMultiplier::OnEnable() {
 void VideoMultiplier::UpdatePercentage() {
     const DataLoader* data = DataLoader::Instance();
     const int multiplier = data ? data->moneyMultiplier : 1;
-    int value = static_cast<int>((DataLoader::ArenaBonus() - 1) * 100);
+    int value = static_cast<int>((DataLoader::CoinIncomeBonus() - 1) * 100);
     if (multiplier >= kVideoMultiplier) value += 100;
     const std::string text = "+" + std::to_string(value) + "%";
     if (engine::Text* t = bonusPercentageText.get()) t->text = text;
