@@ -82,7 +82,6 @@ void DataUpdateManager::OnDestroy() {
 }
 
 void DataUpdateManager::Fields(engine::FieldVisitor& v) {
-    v.Field("popUpsPanel", popUpsPanel);
     v.Field("offlinePanel", offlinePanel);
     v.Field("offlineRewardText", offlineRewardText);
     v.Field("offlineX2", offlineX2);
@@ -235,16 +234,15 @@ void DataUpdateManager::GetOfflineMoney() {
 void DataUpdateManager::ShowOfflinePopup(float payout) {
     offlinePayout = payout;
     tripledThisPopup_ = false;
-    if (engine::GameObject* container = popUpsPanel.get()) {
-        // The offline popup stands alone in the container.
-        for (engine::Transform* child : container->transform().children())
-            if (&child->gameObject() != offlinePanel.get()) child->gameObject().SetActive(false);
-        container->SetActive(true);
-    }
     MoveToX(objButtonOfflineOk, kCloseButtonX);
     MoveToX(offlineX2, kTripleButtonX);
     SetShown(offlineX2, true);
-    SetShown(offlinePanel, true);
+    if (engine::GameObject* panel = offlinePanel.get()) {
+        if (GameGui* menu = DataLoader::gui.get())
+            menu->ShowPopupAlone(*panel);
+        else
+            panel->SetActive(true);
+    }
     SetText(offlineRewardText, WholeNumber(payout));
     if (engine::Button* triple = offlineX2.get()) {
         triple->interactable = true;

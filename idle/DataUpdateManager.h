@@ -13,8 +13,8 @@
 //   every frame               the mode watch: while a match runs LastOnlineTime follows the clock,
 //                             so time spent playing is never paid again as offline money
 //
-// The offline popup and the multiplier widgets are set on this component in the scene (the Part of
-// the main menu names them); the popup's container is shown as it is, its other panels hidden.
+// The offline popup and the multiplier widgets are set on this component in the scene; the main menu
+// shows the popup in its popup container (GameGui::ShowPopupAlone).
 #pragma once
 
 #include <optional>
@@ -72,7 +72,6 @@ public:
     std::optional<float> offlinePayout;
 
     // --- offline popup (scene) ---
-    engine::Ref<engine::GameObject> popUpsPanel;  // the popup container
     engine::Ref<engine::GameObject> offlinePanel;
     engine::Ref<engine::Text> offlineRewardText;
     engine::Ref<engine::Button> offlineX2;           // the triple button
