@@ -35,5 +35,7 @@ CLI::Validator FiniteBetween(double low, double high, bool zeroAllowed = false);
 
 // `play`: runs a headless match (app/PlayCommand.cpp).
 void AddPlayCommand(CLI::App& app);
+// `ui`: drives the screens headless (app/UiCommand.cpp).
+void AddUiCommand(CLI::App& app);
 // `save`: reads, writes and converts save records (app/SaveCommand.cpp).
 void AddSaveCommand(CLI::App& app);
