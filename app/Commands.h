@@ -9,13 +9,11 @@
 // lock first, with LockDataDirectory, and holds it until it returns.
 #pragma once
 
+#include <CLI/CLI.hpp>
+
 #include <string>
 
 #include "engine/DirectoryLock.h"
-
-namespace CLI {
-class App;
-}
 
 inline constexpr int kExitFailure = 1;
 // Another process is writing the data directory; nothing was changed.
@@ -25,6 +23,15 @@ inline constexpr int kExitDataDirBusy = 3;
 // the directory is not one, or another process holds its lock, prints one line naming the directory
 // (and the holder) and throws CLI::RuntimeError: kExitDataDirBusy when held, else kExitFailure.
 engine::DirectoryLock LockDataDirectory(const std::string& command);
+
+// The content directory (--content-dir, else the default) exists, is a directory and holds something;
+// otherwise prints one line naming it and throws CLI::RuntimeError(kExitFailure).
+void CheckContentDirectory(const std::string& command);
+
+// Option checks (app/Options.cpp). A seed: a whole number that fits 64 bits, no sign.
+CLI::Validator SeedNumber();
+// A finite number from `low` to `high` (or exactly 0 when `zeroAllowed`); NaN and infinity refused.
+CLI::Validator FiniteBetween(double low, double high, bool zeroAllowed = false);
 
 // `play`: runs a headless match (app/PlayCommand.cpp).
 void AddPlayCommand(CLI::App& app);
