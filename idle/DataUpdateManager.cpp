@@ -71,6 +71,8 @@ bool ClockHasTime() {
 
 void DataUpdateManager::Awake() {
     instance = this;
+    // The data holder starts up in the loading scene, before this one exists: register with it.
+    DataLoader::dataUpdateManager = this;
 }
 
 void DataUpdateManager::Start() {
