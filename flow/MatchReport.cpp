@@ -6,6 +6,10 @@
 #include <numeric>
 #include <vector>
 
+#include "battle/AbilityButton.h"
+#include "battle/MoneyBoxManager.h"
+#include "battle/MoneyCoinManager.h"
+#include "battle/UIStreak.h"
 #include "battle/ZombieHuman.h"
 #include "data/DataLoader.h"
 #include "engine/Time.h"
@@ -41,9 +45,13 @@ nlohmann::json MatchSummary::ToJson() const {
     for (const auto& [kind, count] : kills) killsJson[kind] = count;
     // Game seconds to the millisecond: enough to compare runs, and stable across platforms' printing.
     const double duration = std::round(duration_s * 1000.0) / 1000.0;
+    nlohmann::json boostersJson = nlohmann::json::object();
+    for (const auto& [name, count] : boostersUsed) boostersJson[name] = count;
+    const nlohmann::json pickups = {{"coins", coinsPicked}, {"money_box", moneyBoxes}};
     return {{"duration_s", duration},   {"points", points},   {"coins", coins},
             {"experience", experience}, {"kills", killsJson}, {"bosses", bosses},
-            {"freed", freed},           {"ended", ended},     {"frame_ms", frame_ms.ToJson()}};
+            {"freed", freed},           {"pickups", pickups}, {"boosters_used", boostersJson},
+            {"streaks", streaks},       {"ended", ended},     {"frame_ms", frame_ms.ToJson()}};
 }
 
 std::string MatchSummary::Describe() const {
@@ -60,8 +68,18 @@ std::string MatchSummary::Describe() const {
         text += separator + kind + " " + std::to_string(count);
         separator = ", ";
     }
-    text +=
-        "\n  bosses killed " + std::to_string(bosses) + ", survivors freed " + std::to_string(freed) + "\n";
+    text += "\n  bosses killed " + std::to_string(bosses) + ", survivors freed " + std::to_string(freed) +
+            ", coins picked " + std::to_string(coinsPicked) + ", money boxes " + std::to_string(moneyBoxes) +
+            ", streaks " + std::to_string(streaks) + "\n";
+    if (!boostersUsed.empty()) {
+        text += "  boosters";
+        const char* between = " ";
+        for (const auto& [name, count] : boostersUsed) {
+            text += between + name + " " + std::to_string(count);
+            between = ", ";
+        }
+        text += "\n";
+    }
     char frames[160];
     std::snprintf(frames, sizeof frames,
                   "  frames: mean %.3f ms, p99 %.3f ms, worst %.3f ms, %lld over 2 ms\n", frame_ms.mean,
@@ -83,6 +101,11 @@ void MatchTracker::Begin(int number, const GameManager& game) {
     alive_.clear();
     killsByKind_.clear();
     kills_ = 0;
+    boostersUsed_.clear();
+    streaks_ = 0;
+    boosterFired_ =
+        AbilityButton::fired.Connect([this](BoosterType type) { ++boostersUsed_[EnumName(type)]; });
+    streakAnnounced_ = UIStreak::announced.Connect([this](const std::string&) { ++streaks_; });
     Observe(game);
 }
 
@@ -120,6 +143,12 @@ MatchSummary MatchTracker::Finish(const GameManager& game, std::string ended) {
         summary.coins = data->inGameMoneyCounter;
         summary.freed = std::accumulate(data->pickedSurvivors.begin(), data->pickedSurvivors.end(), 0);
     }
+    if (const MoneyCoinManager* coins = MoneyCoinManager::instance) summary.coinsPicked = coins->pickedCoins;
+    if (const MoneyBoxManager* boxes = MoneyBoxManager::instance) summary.moneyBoxes = boxes->pickedBoxes;
+    summary.boostersUsed = boostersUsed_;
+    summary.streaks = streaks_;
+    boosterFired_.Reset();
+    streakAnnounced_.Reset();
     summary.ended = std::move(ended);
     return summary;
 }
