@@ -12,6 +12,7 @@
 #include "battle/UIStreak.h"
 #include "battle/ZombieHuman.h"
 #include "data/DataLoader.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "flow/GameManager.h"
 
@@ -48,10 +49,23 @@ nlohmann::json MatchSummary::ToJson() const {
     nlohmann::json boostersJson = nlohmann::json::object();
     for (const auto& [name, count] : boostersUsed) boostersJson[name] = count;
     const nlohmann::json pickups = {{"coins", coinsPicked}, {"money_box", moneyBoxes}};
-    return {{"duration_s", duration},   {"points", points},   {"coins", coins},
-            {"experience", experience}, {"kills", killsJson}, {"bosses", bosses},
-            {"freed", freed},           {"pickups", pickups}, {"boosters_used", boostersJson},
-            {"streaks", streaks},       {"ended", ended},     {"frame_ms", frame_ms.ToJson()}};
+    nlohmann::json upgradesJson = nlohmann::json::object();
+    for (const auto& [hero, levels] : upgrades) upgradesJson[hero] = levels;
+    return {{"duration_s", duration},
+            {"points", points},
+            {"coins", coins},
+            {"experience", experience},
+            {"kills", killsJson},
+            {"bosses", bosses},
+            {"freed", freed},
+            {"pickups", pickups},
+            {"boosters_used", boostersJson},
+            {"streaks", streaks},
+            {"ended", ended},
+            {"upgrades", upgradesJson},
+            {"heroes_open", heroes_open},
+            {"frame_ms", frame_ms.ToJson()},
+            {"credit_stored", notStored.empty()}};
 }
 
 std::string MatchSummary::Describe() const {
@@ -73,10 +87,19 @@ std::string MatchSummary::Describe() const {
             ", streaks " + std::to_string(streaks) + "\n";
     if (!boostersUsed.empty()) {
         text += "  boosters";
-        const char* between = " ";
+        separator = ": ";
         for (const auto& [name, count] : boostersUsed) {
-            text += between + name + " " + std::to_string(count);
-            between = ", ";
+            text += separator + name + " " + std::to_string(count);
+            separator = ", ";
+        }
+        text += "\n";
+    }
+    if (!upgrades.empty()) {
+        text += "  upgrades";
+        separator = ": ";
+        for (const auto& [hero, levels] : upgrades) {
+            text += separator + hero + " +" + std::to_string(levels);
+            separator = ", ";
         }
         text += "\n";
     }
@@ -84,7 +107,9 @@ std::string MatchSummary::Describe() const {
     std::snprintf(frames, sizeof frames,
                   "  frames: mean %.3f ms, p99 %.3f ms, worst %.3f ms, %lld over 2 ms\n", frame_ms.mean,
                   frame_ms.p99, frame_ms.max, frame_ms.over_2ms);
-    return text + frames;
+    text += frames;
+    if (!notStored.empty()) text += "  the credit of this match was NOT stored: " + notStored + "\n";
+    return text;
 }
 
 nlohmann::json ReportJson(const std::vector<MatchSummary>& matches) {
@@ -150,6 +175,7 @@ MatchSummary MatchTracker::Finish(const GameManager& game, std::string ended) {
     boosterFired_.Reset();
     streakAnnounced_.Reset();
     summary.ended = std::move(ended);
+    summary.notStored = engine::PlayerPrefs::Current().lastSaveError();
     return summary;
 }
 
