@@ -12,5 +12,7 @@ class App;
 
 // `play`: runs a headless match (app/PlayCommand.cpp).
 void AddPlayCommand(CLI::App& app);
+// `window`: plays in a desktop window, or draws screenshots (app/WindowCommand.cpp).
+void AddWindowCommand(CLI::App& app);
 // `save`: reads, writes and converts save records (app/SaveCommand.cpp).
 void AddSaveCommand(CLI::App& app);
