@@ -190,6 +190,8 @@ void Open(const WindowArgs& args) {
     if (!screenshot && (args.frames != 30 || !args.script.empty()))
         Fail("--frames and --script go with --screenshot");
 
+    // Asked before the game boots, so a run without a display leaves the data directory alone.
+    if (!engine::Window::DisplayAvailable()) Fail("no display (DISPLAY or WAYLAND_DISPLAY is not set)");
     PrintLine("Data directory: " + engine::Application::persistentDataPath());
     MatchRunner runner(
         RunnerOptions{.seed = args.seed, .progressEvery = 0, .playTutorial = false, .print = PrintLine});

@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+#include <string_view>
+
 #include "engine/Log.h"
 #include "engine/desktop/GL.h"
 #include "engine/desktop/InputMapper.h"
@@ -12,11 +15,23 @@ namespace {
 SDL_Window* AsWindow(void* w) {
     return static_cast<SDL_Window*>(w);
 }
+
+// SDL falls back to drivers that show nothing (it draws off screen when it finds no display);
+// those count only when asked for by name in SDL_VIDEODRIVER.
+bool ShowsNothing() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return true;
+    const std::string_view name = driver;
+    if (name != "offscreen" && name != "dummy") return false;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return !asked || name != asked;
+}
+
 }  // namespace
 
 bool Window::DisplayAvailable() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    const bool any = SDL_GetNumVideoDisplays() > 0;
+    const bool any = !ShowsNothing() && SDL_GetNumVideoDisplays() > 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return any;
 }
@@ -24,6 +39,11 @@ bool Window::DisplayAvailable() {
 std::unique_ptr<Window> Window::Open(const WindowDesc& desc, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (ShowsNothing()) {
+        error = "no display (DISPLAY or WAYLAND_DISPLAY is not set)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

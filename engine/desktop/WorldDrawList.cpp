@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/Camera.h"
 #include "engine/Collider.h"
@@ -38,13 +39,29 @@ Vector3 Abs(Vector3 v) {
     return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
 }
 
+// A material's colour in content stands for its picture; game code tints a renderer's own copy of
+// it as it would tint a texture (a fade sets white at some brightness and alpha). So a copy whose
+// colour was changed away from its asset's shows the asset's colour times the tint; a copy with the
+// asset's colour (perhaps another alpha) shows as it is.
+Color Shown(const Material& material) {
+    constexpr std::string_view kCopy = " (Instance)";
+    const std::string_view name = material.name;
+    if (!name.ends_with(kCopy)) return material.color;
+    const std::string_view asset = name.substr(0, name.size() - kCopy.size());
+    if (!Materials::Has(asset)) return material.color;
+    const Color base = Materials::Get(asset)->color;
+    const Color tint = material.color;
+    if (base.r == tint.r && base.g == tint.g && base.b == tint.b) return tint;
+    return {base.r * tint.r, base.g * tint.g, base.b * tint.b, tint.a};
+}
+
 Color RendererColor(const Renderer& renderer) {
     const auto& materials = renderer.sharedMaterials();
-    Color color = !materials.empty() && materials[0] ? materials[0]->color : Color(0.8f, 0.8f, 0.8f, 1.0f);
+    Color color = !materials.empty() && materials[0] ? Shown(*materials[0]) : Color(0.8f, 0.8f, 0.8f, 1.0f);
     // Later slots are overlays (a hit flash): their alpha says how much of them shows.
     for (std::size_t i = 1; i < materials.size(); ++i)
         if (materials[i] && materials[i]->color.a > 0.0f) {
-            const Color over = materials[i]->color;
+            const Color over = Shown(*materials[i]);
             color = Color::Lerp(color, over.WithAlpha(color.a), over.a);
         }
     return color;

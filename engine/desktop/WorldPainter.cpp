@@ -45,7 +45,7 @@ void main() {
     vec3 n = normalize(vNormal);
     float direct = max(dot(n, uLight), 0.0);
     float sky = 0.5 + 0.5 * n.y;
-    vec3 lit = vColor.rgb * (0.28 + 0.22 * sky + 0.62 * direct);
+    vec3 lit = vColor.rgb * (0.3 + 0.15 * sky + 0.5 * direct);
     fragColor = vec4(lit, vColor.a);
 }
 )";
