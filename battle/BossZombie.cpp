@@ -2,11 +2,11 @@
 
 #include "battle/WavesManager.h"
 #include "data/DataLoader.h"
+#include "data/GameGui.h"
 #include "engine/Object.h"
 #include "engine/ParticleSystem.h"
 #include "flow/GameManager.h"
 #include "flow/TransformParentManager.h"
-#include "menu/GUI.h"
 
 VEXLINGS_COMPONENT(BossZombie);
 
@@ -38,7 +38,7 @@ float BossZombie::TakeDamage(float amount) {
 }
 
 void BossZombie::RefreshBossHealth() const {
-    if (GUI* gui = DataLoader::gui.get()) gui->RefreshBossHealth(maxCountHealth, countHealth, myNameIs);
+    if (GameGui* gui = DataLoader::gui.get()) gui->RefreshBossHealth(maxCountHealth, countHealth, myNameIs);
 }
 
 void BossZombie::PlayDeadFx() const {

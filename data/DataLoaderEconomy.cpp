@@ -11,6 +11,8 @@
 #include "battle/HidingObject.h"
 #include "battle/MoneyBoxManager.h"
 #include "data/DataLoader.h"
+#include "data/GameGui.h"
+#include "data/IdleIncome.h"
 #include "data/StaticConstants.h"
 #include "data/TimeManager.h"
 #include "engine/Log.h"
@@ -18,8 +20,6 @@
 #include "engine/PlayerPrefs.h"
 #include "flow/GameManager.h"
 #include "flow/TransformParentManager.h"
-#include "idle/DataUpdateManager.h"
-#include "menu/GUI.h"
 #include "menu/UIPopupShop.h"
 #include "screens/HeroInfo.h"
 #include "services/AnalyticsManager.h"
@@ -53,7 +53,7 @@ std::optional<std::int64_t> StoredTicks(const std::string& key) {
 bool DataLoader::RefreshMoney(double money, bool needToSave) {
     if (playerData.money + money < 0) return false;
     playerData.money += money;
-    if (GUI* menu = gui.get()) menu->UpdateMoney();
+    if (GameGui* menu = gui.get()) menu->UpdateMoney();
     if (needToSave) SavePlayerData();
     return true;
 }
@@ -123,7 +123,7 @@ bool DataLoader::OpenHero(HeroType heroType) {
     entry->isOpened = true;
     SavePlayerData();
 
-    if (GUI* menu = gui.get()) {
+    if (GameGui* menu = gui.get()) {
         menu->CheckOpenedHeroes();
         menu->UpdateMenuContent();
     }
@@ -207,7 +207,7 @@ void DataLoader::SetNewMultiplier(int multiplier, int durationInSeconds) {
     const double seconds = GetMultiplierTime().TotalSeconds() + durationInSeconds;
     const DateTime end = TimeManager::currentTime.AddSeconds(seconds);
     engine::PlayerPrefs::SetString(StaticConstants::DailyMultiplierTime, end.TicksText());
-    if (DataUpdateManager* idle = dataUpdateManager.get()) idle->UpdateMoneyMultiplier();
+    if (IdleIncome* idle = dataUpdateManager.get()) idle->UpdateMoneyMultiplier();
     SavePlayerData();
 }
 
@@ -243,7 +243,7 @@ void DataLoader::SavePickedMoneyBox(engine::Vector3 position) {
     const float paid = coins * static_cast<float>(moneyMultiplier);
     RefreshMoney(paid, true);
 
-    if (GUI* menu = gui.get())
+    if (GameGui* menu = gui.get())
         if (engine::GameObject* marker = menu->newSecret.get()) marker->SetActive(false);
     if (MoneyBoxManager* boxesManager = MoneyBoxManager::instance) boxesManager->TrySpawnBox();
     secretPicked = true;

@@ -13,12 +13,12 @@
 #include "battle/HealerSurvivor.h"
 #include "battle/SurvivorHuman.h"
 #include "data/DataLoader.h"
+#include "data/GameGui.h"
 #include "data/StaticConstants.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/ParticleSystem.h"
 #include "flow/GameManager.h"
-#include "menu/GUI.h"
 #include "menu/GameOverManager.h"
 #include "screens/UISurvivorUpgradePanel.h"
 #include "services/AnalyticsManager.h"
@@ -53,12 +53,16 @@ void DataLoader::ResetLocalInfo() {
     UpdateInGameMoneyCounter(-inGameMoneyCounter);
     CheckClosedWalls();
     secretPicked = false;
-    if (GUI* menu = gui.get()) menu->isnewHeroOpened = false;
+    if (GameGui* menu = gui.get()) menu->isnewHeroOpened = false;
+}
+
+float DataLoader::CoinIncomeBonus() {
+    return ArenaBonus();
 }
 
 void DataLoader::UpdateInGameMoneyCounter(double money) {
     inGameMoneyCounter += money;
-    if (GUI* menu = gui.get()) menu->UpdateMoney(inGameMoneyCounter);
+    if (GameGui* menu = gui.get()) menu->UpdateMoney(inGameMoneyCounter);
 }
 
 void DataLoader::SaveDeadZombie(ZombieType type, float power) {

@@ -17,6 +17,7 @@
 #include "battle/WavesManager.h"
 #include "battle/ZombieHuman.h"
 #include "data/DataLoader.h"
+#include "data/GameGui.h"
 #include "data/StaticConstants.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -26,7 +27,6 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "flow/TransformParentManager.h"
-#include "menu/GUI.h"
 #include "services/AnalyticsManager.h"
 
 VEXLINGS_COMPONENT(GameManager);
@@ -42,7 +42,7 @@ std::string SceneName(std::string_view prefix, int number) {
 }
 
 void ShowLoading(bool state) {
-    if (GUI* gui = DataLoader::gui.get()) gui->Loading(state);
+    if (GameGui* gui = DataLoader::gui.get()) gui->Loading(state);
 }
 
 int PlayerLevel() {
@@ -252,7 +252,7 @@ void GameManager::ArenaReadyToStart() {
     inGameTime = 0;
     StartMatchClock();
     if (ArenaWavesManager::instance) ArenaWavesManager::instance->StartArenaTimer();
-    if (GUI* gui = DataLoader::gui.get()) gui->StartArena();
+    if (GameGui* gui = DataLoader::gui.get()) gui->StartArena();
 }
 
 void GameManager::GameOver(bool isPuase) {
@@ -264,7 +264,7 @@ void GameManager::GameOver(bool isPuase) {
     squadSpawned = false;
     StopMatchClock();
     SaveEndMatchInfo();
-    if (GUI* gui = DataLoader::gui.get()) gui->GameOver(isPuase);
+    if (GameGui* gui = DataLoader::gui.get()) gui->GameOver(isPuase);
     if (isTutorialNow) {
         isTutorialNow = false;
         engine::PlayerPrefs::SetInt(StaticConstants::TutorialCompleted, 0);
@@ -277,7 +277,7 @@ void GameManager::WinArena() {
     squadSpawned = false;
     StopMatchClock();
     SaveEndMatchInfo();
-    if (GUI* gui = DataLoader::gui.get()) gui->WinArena();
+    if (GameGui* gui = DataLoader::gui.get()) gui->WinArena();
 }
 
 void GameManager::DailyBossComplete() {
@@ -285,7 +285,7 @@ void GameManager::DailyBossComplete() {
     squadSpawned = false;
     StopMatchClock();
     SaveEndMatchInfo();
-    if (GUI* gui = DataLoader::gui.get()) gui->DailyBossComplete();
+    if (GameGui* gui = DataLoader::gui.get()) gui->DailyBossComplete();
 }
 
 void GameManager::Reset() {
@@ -309,6 +309,8 @@ void GameManager::Reset() {
     squadSpawned = false;
     for (NewSurvivor* cage : engine::FindObjectsOfType<NewSurvivor>(true))
         engine::Destroy(cage->gameObject());
+    for (Parashute* parachute : engine::FindObjectsOfType<Parashute>(true))
+        engine::Destroy(parachute->gameObject());
     DestroyZombies();
 
     SpawnStartSquad();
@@ -393,7 +395,22 @@ void GameManager::DecreaseSurvivor(SurvivorHuman& survivor) {
     const auto removed = std::erase(survivors, ref);
     if (removed == 0 || !survivors.empty()) return;
     // A survivor still coming down by parachute keeps the match going; it joins the squad on landing.
-    if (!engine::FindObjectsOfType<Parashute>(true).empty()) return;
+    // Only a live parachute still descending counts: a landed or inactive one brings no one.
+    if (ParashuteDescending()) return;
+    GameOver(false);
+}
+
+bool GameManager::ParashuteDescending() const {
+    const auto parachutes = engine::FindObjectsOfType<Parashute>();
+    return std::any_of(parachutes.begin(), parachutes.end(),
+                       [](const Parashute* p) { return p->isActiveAndEnabled() && p->IsDescending(); });
+}
+
+void GameManager::ParashuteGone() {
+    // The last survivor may have died while this parachute was on its way: it was the one thing
+    // holding the match open.
+    if (!survivors.empty() || ParashuteDescending() || currentGameMode == GameModes::Idle) return;
+    if (!IsInvoking(kIncreaseGameTime)) return;
     GameOver(false);
 }
 
@@ -410,7 +427,7 @@ void GameManager::DecreaseZombie(ZombieHuman& zombie) {
         if (zombies.empty()) DailyBossComplete();
     } else if (currentGameMode == GameModes::GamePlay) {
         if (WavesManager::instance) WavesManager::instance->TrySpawnBoss();
-        if (GUI* gui = DataLoader::gui.get()) gui->RefreshProgressToBoss();
+        if (GameGui* gui = DataLoader::gui.get()) gui->RefreshProgressToBoss();
     }
 }
 

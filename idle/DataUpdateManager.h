@@ -2,9 +2,9 @@
 // when a multiplier reward is granted.
 #pragma once
 
-#include "engine/Component.h"
+#include "data/IdleIncome.h"
 
-class DataUpdateManager : public engine::Component {
+class DataUpdateManager : public IdleIncome {
 public:
     static inline DataUpdateManager* instance = nullptr;
 
@@ -12,5 +12,5 @@ public:
     void OnDestroy() override;
 
     // Economy, after a multiplier reward: restart the multiplier countdown.
-    void UpdateMoneyMultiplier();
+    void UpdateMoneyMultiplier() override;
 };

@@ -1,0 +1,43 @@
+// GameGui: the main menu as the layers below it reach it, through `DataLoader.gui`. The menu
+// controller `GUI` implements it and registers itself with SetGui; the data holder and the match
+// call it directly, so its redraws run exactly where and when the economy and the match change
+// things. Nothing below the menu includes the menu itself.
+#pragma once
+
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Ref.h"
+
+class GameGui : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> newSecret;  // marker of a money box not yet picked today
+    bool isnewHeroOpened = false;               // a hero opened during the match; cleared at match start
+
+    // Data start-up, after the player was reset: shows the play and joystick panels and the
+    // tutorial panel.
+    virtual void StartTutorialAfterReset() = 0;
+    // Economy, after every change of the player's coins: redraws the coin counter.
+    virtual void UpdateMoney() = 0;
+    // Match bookkeeping: redraws the coins counted in the current match.
+    virtual void UpdateMoney(double money) = 0;
+    // Economy, when a hero may have become available: announces newly opened heroes.
+    virtual void CheckOpenedHeroes() = 0;
+    // After upgrades, hero opening and claims: refreshes the hero and achievement lists.
+    virtual void UpdateMenuContent() = 0;
+
+    // Game mode controller: the loading overlay around scene swaps (true shows, false fades out),
+    // the ends of a match, the arena start and the boss progress bar.
+    virtual void Loading(bool state) = 0;
+    virtual void GameOver(bool isPause) = 0;
+    virtual void WinArena() = 0;
+    virtual void DailyBossComplete() = 0;
+    virtual void StartArena() = 0;
+    virtual void RefreshProgressToBoss() = 0;
+    // A boss on its set-up and on every hit, the killing one included: the boss health bar and name.
+    virtual void RefreshBossHealth(float maxCountHealth, float countHealth, const std::string& name) = 0;
+    // Wave director on play start, boss arrival, boss death and daily boss start: the top panel's
+    // boss mode.
+    virtual void SetTopPanelAnimationState(bool bossInDaHause) = 0;
+};
