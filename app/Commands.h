@@ -30,5 +30,7 @@ engine::DirectoryLock LockDataDirectory(const std::string& command);
 void AddPlayCommand(CLI::App& app);
 // `window`: plays in a desktop window, or draws screenshots (app/WindowCommand.cpp).
 void AddWindowCommand(CLI::App& app);
+// `ui`: drives the screens headless (app/UiCommand.cpp).
+void AddUiCommand(CLI::App& app);
 // `save`: reads, writes and converts save records (app/SaveCommand.cpp).
 void AddSaveCommand(CLI::App& app);

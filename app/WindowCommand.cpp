@@ -6,33 +6,26 @@
 // the player). --screenshot runs the script's steps, draws N more frames, writes the last one as a
 // PNG and exits; --probe exits 0 when a window can open here and 1 when not (`make play` asks it).
 //
-// Script steps, one per line ('#' starts a comment), addressed by widget path (names from the
-// canvas down, e.g. "MainMenu/ButtonPlay"):
-//   wait SECONDS      run the game on for SECONDS of game time
-//   press PATH        press the button at PATH from code
-//   tap PATH          click the middle of the widget at PATH with the mouse, through the window
-//   click X Y         click the window at pixel X, Y (from the top left), through the window
-//   back              the back key (Escape), through the window
+// Script steps, one per line ('#' starts a comment): the screen steps of `vexlings ui` (press PATH,
+// tap PATH, back, wait SECONDS, expect PATH TEXT; see engine/UIDriver.h), and two of the window's:
+//   click X Y         click the window at pixel X, Y (from the top left), through its event queue,
+//                     as the mouse does
 //   match SECONDS     the autopilot presses play and steers for SECONDS of game time (or until the
 //                     squad falls); the match goes on afterwards
-//   expect PATH TEXT  stop with an error unless the widget's text reads TEXT
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Commands.h"
 #include "engine/Application.h"
-#include "engine/Button.h"
-#include "engine/Canvas.h"
-#include "engine/GameObject.h"
-#include "engine/RectTransform.h"
-#include "engine/Text.h"
 #include "engine/Time.h"
+#include "engine/UIDriver.h"
 #include "engine/desktop/DesktopClient.h"
 #include "flow/MatchRunner.h"
 
@@ -69,24 +62,10 @@ void ParseSize(const std::string& text, engine::WindowDesc& desc) {
     desc.height = h;
 }
 
-// The widget at a path of names from a root canvas down; the canvas's own name may lead the path.
-engine::GameObject* FindWidget(const std::string& path) {
-    std::vector<engine::Canvas*> canvases = engine::Canvas::RootCanvasesInDrawOrder();
-    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-        engine::Transform& root = (*it)->transform();
-        if (engine::Transform* found = root.Find(path)) return &found->gameObject();
-        const std::string& name = root.gameObject().name;
-        if (path.size() > name.size() && path.compare(0, name.size(), name) == 0 && path[name.size()] == '/')
-            if (engine::Transform* found = root.Find(path.substr(name.size() + 1)))
-                return &found->gameObject();
-    }
-    return nullptr;
-}
-
 class ScriptRunner {
 public:
-    ScriptRunner(engine::DesktopClient& client, MatchRunner& runner, bool draw)
-        : client_(client), runner_(runner), draw_(draw) {}
+    ScriptRunner(engine::DesktopClient& client, MatchRunner& runner)
+        : client_(client), runner_(runner), driver_([this](double seconds) { Frames(seconds); }) {}
 
     void Run(const std::string& file) {
         std::ifstream in(file);
@@ -95,88 +74,68 @@ public:
         for (int number = 1; std::getline(in, line); ++number) {
             if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
             std::istringstream words(line);
-            std::string step;
-            if (!(words >> step)) continue;
+            std::vector<std::string> tokens;
+            for (std::string word; words >> word;) tokens.push_back(word);
+            if (tokens.empty()) continue;
             const std::string where = file + ":" + std::to_string(number) + ": ";
-            Step(step, words, where);
+            if (tokens[0] == "click" || tokens[0] == "match") {
+                WindowStep(tokens, where);
+                continue;
+            }
+            std::string error;
+            std::optional<std::vector<engine::UIStep>> steps = engine::ParseUISteps(tokens, error);
+            if (!steps) Fail(where + error);
+            if (!driver_.Run(*steps)) Fail(where + driver_.error());
         }
     }
 
 private:
-    void Step(const std::string& step, std::istringstream& words, const std::string& where) {
-        if (step == "wait") {
-            double seconds = 0;
-            if (!(words >> seconds) || seconds < 0 || seconds > 3600)
-                Fail(where + "wait wants 0 to 3600 seconds");
-            Frames(seconds);
-        } else if (step == "press" || step == "tap" || step == "expect") {
-            std::string path;
-            if (!(words >> path)) Fail(where + step + " wants a widget path");
-            engine::GameObject* widget = FindWidget(path);
-            if (!widget || !widget->activeInHierarchy()) Fail(where + "no widget on screen at " + path);
-            if (step == "press") {
-                auto* button = widget->GetComponent<engine::Button>();
-                if (!button || !button->IsInteractable())
-                    Fail(where + path + " is not an interactable button");
-                button->Press();
-                Frames(0);
-            } else if (step == "tap") {
-                engine::RectTransform* rect = engine::RectTransformOf(*widget);
-                if (!rect) Fail(where + path + " has no rectangle");
-                const auto corners = rect->GetWorldCorners();
-                Click({(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f});
-            } else {
-                std::string text;
-                std::getline(words >> std::ws, text);
-                auto* label = widget->GetComponentInChildren<engine::Text>();
-                const std::string shown = label ? label->visibleText() : "";
-                if (shown != text) Fail(where + path + " reads \"" + shown + "\", not \"" + text + "\"");
+    static double Number(const std::vector<std::string>& tokens, std::size_t i, double low, double high,
+                         const std::string& what) {
+        try {
+            if (i < tokens.size()) {
+                std::size_t used = 0;
+                const double value = std::stod(tokens[i], &used);
+                if (used == tokens[i].size() && value >= low && value <= high) return value;
             }
-        } else if (step == "click") {
-            float x = 0, y = 0;
-            if (!(words >> x >> y)) Fail(where + "click wants X Y in pixels from the top left");
-            Click({x, static_cast<float>(client_.window().height()) - 1.0f - y});
-        } else if (step == "back") {
-            client_.window().PostKey(engine::KeyCode::Escape, true);
-            client_.Frame();
-            client_.window().PostKey(engine::KeyCode::Escape, false);
-            client_.Frame();
-        } else if (step == "match") {
-            double seconds = 0;
-            if (!(words >> seconds) || seconds < 0 || seconds > 3600)
-                Fail(where + "match wants 0 to 3600 seconds");
-            runner_.BeginMatch(1);
-            const double until = engine::Time::timeAsDouble() + seconds;
-            while (engine::Time::timeAsDouble() < until && runner_.StepMatch()) {
-            }
-            runner_.autopilot().Release();
-        } else {
-            Fail(where + "unknown step \"" + step + "\"");
+        } catch (const std::exception&) {
         }
+        Fail(what);
     }
 
-    // Frames for `seconds` of game time (at least one), drawn when the window is being watched.
+    void WindowStep(const std::vector<std::string>& tokens, const std::string& where) {
+        if (tokens[0] == "click") {
+            const auto w = static_cast<double>(client_.window().width());
+            const auto h = static_cast<double>(client_.window().height());
+            const double x = Number(tokens, 1, 0, w - 1, where + "click wants X Y inside the window");
+            const double y = Number(tokens, 2, 0, h - 1, where + "click wants X Y inside the window");
+            const engine::Vector2 at{static_cast<float>(x), static_cast<float>(h - 1 - y)};
+            client_.window().PostMouseButton(at, true);
+            client_.Frame();
+            client_.window().PostMouseButton(at, false);
+            client_.Frame();
+            return;
+        }
+        const double seconds = Number(tokens, 1, 0, 3600, where + "match wants 0 to 3600 seconds");
+        runner_.BeginMatch(1);
+        const double until = engine::Time::timeAsDouble() + seconds;
+        while (engine::Time::timeAsDouble() < until && runner_.StepMatch()) {
+        }
+        runner_.autopilot().Release();
+    }
+
+    // Frames for `seconds` of real game time (at least one); a screenshot's frames before its last
+    // ones need not be drawn.
     void Frames(double seconds) {
         const double until = engine::Time::unscaledTimeAsDouble() + seconds;
         do {
-            if (draw_) {
-                if (!client_.Frame()) return;
-            } else {
-                client_.loop().RunFrames(1);
-            }
+            client_.loop().RunFrames(1);
         } while (engine::Time::unscaledTimeAsDouble() < until && !engine::Application::isQuitting());
-    }
-
-    void Click(engine::Vector2 screen) {
-        client_.window().PostMouseButton(screen, true);
-        client_.Frame();
-        client_.window().PostMouseButton(screen, false);
-        client_.Frame();
     }
 
     engine::DesktopClient& client_;
     MatchRunner& runner_;
-    bool draw_;
+    engine::UIDriver driver_;
 };
 
 void Open(const WindowArgs& args) {
@@ -192,6 +151,7 @@ void Open(const WindowArgs& args) {
 
     // Asked before the game boots, so a run without a display leaves the data directory alone.
     if (!engine::Window::DisplayAvailable()) Fail("no display (DISPLAY or WAYLAND_DISPLAY is not set)");
+    const engine::DirectoryLock lock = LockDataDirectory("window");
     PrintLine("Data directory: " + engine::Application::persistentDataPath());
     MatchRunner runner(
         RunnerOptions{.seed = args.seed, .progressEvery = 0, .playTutorial = false, .print = PrintLine});
@@ -202,7 +162,7 @@ void Open(const WindowArgs& args) {
     if (!client) Fail(error);
 
     if (screenshot) {
-        if (!args.script.empty()) ScriptRunner(*client, runner, false).Run(args.script);
+        if (!args.script.empty()) ScriptRunner(*client, runner).Run(args.script);
         for (int i = 0; i < args.frames && client->Frame(); ++i) {
         }
         client->Draw();
