@@ -4,11 +4,13 @@ VEXLINGS_COMPONENT(ArenaManager);
 
 void ArenaManager::Awake() {
     instance = this;
+    current = this;
     CalculateCurrentArenaBonus();
 }
 
 void ArenaManager::OnDestroy() {
     if (instance == this) instance = nullptr;
+    if (current == this) current = nullptr;
 }
 
 void ArenaManager::Fields(engine::FieldVisitor& v) {

@@ -2,9 +2,9 @@
 // 1 in the first arena and bonusPercentage more for each arena above it.
 #pragma once
 
-#include "engine/Component.h"
+#include "data/ArenaLeague.h"
 
-class ArenaManager : public engine::Component {
+class ArenaManager : public ArenaLeague {
 public:
     static inline ArenaManager* instance = nullptr;
 
@@ -17,14 +17,14 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 
     // The factor applied to every coin income.
-    float GetCurrentBonus() const { return 1 + currentBonus; }
+    float GetCurrentBonus() const override { return 1 + currentBonus; }
     void CalculateCurrentArenaBonus();
 
     // Game mode controller: the league's wave limit, the match charged in advance, its result.
-    int GetCurrentArenaWaveNumber() const { return 1; }
+    int GetCurrentArenaWaveNumber() const override { return 1; }
     // The car turret's damage per shot in the current league (until the league table is read).
-    float GetCurrentArenaTurretDamage() const { return 100; }
-    void StartArenaGame();
-    void SaveLose();
-    void SaveWin();
+    float GetCurrentArenaTurretDamage() const override { return 100; }
+    void StartArenaGame() override;
+    void SaveLose() override;
+    void SaveWin() override;
 };

@@ -4,10 +4,12 @@ VEXLINGS_COMPONENT(ArenaWavesManager);
 
 void ArenaWavesManager::Awake() {
     instance = this;
+    current = this;
 }
 
 void ArenaWavesManager::OnDestroy() {
     if (instance == this) instance = nullptr;
+    if (current == this) current = nullptr;
 }
 
 void ArenaWavesManager::StartArenaTimer() {}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Signal.h"
 
 class MoneyBoxManager : public engine::Component {
 public:
@@ -16,4 +17,7 @@ public:
     // Game mode controller: play start places the match's box; game over and reset remove every box.
     void StartGame();
     void EndGame();
+
+private:
+    engine::Connection moneyBoxPaid_;  // ends with the component
 };

@@ -7,19 +7,19 @@
 #include <nlohmann/json.hpp>
 #include <type_traits>
 
-#include "battle/ZombieHuman.h"
 #include "data/CsvLoader.h"
+#include "data/DataStartUpListener.h"
 #include "data/DateTime.h"
 #include "data/GameGui.h"
 #include "data/IdleIncome.h"
 #include "data/SaveManager.h"
 #include "data/StaticConstants.h"
+#include "data/ZombieTemplateStats.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/World.h"
-#include "flow/LoadingScene.h"
 
 VEXLINGS_COMPONENT(DataLoader);
 
@@ -154,7 +154,7 @@ void DataLoader::Initialize() {
     dataUpdateManager = engine::FindObjectOfType<IdleIncome>();
     hidingObjects.clear();
 
-    if (LoadingScene* loading = engine::FindObjectOfType<LoadingScene>()) loading->StartLoading();
+    if (auto* loading = engine::FindObjectOfType<DataStartUpListener>()) loading->StartLoading();
 }
 
 // The record's key holds the data directory's path, so a data directory that was moved or copied
@@ -191,6 +191,7 @@ void DataLoader::ResetPlayer() {
         gui = menu;
         menu->StartTutorialAfterReset();
     }
+    recordReplaced.Emit();
 }
 
 // A stored record that does not decode is kept beside the preference store before the reset
@@ -319,14 +320,14 @@ void DataLoader::ReadMoneyBoxTable() {
 
 void DataLoader::SetZombieTemplateData() {
     for (ZombieTemplateData& row : zombieTemplateData) {
-        row.power = static_cast<float>(row.health) / 53.0f;
-        for (const engine::Ref<ZombieHuman>& ref : row.zombieTemplates) {
-            ZombieHuman* zombie = ref.get();
-            if (!zombie) continue;
-            zombie->zombieType = row.type;
-            zombie->countHealth = static_cast<float>(row.health);
-            zombie->damage = row.damage;
-            zombie->power = row.power;
+        row.power = static_cast<float>(row.health) / ZombieTemplateData::kHealthPerPower;
+        for (const engine::Ref<engine::GameObject>& ref : row.zombieTemplates) {
+            engine::GameObject* object = ref.get();
+            if (!object) continue;
+            if (auto* zombie = object->GetComponent<ZombieTemplateStats>())
+                zombie->SetTableStats(row.type, static_cast<float>(row.health), row.damage, row.power);
+            else
+                engine::Log::Error("Zombie table: template " + object->name + " is no zombie");
         }
     }
 }

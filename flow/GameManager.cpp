@@ -1,11 +1,11 @@
 #include "flow/GameManager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
-#include "arena/ArenaManager.h"
-#include "arena/ArenaWavesManager.h"
 #include "battle/CameraTarget.h"
+#include "battle/FloatingText.h"
 #include "battle/MoneyBoxManager.h"
 #include "battle/MoneyCoinManager.h"
 #include "battle/NewSurvivor.h"
@@ -16,6 +16,7 @@
 #include "battle/UIStreak.h"
 #include "battle/WavesManager.h"
 #include "battle/ZombieHuman.h"
+#include "data/ArenaLeague.h"
 #include "data/DataLoader.h"
 #include "data/GameGui.h"
 #include "data/StaticConstants.h"
@@ -26,6 +27,7 @@
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "flow/ArenaWaves.h"
 #include "flow/TransformParentManager.h"
 #include "services/AnalyticsManager.h"
 
@@ -62,6 +64,13 @@ void ResetStreak() {
     if (UIStreak::instance) UIStreak::instance->ResetStreak();
 }
 
+// Shortest text that reads back to the same float, as amounts are shown ("500", "1234.5").
+std::string PlainNumber(float value) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : std::string("0");
+}
+
 }  // namespace
 
 // --- lifecycle ------------------------------------------------------------------------------------
@@ -89,6 +98,8 @@ void GameManager::Fields(engine::FieldVisitor& v) {
 
 void GameManager::Awake() {
     instance = this;
+    current = this;
+    SubscribeToEconomy();
     if (engine::PlayerPrefs::HasKey(StaticConstants::TutorialCompleted)) {
         currentGameMode = GameModes::Idle;
     } else {
@@ -106,6 +117,10 @@ void GameManager::Start() {
 
 void GameManager::OnDestroy() {
     if (instance == this) instance = nullptr;
+    if (current == this) current = nullptr;
+    heroOpened_.Reset();
+    moneyBoxPicked_.Reset();
+    heroUpgraded_.Reset();
 }
 
 // --- scene loading --------------------------------------------------------------------------------
@@ -229,15 +244,14 @@ void GameManager::GoArena() {
 
     currentArenaNumber = DataLoader::playerData.arenaRating <= 0 ? 1 : engine::Random::Range(1, 3);
     LoadSceneThen(SceneName(kArenaScenePrefix, currentArenaNumber), &GameManager::StartArena);
-    if (ArenaManager::instance) ArenaManager::instance->StartArenaGame();
+    if (ArenaLeague::current) ArenaLeague::current->StartArenaGame();
 }
 
 void GameManager::StartArena() {
     // The arena's spawner comes with the arena scene, so its league limit can only be set once the
     // scene is in.
-    if (ArenaWavesManager::instance && ArenaManager::instance)
-        ArenaWavesManager::instance->zombiesLimiterWaveNumber =
-            ArenaManager::instance->GetCurrentArenaWaveNumber();
+    if (ArenaWaves::current && ArenaLeague::current)
+        ArenaWaves::current->zombiesLimiterWaveNumber = ArenaLeague::current->GetCurrentArenaWaveNumber();
     SpawnStartSquad();
     SetDomeShown(false);
     Points = 0;
@@ -251,14 +265,14 @@ void GameManager::StartArena() {
 void GameManager::ArenaReadyToStart() {
     inGameTime = 0;
     StartMatchClock();
-    if (ArenaWavesManager::instance) ArenaWavesManager::instance->StartArenaTimer();
+    if (ArenaWaves::current) ArenaWaves::current->StartArenaTimer();
     if (GameGui* gui = DataLoader::gui.get()) gui->StartArena();
 }
 
 void GameManager::GameOver(bool isPuase) {
     if (currentGameMode == GameModes::Arena) {
-        if (ArenaManager::instance) ArenaManager::instance->SaveLose();
-        if (ArenaWavesManager::instance) ArenaWavesManager::instance->StopArenaTimer(false);
+        if (ArenaLeague::current) ArenaLeague::current->SaveLose();
+        if (ArenaWaves::current) ArenaWaves::current->StopArenaTimer(false);
     }
     StopSpawners();
     squadSpawned = false;
@@ -273,7 +287,7 @@ void GameManager::GameOver(bool isPuase) {
 }
 
 void GameManager::WinArena() {
-    if (ArenaManager::instance) ArenaManager::instance->SaveWin();
+    if (ArenaLeague::current) ArenaLeague::current->SaveWin();
     squadSpawned = false;
     StopMatchClock();
     SaveEndMatchInfo();
@@ -490,4 +504,39 @@ void GameManager::DestroyZombies() {
 
 void GameManager::SetDomeShown(bool shown) {
     if (engine::GameObject* dome = protectDome.get()) dome->SetActive(shown);
+}
+
+// --- what the economy announces ---------------------------------------------------------------------
+
+void GameManager::SubscribeToEconomy() {
+    heroOpened_ = DataLoader::heroOpened.Connect([this](HeroType) { Reset(); }, DataLoader::kMatchReacts);
+    moneyBoxPicked_ = DataLoader::moneyBoxPicked.Connect(
+        [this](engine::Vector3 position, float coins) { ShowMoneyBoxCoins(position, coins); },
+        DataLoader::kMatchReacts);
+    heroUpgraded_ = DataLoader::heroUpgraded.Connect(
+        [this](HeroType, engine::Transform* last) { PlayUpgradeEffect(last); }, DataLoader::kMatchReacts);
+}
+
+void GameManager::ShowMoneyBoxCoins(engine::Vector3 position, float coins) {
+    engine::GameObject* source = floatingTextTemplate.get();
+    if (!source) return;
+    TransformParentManager* containers = TransformParentManager::Instance;
+    engine::GameObject& shown = engine::Instantiate(*source, position, engine::Quaternion::identity(),
+                                                    containers ? containers->fx.get() : nullptr);
+    if (FloatingText* text = shown.GetComponentInChildren<FloatingText>(true))
+        text->SetText(PlainNumber(coins));
+}
+
+// The hero upgrade effect, under `parent` (the scene root when null).
+void GameManager::PlayUpgradeEffect(engine::Transform* parent) {
+    engine::GameObject* source = inGameUpgrade.get();
+    if (!source) return;
+    engine::GameObject& effect = engine::Instantiate(*source, parent);
+    auto* particles = effect.GetComponentInChildren<engine::ParticleSystem>(true);
+    if (!particles) {
+        engine::Destroy(effect);
+        return;
+    }
+    particles->Play();
+    engine::Destroy(effect, particles->duration);
 }

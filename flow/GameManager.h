@@ -16,11 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "data/MatchSession.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/SceneManager.h"
+#include "engine/Signal.h"
 #include "flow/GameModes.h"
 
 namespace engine {
@@ -31,7 +33,7 @@ class ZombieHuman;
 class StartPoint;
 class CameraTarget;
 
-class GameManager : public engine::Component {
+class GameManager : public MatchSession {
 public:
     static inline GameManager* instance = nullptr;
 
@@ -124,6 +126,12 @@ public:
     void DeleteAllInactiveZombies();
     bool IsTutorialCompleted() const;
 
+    // --- the match as the data holder reads it ---
+    float MatchPoints() const override { return Points; }
+    int MatchSeconds() const override { return inGameTime; }
+    bool IsTutorialMatch() const override { return isTutorialNow; }
+    bool IsArenaMatch() const override { return currentGameMode == GameModes::Arena; }
+
 private:
     using SceneCallback = void (GameManager::*)();
 
@@ -143,4 +151,13 @@ private:
     int BossKills() const;
     void SetDomeShown(bool shown);
     void PlayKillAllFx();
+
+    // What the economy announces: a hero opened sends the world back to idle, a money box shows its
+    // coins in a floating text, an upgrade plays its effect on the refreshed survivor.
+    void SubscribeToEconomy();
+    void ShowMoneyBoxCoins(engine::Vector3 position, float coins);
+    void PlayUpgradeEffect(engine::Transform* parent);
+    engine::Connection heroOpened_;
+    engine::Connection moneyBoxPicked_;
+    engine::Connection heroUpgraded_;
 };

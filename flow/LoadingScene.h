@@ -2,9 +2,10 @@
 // data holder lets it go on once the game data has started up.
 #pragma once
 
+#include "data/DataStartUpListener.h"
 #include "engine/Component.h"
 
-class LoadingScene : public engine::Component {
+class LoadingScene : public engine::Component, public DataStartUpListener {
 public:
     static inline LoadingScene* instance = nullptr;
 
@@ -14,5 +15,5 @@ public:
     void OnDestroy() override;
 
     // Data holder, at the end of its start-up: load the main scene behind the loading screen.
-    void StartLoading();
+    void StartLoading() override;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "arena/UIArenaGO.h"
+#include "data/DataLoader.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "flow/GameManager.h"
@@ -19,10 +20,14 @@ void SetShown(UIBaseGO* screen, bool shown) {
 
 void GameOverManager::Awake() {
     instance = this;
+    matchCredited_ = DataLoader::matchCredited.Connect([this](const MatchCredit& credit) {
+        SetGameOverMenu(credit.coins, credit.newVexlings, credit.experience, credit.score, credit.seconds);
+    });
 }
 
 void GameOverManager::OnDestroy() {
     if (instance == this) instance = nullptr;
+    matchCredited_.Reset();
 }
 
 void GameOverManager::Fields(engine::FieldVisitor& v) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Signal.h"
 
 class UIPopupShop : public engine::Component {
 public:
@@ -12,4 +13,7 @@ public:
 
     // Economy, whenever the booster stock changes: redraws every row's owned count.
     void UpdateBoosters();
+
+private:
+    engine::Connection boostersChanged_;  // ends with the component
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Signal.h"
 
 class UISurvivorUpgradePanel : public engine::Component {
 public:
@@ -13,4 +14,7 @@ public:
 
     // Match bookkeeping, at the end of every match: choose the hero offered for a video upgrade.
     void SetRandomVideo();
+
+private:
+    engine::Connection matchCounted_;  // ends with the component
 };
