@@ -3,14 +3,9 @@
 VEXLINGS_COMPONENT(ArenaManager);
 
 void ArenaManager::Awake() {
-    instance = this;
-    current = this;
+    ClaimInstance(instance);
+    ClaimInstance(current);
     CalculateCurrentArenaBonus();
-}
-
-void ArenaManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
-    if (current == this) current = nullptr;
 }
 
 void ArenaManager::Fields(engine::FieldVisitor& v) {

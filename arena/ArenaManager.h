@@ -13,7 +13,6 @@ public:
     float currentBonus = 0;    // bonusPercentage * currentArena / 100
 
     void Awake() override;
-    void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
 
     // The factor applied to every coin income.

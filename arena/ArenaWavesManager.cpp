@@ -3,13 +3,8 @@
 VEXLINGS_COMPONENT(ArenaWavesManager);
 
 void ArenaWavesManager::Awake() {
-    instance = this;
-    current = this;
-}
-
-void ArenaWavesManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
-    if (current == this) current = nullptr;
+    ClaimInstance(instance);
+    ClaimInstance(current);
 }
 
 void ArenaWavesManager::StartArenaTimer() {}

@@ -14,5 +14,4 @@ public:
     void StopArenaTimer(bool carStart) override;
 
     void Awake() override;
-    void OnDestroy() override;
 };

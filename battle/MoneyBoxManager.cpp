@@ -5,12 +5,11 @@
 VEXLINGS_COMPONENT(MoneyBoxManager);
 
 void MoneyBoxManager::Awake() {
-    instance = this;
+    ClaimInstance(instance);
     moneyBoxPaid_ = DataLoader::moneyBoxPaid.Connect([this] { TrySpawnBox(); });
 }
 
 void MoneyBoxManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
     moneyBoxPaid_.Reset();
 }
 

@@ -3,11 +3,7 @@
 VEXLINGS_COMPONENT(MoneyCoinManager);
 
 void MoneyCoinManager::Awake() {
-    instance = this;
-}
-
-void MoneyCoinManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    ClaimInstance(instance);
 }
 
 void MoneyCoinManager::StartGame() {}

@@ -12,5 +12,4 @@ public:
     void EndGame();    // game over and reset: every coin removed
 
     void Awake() override;
-    void OnDestroy() override;
 };

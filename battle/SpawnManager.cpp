@@ -3,11 +3,7 @@
 VEXLINGS_COMPONENT(SpawnManager);
 
 void SpawnManager::Awake() {
-    instance = this;
-}
-
-void SpawnManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    ClaimInstance(instance);
 }
 
 void SpawnManager::StartGame() {}

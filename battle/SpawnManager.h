@@ -25,5 +25,4 @@ public:
     NewSurvivor* GetNewSurvivor();
 
     void Awake() override;
-    void OnDestroy() override;
 };

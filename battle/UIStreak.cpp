@@ -3,11 +3,7 @@
 VEXLINGS_COMPONENT(UIStreak);
 
 void UIStreak::Awake() {
-    instance = this;
-}
-
-void UIStreak::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    ClaimInstance(instance);
 }
 
 void UIStreak::ResetStreak() {}

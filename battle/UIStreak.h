@@ -12,5 +12,4 @@ public:
     void IncreaseStreak();  // every counted zombie kill
 
     void Awake() override;
-    void OnDestroy() override;
 };

@@ -220,7 +220,7 @@ float ZombieHuman::TakeDamage(float amount) {
 }
 
 void ZombieHuman::Die() {
-    if (GameManager::instance) GameManager::instance->DecreaseZombie(*this);
+    engine::IfInstance(GameManager::instance, &GameManager::DecreaseZombie, *this);
 
     if (engine::Animator* model = animator.get()) {
         model->SetTrigger(std::string(kDeathTriggerPrefix) + std::to_string(engine::Random::Range(1, 4)));

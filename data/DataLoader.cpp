@@ -87,19 +87,14 @@ std::string Timestamp(const DateTime& now) {
 // ---- lifecycle -------------------------------------------------------------
 
 void DataLoader::Awake() {
-    if (instance_ && instance_ != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!ClaimInstance(instance_, SecondCopy::DestroysItsObject)) return;
     engine::DontDestroyOnLoad(gameObject());
     LoadDefinitionLists();
     Initialize();
 }
 
 void DataLoader::OnDestroy() {
-    if (instance_ != this) return;
-    instance_ = nullptr;
+    if (instance_ != this) return;  // a second copy that destroyed itself
     recordLoaded_ = false;
     initialized = false;
     gui.Reset();

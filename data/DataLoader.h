@@ -30,12 +30,12 @@
 #include "data/KilledZombies.h"
 #include "data/SaveData.h"
 #include "data/Survivors.h"
-#include "data/TextAsset.h"
 #include "data/ZombieTemplateData.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Signal.h"
+#include "services/TextAsset.h"
 
 class GameGui;
 class IdleIncome;

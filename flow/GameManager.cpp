@@ -61,7 +61,7 @@ void SaveEndMatchInfo() {
 }
 
 void ResetStreak() {
-    if (UIStreak::instance) UIStreak::instance->ResetStreak();
+    engine::IfInstance(UIStreak::instance, &UIStreak::ResetStreak);
 }
 
 // Shortest text that reads back to the same float, as amounts are shown ("500", "1234.5").
@@ -97,9 +97,7 @@ void GameManager::Fields(engine::FieldVisitor& v) {
 }
 
 void GameManager::Awake() {
-    instance = this;
-    current = this;
-    SubscribeToEconomy();
+    BecomeInstance();
     if (engine::PlayerPrefs::HasKey(StaticConstants::TutorialCompleted)) {
         currentGameMode = GameModes::Idle;
     } else {
@@ -116,14 +114,21 @@ void GameManager::Start() {
 }
 
 void GameManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
-    if (current == this) current = nullptr;
     heroOpened_.Reset();
     moneyBoxPicked_.Reset();
     heroUpgraded_.Reset();
 }
 
 // --- scene loading --------------------------------------------------------------------------------
+
+// Every swap of the loaded scene goes the same way: the old scene is unloaded, the spawners
+// forget it, and the new one loads with its callback.
+void GameManager::SwapScene(const std::string& from, std::string to, SceneCallback callback) {
+    engine::SceneManager::UnloadSceneAsync(from);
+    engine::IfInstance(SpawnManager::instance, &SpawnManager::Reset);
+    engine::IfInstance(WavesManager::instance, &WavesManager::Reset);
+    LoadSceneThen(std::move(to), callback);
+}
 
 void GameManager::LoadSceneThen(std::string sceneName, SceneCallback callback) {
     operation = engine::SceneManager::LoadSceneAsync(sceneName, engine::LoadSceneMode::Additive);
@@ -184,11 +189,9 @@ int GameManager::ChangeWorld(int direction) {
     }
 
     ShowLoading(true);
-    engine::SceneManager::UnloadSceneAsync(SceneName(kWorldScenePrefix, currentWorldNumber));
+    const std::string from = SceneName(kWorldScenePrefix, currentWorldNumber);
     currentWorldNumber = target;
-    if (SpawnManager::instance) SpawnManager::instance->Reset();
-    if (WavesManager::instance) WavesManager::instance->Reset();
-    LoadSceneThen(SceneName(kWorldScenePrefix, target), &GameManager::Reset);
+    SwapScene(from, SceneName(kWorldScenePrefix, target), &GameManager::Reset);
     engine::PlayerPrefs::SetInt(StaticConstants::currentWorld, target);
     engine::PlayerPrefs::Save();
     return 0;
@@ -209,9 +212,9 @@ void GameManager::Go() {
     inGameTime = 0;
     StartMatchClock();
     AnalyticsManager::LogEvent("GameStarted");
-    if (SpawnManager::instance) SpawnManager::instance->StartGame();
-    if (MoneyCoinManager::instance) MoneyCoinManager::instance->StartGame();
-    if (MoneyBoxManager::instance) MoneyBoxManager::instance->StartGame();
+    engine::IfInstance(SpawnManager::instance, &SpawnManager::StartGame);
+    engine::IfInstance(MoneyCoinManager::instance, &MoneyCoinManager::StartGame);
+    engine::IfInstance(MoneyBoxManager::instance, &MoneyBoxManager::StartGame);
     ResetLocalInfo();
     CalculateAllHeroPowers();
     ResetStreak();
@@ -222,7 +225,7 @@ void GameManager::GoDailyBoss() {
     Reset();
     SetDomeShown(false);
     currentGameMode = GameModes::DailyBoss;
-    if (WavesManager::instance) WavesManager::instance->SpawnDailyBoss();
+    engine::IfInstance(WavesManager::instance, &WavesManager::SpawnDailyBoss);
     inGameTime = 0;
     StartMatchClock();
     ResetLocalInfo();
@@ -232,19 +235,16 @@ void GameManager::GoArena() {
     currentGameMode = GameModes::Arena;
     if (CameraTarget* target = cameraTarget.get()) target->SetEnabled(false);
     GoToFinishLine = false;
-    if (WavesManager::instance) WavesManager::instance->StopIt();
+    engine::IfInstance(WavesManager::instance, &WavesManager::StopIt);
     ShowLoading(true);
 
     DestroyZombies();
     DestroySurvivors();
 
-    engine::SceneManager::UnloadSceneAsync(SceneName(kWorldScenePrefix, currentWorldNumber));
-    if (SpawnManager::instance) SpawnManager::instance->Reset();
-    if (WavesManager::instance) WavesManager::instance->Reset();
-
     currentArenaNumber = DataLoader::playerData.arenaRating <= 0 ? 1 : engine::Random::Range(1, 3);
-    LoadSceneThen(SceneName(kArenaScenePrefix, currentArenaNumber), &GameManager::StartArena);
-    if (ArenaLeague::current) ArenaLeague::current->StartArenaGame();
+    SwapScene(SceneName(kWorldScenePrefix, currentWorldNumber),
+              SceneName(kArenaScenePrefix, currentArenaNumber), &GameManager::StartArena);
+    engine::IfInstance(ArenaLeague::current, &ArenaLeague::StartArenaGame);
 }
 
 void GameManager::StartArena() {
@@ -265,14 +265,14 @@ void GameManager::StartArena() {
 void GameManager::ArenaReadyToStart() {
     inGameTime = 0;
     StartMatchClock();
-    if (ArenaWaves::current) ArenaWaves::current->StartArenaTimer();
+    engine::IfInstance(ArenaWaves::current, &ArenaWaves::StartArenaTimer);
     if (GameGui* gui = DataLoader::gui.get()) gui->StartArena();
 }
 
 void GameManager::GameOver(bool isPuase) {
     if (currentGameMode == GameModes::Arena) {
-        if (ArenaLeague::current) ArenaLeague::current->SaveLose();
-        if (ArenaWaves::current) ArenaWaves::current->StopArenaTimer(false);
+        engine::IfInstance(ArenaLeague::current, &ArenaLeague::SaveLose);
+        engine::IfInstance(ArenaWaves::current, &ArenaWaves::StopArenaTimer, false);
     }
     StopSpawners();
     squadSpawned = false;
@@ -287,7 +287,7 @@ void GameManager::GameOver(bool isPuase) {
 }
 
 void GameManager::WinArena() {
-    if (ArenaLeague::current) ArenaLeague::current->SaveWin();
+    engine::IfInstance(ArenaLeague::current, &ArenaLeague::SaveWin);
     squadSpawned = false;
     StopMatchClock();
     SaveEndMatchInfo();
@@ -309,10 +309,8 @@ void GameManager::Reset() {
         // The world comes back first; this reset runs again once it is in.
         ShowLoading(true);
         currentGameMode = GameModes::Idle;
-        engine::SceneManager::UnloadSceneAsync(SceneName(kArenaScenePrefix, currentArenaNumber));
-        if (SpawnManager::instance) SpawnManager::instance->Reset();
-        if (WavesManager::instance) WavesManager::instance->Reset();
-        LoadSceneThen(SceneName(kWorldScenePrefix, currentWorldNumber), &GameManager::Reset);
+        SwapScene(SceneName(kArenaScenePrefix, currentArenaNumber),
+                  SceneName(kWorldScenePrefix, currentWorldNumber), &GameManager::Reset);
         return;
     }
 
@@ -418,12 +416,12 @@ void GameManager::DecreaseZombie(ZombieHuman& zombie) {
 
     Points += zombie.power;
     if (DataLoader* loader = DataLoader::Instance()) loader->SaveDeadZombie(zombie.zombieType, zombie.power);
-    if (UIStreak::instance) UIStreak::instance->IncreaseStreak();
+    engine::IfInstance(UIStreak::instance, &UIStreak::IncreaseStreak);
 
     if (currentGameMode == GameModes::DailyBoss) {
         if (zombies.empty()) DailyBossComplete();
     } else if (currentGameMode == GameModes::GamePlay) {
-        if (WavesManager::instance) WavesManager::instance->TrySpawnBoss();
+        engine::IfInstance(WavesManager::instance, &WavesManager::TrySpawnBoss);
         if (GameGui* gui = DataLoader::gui.get()) gui->RefreshProgressToBoss();
     }
 }
@@ -484,10 +482,10 @@ void GameManager::StopMatchClock() {
 }
 
 void GameManager::StopSpawners() {
-    if (SpawnManager::instance) SpawnManager::instance->StopIt();
-    if (WavesManager::instance) WavesManager::instance->StopIt();
-    if (MoneyCoinManager::instance) MoneyCoinManager::instance->EndGame();
-    if (MoneyBoxManager::instance) MoneyBoxManager::instance->EndGame();
+    engine::IfInstance(SpawnManager::instance, &SpawnManager::StopIt);
+    engine::IfInstance(WavesManager::instance, &WavesManager::StopIt);
+    engine::IfInstance(MoneyCoinManager::instance, &MoneyCoinManager::EndGame);
+    engine::IfInstance(MoneyBoxManager::instance, &MoneyBoxManager::EndGame);
 }
 
 void GameManager::DestroySurvivors() {
@@ -507,6 +505,12 @@ void GameManager::SetDomeShown(bool shown) {
 }
 
 // --- what the economy announces ---------------------------------------------------------------------
+
+void GameManager::BecomeInstance() {
+    ClaimInstance(instance);
+    ClaimInstance(current);
+    SubscribeToEconomy();
+}
 
 void GameManager::SubscribeToEconomy() {
     heroOpened_ = DataLoader::heroOpened.Connect([this](HeroType) { Reset(); }, DataLoader::kMatchReacts);

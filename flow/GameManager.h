@@ -93,9 +93,13 @@ public:
     engine::Ref<engine::ParticleSystem> killAllFx;  // made from killAllFxTemplate on first use
 
     // --- lifecycle ---
-    void Awake() override;      // becomes `instance`, picks Idle or the tutorial, finds the camera target
+    void Awake() override;      // BecomeInstance, picks Idle or the tutorial, finds the camera target
     void Start() override;      // loads the current world, then OpenGame
-    void OnDestroy() override;  // lets go of `instance`
+    void OnDestroy() override;  // ends its subscriptions (`instance` is let go of after it)
+    // Becomes `instance`, the match the data holder reads, and subscribes to the economy's
+    // announcements. Awake runs it; a test or bench that keeps the controller's object inactive (so
+    // it loads no world) calls it itself.
+    void BecomeInstance();
     void Fields(engine::FieldVisitor& v) override;
 
     // --- mode transitions (main menu, pause menu, car, loading screen, tutorial) ---
@@ -139,6 +143,7 @@ private:
     // `callback` and ends the loading screen.
     engine::Routine WaitForScene(SceneCallback callback);
     void LoadSceneThen(std::string sceneName, SceneCallback callback);
+    void SwapScene(const std::string& from, std::string to, SceneCallback callback);
     bool SceneLoadInProgress() const;
     void RefreshStartPoints();
     void OpenGame() { SpawnStartSquad(); }

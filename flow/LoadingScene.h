@@ -12,7 +12,6 @@ public:
     bool loadingStarted = false;  // StartLoading was called
 
     void Awake() override;
-    void OnDestroy() override;
 
     // Data holder, at the end of its start-up: load the main scene behind the loading screen.
     void StartLoading() override;

@@ -3,11 +3,7 @@
 VEXLINGS_COMPONENT(DataUpdateManager);
 
 void DataUpdateManager::Awake() {
-    instance = this;
-}
-
-void DataUpdateManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    ClaimInstance(instance);
 }
 
 void DataUpdateManager::UpdateMoneyMultiplier() {}

@@ -9,7 +9,6 @@ public:
     static inline DataUpdateManager* instance = nullptr;
 
     void Awake() override;
-    void OnDestroy() override;
 
     // Economy, after a multiplier reward: restart the multiplier countdown.
     void UpdateMoneyMultiplier() override;

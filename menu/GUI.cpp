@@ -5,15 +5,11 @@
 VEXLINGS_COMPONENT(GUI);
 
 void GUI::Awake() {
-    instance = this;
+    ClaimInstance(instance);
 }
 
 void GUI::Start() {
     if (DataLoader* data = DataLoader::Instance()) data->SetGui(*this);
-}
-
-void GUI::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void GUI::Fields(engine::FieldVisitor& v) {

@@ -21,7 +21,6 @@ public:
     void Awake() override;
     // Registers with the data holder before the first tick (marks the game data initialised).
     void Start() override;
-    void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
 
     // Data start-up, after the player was reset: shows the play and joystick panels and the

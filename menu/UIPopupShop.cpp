@@ -5,12 +5,11 @@
 VEXLINGS_COMPONENT(UIPopupShop);
 
 void UIPopupShop::Awake() {
-    instance = this;
+    ClaimInstance(instance);
     boostersChanged_ = DataLoader::boostersChanged.Connect([this](BoosterType) { UpdateBoosters(); });
 }
 
 void UIPopupShop::OnDestroy() {
-    if (instance == this) instance = nullptr;
     boostersChanged_.Reset();
 }
 

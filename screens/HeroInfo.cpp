@@ -5,13 +5,12 @@
 VEXLINGS_COMPONENT(HeroInfo);
 
 void HeroInfo::Awake() {
-    instance = this;
+    ClaimInstance(instance);
     heroOpened_ =
         DataLoader::heroOpened.Connect([this](HeroType) { SetIsLocked(false); }, DataLoader::kScreensReact);
 }
 
 void HeroInfo::OnDestroy() {
-    if (instance == this) instance = nullptr;
     heroOpened_.Reset();
 }
 
