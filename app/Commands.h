@@ -2,13 +2,29 @@
 // to the program's command line; main.cpp calls each Add*Command once.
 //
 // The global options (--data-dir, --content-dir, --log-file, --quiet) are applied before any
-// subcommand's callback runs. A command fails by throwing CLI::RuntimeError(exitCode) (with a message
-// for stderr, if any); returning normally exits 0.
+// subcommand's callback runs. A command fails by throwing CLI::RuntimeError(exitCode) after one line
+// on stderr (printed even with --quiet); returning normally exits 0.
+//
+// A command that may write the data directory (play, the window, save put, save restore) takes its
+// lock first, with LockDataDirectory, and holds it until it returns.
 #pragma once
+
+#include <string>
+
+#include "engine/DirectoryLock.h"
 
 namespace CLI {
 class App;
 }
+
+inline constexpr int kExitFailure = 1;
+// Another process is writing the data directory; nothing was changed.
+inline constexpr int kExitDataDirBusy = 3;
+
+// Takes the writer lock of the data directory (creating it) for `command` ("play", "save put"). When
+// the directory is not one, or another process holds its lock, prints one line naming the directory
+// (and the holder) and throws CLI::RuntimeError: kExitDataDirBusy when held, else kExitFailure.
+engine::DirectoryLock LockDataDirectory(const std::string& command);
 
 // `play`: runs a headless match (app/PlayCommand.cpp).
 void AddPlayCommand(CLI::App& app);

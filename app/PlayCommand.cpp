@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "data/DataLoader.h"
 #include "engine/Application.h"
+#include "engine/DurableFile.h"
+#include "engine/PlayerPrefs.h"
 #include "flow/MatchReport.h"
 #include "flow/MatchRunner.h"
 
@@ -40,31 +43,31 @@ void PrintLine(const std::string& line) {
 
 // Written through a temporary file, so a failed write leaves no half a report.
 void WriteReport(const std::string& path, const std::vector<MatchSummary>& matches) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << ReportJson(matches).dump(2) << '\n';
-        out.flush();
-        if (!out) Fail("cannot write the report " + path);
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        Fail("cannot write the report " + path);
-    }
+    std::string error;
+    if (!engine::DurableFile::Replace(path, ReportJson(matches).dump(2) + "\n", error))
+        Fail("cannot write the report " + path + ": " + error);
 }
 
 void Play(const PlayArgs& args) {
+    const engine::DirectoryLock lock = LockDataDirectory("play");
     PrintLine("Data directory: " + engine::Application::persistentDataPath());
     MatchRunner runner(RunnerOptions{.seed = args.seed,
                                      .realTime = args.realTime,
                                      .maxMinutes = args.maxMinutes,
                                      .progressEvery = args.progressEvery,
                                      .print = PrintLine});
-    if (!runner.Boot()) Fail("the game did not come up");
+    if (!runner.Boot())
+        Fail(DataLoader::startupError.empty() ? "the game did not come up"
+                                              : "the game did not start: " + DataLoader::startupError);
+    // The start-up stores the record at once: a store that can't be written is found before any match.
+    if (const std::string& error = engine::PlayerPrefs::Current().lastSaveError(); !error.empty())
+        Fail("progress can't be stored in " + engine::Application::persistentDataPath() + ": " + error);
     std::vector<MatchSummary> matches;
     for (int n = 1; n <= args.matches; ++n) {
         matches.push_back(runner.PlayMatch(n));
         if (!args.report.empty()) WriteReport(args.report, matches);
+        if (const std::string& error = matches.back().notStored; !error.empty())
+            Fail("the credit of match " + std::to_string(n) + " was not stored: " + error);
         if (!runner.ReturnToIdle())
             Fail("the game did not return to the idle world after match " + std::to_string(n));
     }

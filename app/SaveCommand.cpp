@@ -19,6 +19,7 @@
 #include "data/SaveDataNrbf.h"
 #include "data/StaticConstants.h"
 #include "engine/Application.h"
+#include "engine/DurableFile.h"
 #include "engine/PlayerPrefs.h"
 
 namespace {
@@ -46,23 +47,8 @@ std::string ReadFile(const std::string& path) {
 // Writes through a temporary file beside the target, so a failed write leaves
 // no half-written record.
 void WriteFile(const std::string& path, std::string_view bytes) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            Fail("cannot write " + path);
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        Fail("cannot write " + path);
-    }
+    std::string error;
+    if (!engine::DurableFile::Replace(path, bytes, error)) Fail("cannot write " + path + ": " + error);
 }
 
 SaveData DecodeRecord(const std::string& stored, bool base64, const std::string& source) {
@@ -113,9 +99,11 @@ void Show() {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) Fail("no preference store at " + file.string());
     engine::PreferenceStore::Map values;
-    std::string error;
-    if (!engine::PreferenceStore::Parse(ReadFile(file.string()), values, error))
-        Fail(file.string() + " is damaged: " + error);
+    std::vector<engine::PreferenceStore::BadLine> bad;
+    engine::PreferenceStore::Parse(ReadFile(file.string()), values, bad);
+    for (const auto& line : bad)
+        std::fprintf(stderr, "vexlings save: %s line %zu skipped: %s\n", file.string().c_str(), line.line,
+                     line.why.c_str());
     const std::string key = FindRecordKey(values);
     Print(DecodeRecord(std::get<std::string>(values.at(key)), true, "record under " + key));
 }

@@ -1,6 +1,7 @@
 // The vexlings program: global options, then one subcommand (see app/Commands.h).
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -32,6 +33,8 @@ void AddGlobalOptions(CLI::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past a file size limit fails with an error the game reports, instead of killing it.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App app{"Zombie Vexlings: lead a squad of self-firing survivors through zombie-overrun worlds.",
                  "vexlings"};
     app.require_subcommand(0, 1);

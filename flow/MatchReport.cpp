@@ -8,6 +8,7 @@
 
 #include "battle/ZombieHuman.h"
 #include "data/DataLoader.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "flow/GameManager.h"
 
@@ -25,6 +26,12 @@ std::string Amount(double value) {
 
 }  // namespace
 
+nlohmann::json FrameCost::ToJson() const {
+    // To the microsecond: finer figures are noise.
+    const auto ms = [](double value) { return std::round(value * 1000.0) / 1000.0; };
+    return {{"mean", ms(mean)}, {"p99", ms(p99)}, {"max", ms(max)}, {"over_2ms", over_2ms}};
+}
+
 int MatchSummary::totalKills() const {
     return std::accumulate(kills.begin(), kills.end(), 0,
                            [](int sum, const auto& entry) { return sum + entry.second; });
@@ -35,8 +42,16 @@ nlohmann::json MatchSummary::ToJson() const {
     for (const auto& [kind, count] : kills) killsJson[kind] = count;
     // Game seconds to the millisecond: enough to compare runs, and stable across platforms' printing.
     const double duration = std::round(duration_s * 1000.0) / 1000.0;
-    return {{"duration_s", duration}, {"points", points}, {"coins", coins}, {"experience", experience},
-            {"kills", killsJson},     {"bosses", bosses}, {"freed", freed}, {"ended", ended}};
+    return {{"duration_s", duration},
+            {"points", points},
+            {"coins", coins},
+            {"experience", experience},
+            {"kills", killsJson},
+            {"bosses", bosses},
+            {"freed", freed},
+            {"ended", ended},
+            {"frame_ms", frame_ms.ToJson()},
+            {"credit_stored", notStored.empty()}};
 }
 
 std::string MatchSummary::Describe() const {
@@ -55,6 +70,12 @@ std::string MatchSummary::Describe() const {
     }
     text +=
         "\n  bosses killed " + std::to_string(bosses) + ", survivors freed " + std::to_string(freed) + "\n";
+    char frames[160];
+    std::snprintf(frames, sizeof frames,
+                  "  frames: mean %.3f ms, p99 %.3f ms, worst %.3f ms, %lld over 2 ms\n", frame_ms.mean,
+                  frame_ms.p99, frame_ms.max, frame_ms.over_2ms);
+    text += frames;
+    if (!notStored.empty()) text += "  the credit of this match was NOT stored: " + notStored + "\n";
     return text;
 }
 
@@ -110,6 +131,7 @@ MatchSummary MatchTracker::Finish(const GameManager& game, std::string ended) {
         summary.freed = std::accumulate(data->pickedSurvivors.begin(), data->pickedSurvivors.end(), 0);
     }
     summary.ended = std::move(ended);
+    summary.notStored = engine::PlayerPrefs::Current().lastSaveError();
     return summary;
 }
 

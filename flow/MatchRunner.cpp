@@ -1,6 +1,7 @@
 #include "flow/MatchRunner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -25,10 +26,18 @@ constexpr const char* kMainScene = "MainScene";
 // it twice that before loading the main scene on its behalf.
 constexpr double kMainSceneGrace = 1.0;
 
+// A system call on most machines: read at the ends of a stretch of frames, never per frame.
+// A system call on most machines: read once per batch of frames.
 double ThreadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Read in user space (no system call) where the clock source allows it, as on phones and desktops.
+double MonotonicMicros() {
+    using namespace std::chrono;
+    return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
 }
 
 std::string Clock(double seconds) {
@@ -49,7 +58,8 @@ void FrameStats::Record(double micros, double gameSeconds) {
     micros = std::max(micros, 0.0);
     ++buckets_[static_cast<std::size_t>(std::min(micros, static_cast<double>(kMaxMicros)))];
     ++frames_;
-    cpuMicros_ += micros;
+    if (micros > kHitchMicros) ++hitches_;
+    frameMicros_ += micros;
     gameSeconds_ += gameSeconds;
     maxMicros_ = std::max(maxMicros_, micros);
 }
@@ -57,9 +67,18 @@ void FrameStats::Record(double micros, double gameSeconds) {
 void FrameStats::Add(const FrameStats& other) {
     for (std::size_t i = 0; i < buckets_.size(); ++i) buckets_[i] += other.buckets_[i];
     frames_ += other.frames_;
-    cpuMicros_ += other.cpuMicros_;
+    hitches_ += other.hitches_;
+    frameMicros_ += other.frameMicros_;
+    cpuSeconds_ += other.cpuSeconds_;
     gameSeconds_ += other.gameSeconds_;
     maxMicros_ = std::max(maxMicros_, other.maxMicros_);
+}
+
+FrameCost FrameStats::Cost() const {
+    return {.mean = meanMicros() / 1000.0,
+            .p99 = percentileMicros(99) / 1000.0,
+            .max = maxMicros() / 1000.0,
+            .over_2ms = hitches()};
 }
 
 double FrameStats::percentileMicros(double p) const {
@@ -76,12 +95,12 @@ double FrameStats::percentileMicros(double p) const {
 }
 
 std::string FrameStats::Describe() const {
-    char text[200];
+    char text[256];
     std::snprintf(text, sizeof text,
-                  "Speed: %.0f game s in %.2f CPU s (%.0fx real time); frame mean %.3f ms, p99 %.3f ms over "
-                  "%lld frames",
+                  "Speed: %.0f game s in %.2f CPU s (%.0fx real time); frame mean %.3f ms, p99 %.3f ms, "
+                  "worst %.3f ms, %lld over 2 ms, of %lld frames",
                   gameSeconds(), cpuSeconds(), gameSecondsPerCpuSecond(), meanMicros() / 1000.0,
-                  percentileMicros(99) / 1000.0, frames());
+                  percentileMicros(99) / 1000.0, maxMicros() / 1000.0, hitches(), frames());
     return text;
 }
 
@@ -99,6 +118,10 @@ bool MatchRunner::Boot() {
     DataLoader::initialized = false;
     if (!engine::SceneManager::LoadScene(kLoadingScene)) {
         Print("The game did not start: no loading scene \"" + std::string(kLoadingScene) + "\".");
+        return false;
+    }
+    if (!DataLoader::startupError.empty()) {
+        Print("The game did not start: " + DataLoader::startupError + ".");
         return false;
     }
     RunUntil([] { return engine::SceneManager::GetSceneByName(kMainScene) != nullptr; }, kMainSceneGrace);
@@ -149,6 +172,7 @@ void MatchRunner::BeginMatch(int number) {
         PressPlay();
         Print(title_ + ": play.");
     }
+    matchStats_ = {};
     tracker_.Begin(number, *GameManager::instance);
     startUnscaled_ = engine::Time::unscaledTimeAsDouble();
     lastEvent_ = engine::Time::timeAsDouble();
@@ -220,6 +244,7 @@ std::string MatchRunner::GiveUpReason() {
 MatchSummary MatchRunner::EndMatch() {
     autopilot_.Release();
     running_ = false;
+    CloseBatch();
     MatchSummary summary;
     summary.number = tracker_.number();
     summary.ended = ended_.empty() ? "no game" : ended_;
@@ -229,6 +254,7 @@ MatchSummary MatchRunner::EndMatch() {
             *GameManager::instance,
             gameEndedIt ? (tracker_.number() == 0 ? "finished" : MatchSummary::kSquadFell) : ended_);
     }
+    summary.frame_ms = matchStats_.Cost();
     return summary;
 }
 
@@ -252,12 +278,38 @@ void MatchRunner::Shutdown() {
 }
 
 void MatchRunner::StepFrame(bool measured) {
-    const double before = ThreadCpuSeconds();
+    if (!measured) {
+        CloseBatch();
+        loop_->RunFrames(1);
+        return;
+    }
+    if (!batchStart_) batchStart_ = ThreadCpuSeconds();
     const double gameBefore = engine::Time::timeAsDouble();
+    const double before = MonotonicMicros();
     loop_->RunFrames(1);
-    if (!measured) return;
-    const double cost = ThreadCpuSeconds() - before;
-    stats_.Record(cost * 1e6, engine::Time::timeAsDouble() - gameBefore);
+    batch_.emplace_back(MonotonicMicros() - before, engine::Time::timeAsDouble() - gameBefore);
+    if (batch_.size() >= static_cast<std::size_t>(kCpuBatch)) CloseBatch();
+}
+
+void MatchRunner::CloseBatch() {
+    if (!batchStart_) return;
+    const double cpu = ThreadCpuSeconds() - *batchStart_;
+    batchStart_.reset();
+    for (auto [wallMicros, gameSeconds] : batch_) {
+        const double cost = std::min(wallMicros, cpu * 1e6);
+        stats_.Record(cost, gameSeconds);
+        matchStats_.Record(cost, gameSeconds);
+    }
+    batch_.clear();
+    stats_.RecordCpu(cpu);
+    matchStats_.RecordCpu(cpu);
+}
+
+void MatchRunner::ClearStats() {
+    stats_ = {};
+    matchStats_ = {};
+    batchStart_.reset();
+    batch_.clear();
 }
 
 bool MatchRunner::RunUntil(const std::function<bool()>& done, double seconds) {

@@ -12,12 +12,19 @@
 //
 // Every frame is one fixed step of the headless loop; the autopilot acts between frames. Frame
 // costs (CPU time of a whole frame: logic, physics and navigation) are kept for the speed report.
+// The thread's CPU clock is a system call, so it is read once per batch of kCpuBatch frames; each
+// frame is timed on the monotonic clock (no system call) and counts as its wall time or the CPU
+// time of its whole batch, whichever is less: never less than what the frame cost, and a frame
+// in which the system lent the core to another program does not pass for a slow one.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/HeadlessLoop.h"
@@ -33,31 +40,39 @@ struct RunnerOptions {
     std::function<void(const std::string&)> print;  // progress and summary lines; none when empty
 };
 
-// CPU cost of the frames played in matches (not in the tutorial). Costs are counted in 1 us
+// Cost of the frames played in matches (not in the tutorial). Frame costs are counted in 1 us
 // buckets (frames above kMaxMicros share the last one), so a season of thousands of matches needs
-// no more memory than one.
+// no more memory than one. The CPU time comes separately, a batch of frames at a time; without
+// it (a stats object fed by hand) the frames' own costs stand for it.
 class FrameStats {
 public:
     static constexpr int kMaxMicros = 20000;
+    static constexpr double kHitchMicros = 2000;  // a frame over this is a visible hitch
 
-    // One frame that cost `micros` of CPU time and advanced `gameSeconds` of game time.
+    // One frame that cost `micros` and advanced `gameSeconds` of game time.
     void Record(double micros, double gameSeconds);
+    // CPU time of a batch of recorded frames (and of the runner's own work between them).
+    void RecordCpu(double seconds) { cpuSeconds_ += std::max(seconds, 0.0); }
     void Add(const FrameStats& other);
 
     long long frames() const { return frames_; }
     double gameSeconds() const { return gameSeconds_; }
-    double cpuSeconds() const { return cpuMicros_ * 1e-6; }
-    double meanMicros() const { return frames_ > 0 ? cpuMicros_ / static_cast<double>(frames_) : 0; }
+    double cpuSeconds() const { return cpuSeconds_ > 0 ? cpuSeconds_ : frameMicros_ * 1e-6; }
+    double meanMicros() const { return frames_ > 0 ? frameMicros_ / static_cast<double>(frames_) : 0; }
     double maxMicros() const { return maxMicros_; }
+    long long hitches() const { return hitches_; }
     // The p-th percentile (0..100) of the frame costs, to the microsecond.
     double percentileMicros(double p) const;
-    double gameSecondsPerCpuSecond() const { return cpuMicros_ > 0 ? gameSeconds_ / cpuSeconds() : 0; }
+    double gameSecondsPerCpuSecond() const { return cpuSeconds() > 0 ? gameSeconds_ / cpuSeconds() : 0; }
+    FrameCost Cost() const;
     std::string Describe() const;
 
 private:
     std::vector<long long> buckets_ = std::vector<long long>(kMaxMicros + 1);
     long long frames_ = 0;
-    double cpuMicros_ = 0;
+    long long hitches_ = 0;
+    double frameMicros_ = 0;
+    double cpuSeconds_ = 0;
     double gameSeconds_ = 0;
     double maxMicros_ = 0;
 };
@@ -89,8 +104,14 @@ public:
     engine::World& world() { return *world_; }
     Autopilot& autopilot() { return autopilot_; }
     const MatchTracker& tracker() const { return tracker_; }
-    const FrameStats& stats() const { return stats_; }
-    void ClearStats() { stats_ = {}; }
+    static constexpr int kCpuBatch = 16;
+
+    // Every measured frame so far (the batch under way included).
+    const FrameStats& stats() {
+        CloseBatch();
+        return stats_;
+    }
+    void ClearStats();
 
 private:
     // A first run opens in the tutorial; it is played as a match and then left for the idle world.
@@ -100,6 +121,8 @@ private:
     // Why the runner leaves the match now (the pause menu's quit), or empty to play on.
     std::string GiveUpReason();
     void StepFrame(bool measured);
+    // Books the frames of the batch under way with the CPU time they took.
+    void CloseBatch();
     // Frames until `done` holds or `seconds` of real (unscaled) game time pass.
     bool RunUntil(const std::function<bool()>& done, double seconds);
     void Print(const std::string& line) const;
@@ -110,6 +133,10 @@ private:
     std::unique_ptr<engine::HeadlessLoop> loop_;
     Autopilot autopilot_;
     FrameStats stats_;
+    FrameStats matchStats_;  // the frames of the match under way
+    // The batch under way: the thread CPU clock at its start, and its frames' wall time and game time.
+    std::optional<double> batchStart_;
+    std::vector<std::pair<double, double>> batch_;
 
     // --- the match under way ---
     MatchTracker tracker_;

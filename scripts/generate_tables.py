@@ -210,6 +210,22 @@ def zombie_list():
                  "health": h, "damage": d} for t, h, d, tpl in ZOMBIES])
 
 
+# The league table: two stages per arena (ArenaManager.arenaStages in the loading scene), five
+# arenas. Per row: the rating that leaves it, the zombie power of one arena group and of the car's
+# stops, the turret's damage per shot, and the highest wave whose zombie kinds may come.
+LEAGUES = [
+    (100, 20, 40, 2), (200, 25, 45, 3),
+    (350, 30, 55, 4), (500, 40, 65, 6),
+    (700, 50, 80, 8), (900, 60, 95, 9),
+    (1200, 75, 115, 10), (1500, 90, 135, 11),
+    (2000, 110, 160, 12), (2500, 130, 190, 14),
+]
+
+
+def league_table():
+    write("ArenaInfos.csv", [f"{r},{p},{t},{w}" for r, p, t, w in LEAGUES])
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     keys = language_keys()
@@ -220,6 +236,7 @@ def main():
     survivors_list(keys)
     daily_list()
     zombie_list()
+    league_table()
 
 
 if __name__ == "__main__":
