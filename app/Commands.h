@@ -28,5 +28,7 @@ engine::DirectoryLock LockDataDirectory(const std::string& command);
 
 // `play`: runs a headless match (app/PlayCommand.cpp).
 void AddPlayCommand(CLI::App& app);
+// `ui`: drives the screens headless (app/UiCommand.cpp).
+void AddUiCommand(CLI::App& app);
 // `save`: reads, writes and converts save records (app/SaveCommand.cpp).
 void AddSaveCommand(CLI::App& app);

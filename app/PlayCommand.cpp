@@ -48,6 +48,14 @@ void WriteReport(const std::string& path, const std::vector<MatchSummary>& match
         Fail("cannot write the report " + path + ": " + error);
 }
 
+std::string UpgradesLine(const MatchSummary& match) {
+    std::string line = "  bought:";
+    for (const auto& [hero, levels] : match.upgrades) line += " " + hero + " +" + std::to_string(levels);
+    line += "; heroes open:";
+    for (const std::string& hero : match.heroes_open) line += " " + hero;
+    return line;
+}
+
 void Play(const PlayArgs& args) {
     const engine::DirectoryLock lock = LockDataDirectory("play");
     PrintLine("Data directory: " + engine::Application::persistentDataPath());
@@ -65,11 +73,12 @@ void Play(const PlayArgs& args) {
     std::vector<MatchSummary> matches;
     for (int n = 1; n <= args.matches; ++n) {
         matches.push_back(runner.PlayMatch(n));
+        const bool back = runner.ReturnToIdle(&matches.back());
+        if (!matches.back().upgrades.empty()) PrintLine(UpgradesLine(matches.back()));
         if (!args.report.empty()) WriteReport(args.report, matches);
         if (const std::string& error = matches.back().notStored; !error.empty())
             Fail("the credit of match " + std::to_string(n) + " was not stored: " + error);
-        if (!runner.ReturnToIdle())
-            Fail("the game did not return to the idle world after match " + std::to_string(n));
+        if (!back) Fail("the game did not return to the idle world after match " + std::to_string(n));
     }
     PrintLine(runner.stats().Describe());
     runner.Shutdown();

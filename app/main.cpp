@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
 
     AddPlayCommand(app);
     AddSaveCommand(app);
+    AddUiCommand(app);
 
     CLI11_PARSE(app, argc, argv);
     if (app.get_subcommands().empty()) std::printf("%s", app.help().c_str());

@@ -47,7 +47,7 @@ void DataLoader::ResetLocalInfo() {
 }
 
 float DataLoader::CoinIncomeBonus() {
-    return ArenaBonus();
+    return ArenaCoinBonus();
 }
 
 void DataLoader::UpdateInGameMoneyCounter(double money) {

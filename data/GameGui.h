@@ -40,4 +40,12 @@ public:
     // Wave director on play start, boss arrival, boss death and daily boss start: the top panel's
     // boss mode.
     virtual void SetTopPanelAnimationState(bool bossInDaHause) = 0;
+
+    // The hero list, after the first level-up ever: the upgrade tutorial ends.
+    virtual void UpgradeTutorialComplete() = 0;
+    // The results screen's exit, in this order: back to the idle world, the "MainMenu" state, the
+    // interstitial pacing step.
+    virtual void MainMenu() = 0;
+    virtual void ChangeAnimationState(const std::string& trigger) = 0;
+    virtual void TryToShowInterstirial() = 0;
 };

@@ -42,6 +42,8 @@ nlohmann::json MatchSummary::ToJson() const {
     for (const auto& [kind, count] : kills) killsJson[kind] = count;
     // Game seconds to the millisecond: enough to compare runs, and stable across platforms' printing.
     const double duration = std::round(duration_s * 1000.0) / 1000.0;
+    nlohmann::json upgradesJson = nlohmann::json::object();
+    for (const auto& [hero, levels] : upgrades) upgradesJson[hero] = levels;
     return {{"duration_s", duration},
             {"points", points},
             {"coins", coins},
@@ -50,6 +52,8 @@ nlohmann::json MatchSummary::ToJson() const {
             {"bosses", bosses},
             {"freed", freed},
             {"ended", ended},
+            {"upgrades", upgradesJson},
+            {"heroes_open", heroes_open},
             {"frame_ms", frame_ms.ToJson()},
             {"credit_stored", notStored.empty()}};
 }
@@ -70,6 +74,15 @@ std::string MatchSummary::Describe() const {
     }
     text +=
         "\n  bosses killed " + std::to_string(bosses) + ", survivors freed " + std::to_string(freed) + "\n";
+    if (!upgrades.empty()) {
+        text += "  upgrades";
+        separator = ": ";
+        for (const auto& [hero, levels] : upgrades) {
+            text += separator + hero + " +" + std::to_string(levels);
+            separator = ", ";
+        }
+        text += "\n";
+    }
     char frames[160];
     std::snprintf(frames, sizeof frames,
                   "  frames: mean %.3f ms, p99 %.3f ms, worst %.3f ms, %lld over 2 ms\n", frame_ms.mean,
