@@ -21,6 +21,13 @@
 
 namespace {
 
+// The cap of a match: from well under a second to a week of game time.
+constexpr double kMinMatchMinutes = 0.01;
+constexpr double kMaxMatchMinutes = 7 * 24 * 60;
+// Progress lines: none (0), or from ten a second to one a day.
+constexpr double kMinProgressSeconds = 0.1;
+constexpr double kMaxProgressSeconds = 24 * 60 * 60;
+
 struct PlayArgs {
     int matches = 1;
     std::uint64_t seed = 1;
@@ -57,7 +64,10 @@ std::string UpgradesLine(const MatchSummary& match) {
 }
 
 void Play(const PlayArgs& args) {
+    CheckContentDirectory("play");
     const engine::DirectoryLock lock = LockDataDirectory("play");
+    // A report that can't be written is found before the first match, not after it.
+    if (!args.report.empty()) WriteReport(args.report, {});
     PrintLine("Data directory: " + engine::Application::persistentDataPath());
     MatchRunner runner(RunnerOptions{.seed = args.seed,
                                      .realTime = args.realTime,
@@ -92,14 +102,16 @@ void AddPlayCommand(CLI::App& app) {
     play->add_option("--matches", args->matches, "Matches to play, one after another")
         ->check(CLI::Range(1, 100000))
         ->capture_default_str();
-    play->add_option("--seed", args->seed, "Seed of the game's random source")->capture_default_str();
+    play->add_option("--seed", args->seed, "Seed of the game's random source")
+        ->check(SeedNumber())
+        ->capture_default_str();
     play->add_flag("--realtime", args->realTime, "Run at wall-clock speed instead of as fast as possible");
     play->add_option("--max-minutes", args->maxMinutes,
                      "Cap of one match in game minutes; a match still going is left from the pause menu")
-        ->check(CLI::PositiveNumber)
+        ->check(FiniteBetween(kMinMatchMinutes, kMaxMatchMinutes))
         ->capture_default_str();
     play->add_option("--progress", args->progressEvery, "Game seconds between progress lines (0: none)")
-        ->check(CLI::NonNegativeNumber)
+        ->check(FiniteBetween(kMinProgressSeconds, kMaxProgressSeconds, true))
         ->capture_default_str();
     play->add_option("--report", args->report, "Write the match summaries to FILE as JSON")
         ->type_name("FILE");

@@ -42,6 +42,10 @@ bool ScreenPilot::PressPlay() {
 }
 
 bool ScreenPilot::LeaveResults() {
+    // Already on the idle menu (a launch that came back from the tutorial, or a second call).
+    GameManager* idle = GameManager::instance;
+    if (idle && idle->currentGameMode == GameModes::Idle && !Shown(kChestTap) && !Shown(kResultsOk))
+        return true;
     auto resultsOrChest = [] { return Shown(kChestTap) || engine::UIDriver::CanPress(kResultsOk); };
     WaitFor(resultsOrChest, kScreenPatience);
     TapThroughChest();

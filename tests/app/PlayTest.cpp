@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -140,18 +142,32 @@ TEST_F(PlayTest, AMatchOverTheCapIsLeftWithAClearLine) {
     EXPECT_NEAR(matches[0]["duration_s"].get<double>(), 15.0, 0.1);
 }
 
-TEST_F(PlayTest, BadArgumentsFailWithAMessage) {
-    for (const std::string& args :
-         {std::string("--matches 0"), std::string("--max-minutes 0"),
-          std::string("--report '") + (base / "no" / "such" / "dir.json").string() + "'"}) {
+TEST_F(PlayTest, BadArgumentsFailWithAMessageBeforeAnyMatch) {
+    fs::create_directories(base / "empty");
+    std::ofstream(base / "file") << "x";
+    const std::string noDir = (base / "no" / "such" / "dir").string();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--matches 0", "--matches"},
+        {"--max-minutes 0", "out of range"},
+        {"--max-minutes nan", "is not a number"},
+        {"--max-minutes 1e308", "out of range"},
+        {"--progress nan", "is not a number"},
+        {"--progress -1", "out of range"},
+        {"--seed -1", "the seed must be a whole number"},
+        {"--seed 18446744073709551616", "out of range"},
+        {"--report '" + noDir + ".json'", "cannot write the report " + noDir + ".json"},
+        {"--data-dir ''", "an empty path names no directory"},
+        {"--log-file '" + noDir + "/log'", "cannot open the log file"},
+        {"--content-dir '" + noDir + "'", "the content directory " + noDir + " does not exist"},
+        {"--content-dir '" + (base / "empty").string() + "'", "is empty"},
+        {"--content-dir '" + (base / "file").string() + "'", "is not a directory"},
+    };
+    for (const auto& [args, message] : cases) {
         SCOPED_TRACE(args);
-        const std::string command = std::string("'") + VEXLINGS_BINARY + "' " + Play(base / "data", args) +
-                                    " >/dev/null 2>" + (base / "err").string();
-        const int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
-        std::ifstream err(base / "err");
-        const std::string message{std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
-        EXPECT_FALSE(message.empty());
+        const ProgramRun run = Vexlings(Play(base / "data", args + " --quiet"), base / "err");
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("Match 1"), std::string::npos) << run.out;
     }
 }
 

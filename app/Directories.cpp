@@ -1,4 +1,5 @@
-// The data directory as the commands that write it take it: checked, then locked for one writer.
+// The directories a command works in: the data directory, checked and locked for one writer, and the
+// content directory, checked before anything is loaded from it.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -28,4 +29,21 @@ engine::DirectoryLock LockDataDirectory(const std::string& command) {
     if (outcome == engine::DirectoryLock::Outcome::Failed)
         fail("the data directory " + dir.string() + " can't be used: " + lock.error(), kExitFailure);
     return lock;
+}
+
+void CheckContentDirectory(const std::string& command) {
+    const std::filesystem::path dir = engine::Application::contentPath();
+    const auto fail = [&](const std::string& what) {
+        std::fprintf(stderr, "vexlings %s: the content directory %s %s\n", command.c_str(),
+                     dir.string().c_str(), what.c_str());
+        throw CLI::RuntimeError(kExitFailure);
+    };
+    std::error_code ec;
+    const auto status = std::filesystem::status(dir, ec);
+    if (!std::filesystem::exists(status))
+        fail(ec && ec != std::errc::no_such_file_or_directory ? "can't be reached: " + ec.message()
+                                                              : "does not exist");
+    if (!std::filesystem::is_directory(status)) fail("is not a directory");
+    if (std::filesystem::directory_iterator(dir, ec) == std::filesystem::directory_iterator{})
+        fail(ec ? "can't be read: " + ec.message() : "is empty");
 }
