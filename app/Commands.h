@@ -1,7 +1,7 @@
 // The subcommands of the vexlings program. Each lives in its own app/<Name>Command.cpp and adds itself
 // to the program's command line; main.cpp calls each Add*Command once.
 //
-// The global options (--data-dir, --content-dir, --log-file, --quiet) are applied before any
+// The global options (--data-dir, --content-dir, --log-file, --quiet, --now) are applied before any
 // subcommand's callback runs. A command fails by throwing CLI::RuntimeError(exitCode) after one line
 // on stderr (printed even with --quiet); returning normally exits 0.
 //
@@ -40,3 +40,5 @@ void AddPlayCommand(CLI::App& app);
 void AddUiCommand(CLI::App& app);
 // `save`: reads, writes and converts save records (app/SaveCommand.cpp).
 void AddSaveCommand(CLI::App& app);
+// `clock`: asks the daytime servers for the time once (app/ClockCommand.cpp).
+void AddClockCommand(CLI::App& app);

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "app/Commands.h"
+#include "data/DateTime.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/SystemClock.h"
 
 namespace {
 
@@ -47,6 +49,17 @@ void AddGlobalOptions(CLI::App& app) {
            "Also append every log line to FILE")
         ->type_name("FILE")
         ->check(kAppendable);
+    app.add_option_function<std::string>(
+           "--now",
+           [](const std::string& text) {
+               const auto moment = DateTime::FromIso8601(text);
+               if (!moment)
+                   throw CLI::ValidationError("--now",
+                                              "not a date and time as 2026-12-24T18:30:00Z: " + text);
+               engine::SystemClock::StartAt(moment->ToUnixNanoseconds());
+           },
+           "Start the device clock at TIME (ISO 8601, UTC), from where it runs on")
+        ->type_name("TIME");
     app.add_flag_callback(
         "-q,--quiet", [] { engine::Log::SetStderr(false); }, "Write no log lines to stderr");
 }
@@ -64,6 +77,7 @@ int main(int argc, char** argv) {
 
     AddPlayCommand(app);
     AddSaveCommand(app);
+    AddClockCommand(app);
     AddUiCommand(app);
 
     CLI11_PARSE(app, argc, argv);

@@ -48,4 +48,12 @@ public:
     virtual void MainMenu() = 0;
     virtual void ChangeAnimationState(const std::string& trigger) = 0;
     virtual void TryToShowInterstirial() = 0;
+
+    // The idle income manager: true while heroes wait to be announced (no offline popup then).
+    virtual bool HasHeroesInQueue() const { return false; }
+    // The idle income manager's connection check: blocks the game while not connected, and on
+    // reconnection refreshes the clock and the idle income.
+    virtual void NoInternetPanel(bool /*isConnected*/) {}
+    // The idle income manager's offline popup: the popup container shown with `dialog` alone in it.
+    virtual void ShowPopupAlone(engine::GameObject& dialog) { dialog.SetActive(true); }
 };

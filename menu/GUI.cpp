@@ -6,6 +6,7 @@
 #include "battle/WavesManager.h"
 #include "data/DataLoader.h"
 #include "data/StaticConstants.h"
+#include "data/TimeManager.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -165,7 +166,7 @@ void GUI::Start() {
     if (fillProgressToBoss) maxWidthProgressToBoss = fillProgressToBoss->sizeDelta.x;
     if (fillBossHealth) maxWidthBossHealth = fillBossHealth->sizeDelta.x;
     if (fillFuelTank) maxWidthFuelTank = fillFuelTank->sizeDelta.x;
-    if (DataUpdateManager* idle = DataUpdateManager::instance) idle->UpdateMoneyMultiplier();
+    if (DataUpdateManager* idle = DataUpdateManager::instance) idle->StartUpdate();
     UpdateMenuContent();
 }
 
@@ -365,6 +366,7 @@ void GUI::MainMenu() {
     if (GameManager* game = Game()) game->Reset();
     CheckOpenedHeroes();
     SetShown(PauseUI, false);
+    if (DataUpdateManager* idle = DataUpdateManager::instance) idle->UpdateAfterConnect();
     if (GameOverManager* results = gameOverManager.get()) results->gameOverOpened = false;
     pauseReady = false;
     if (SoundManager* sound = SoundManager::Instance) sound->soundVolume = 1.0f;
@@ -710,6 +712,14 @@ void GUI::UpdateExperience() {
         bar->SetFillAmount(LevelFill(DataLoader::playerData.experience, level, data->levelExperience));
 }
 
+void GUI::ShowPopupAlone(engine::GameObject& dialog) {
+    if (PopUpsPanel* popups = popUpsPanel.get()) {
+        popups->DisablePopupsWithoutBg();
+        popups->OpenPopup();
+    }
+    dialog.SetActive(true);
+}
+
 // --- no internet ----------------------------------------------------------------------------------
 
 void GUI::NoInternetPanel(bool isConnected) {
@@ -727,7 +737,8 @@ void GUI::NoInternetPanel(bool isConnected) {
     }
     SetShown(noInternetPanel, false);
     if (popups) popups->DisablePopups();
-    if (DataUpdateManager* idle = DataUpdateManager::instance) idle->UpdateMoneyMultiplier();
+    if (TimeManager* clock = TimeManager::instance) clock->UpdateTime();
+    if (DataUpdateManager* idle = DataUpdateManager::instance) idle->UpdateAfterConnect();
     // Back to the player's own state: a game paused before the blocker stays paused.
     engine::Time::SetTimeScale(blocked_ ? timeScaleBeforeBlock_ : 1.0f);
     blocked_ = false;

@@ -155,7 +155,9 @@ public:
     void UpdateMenuContent() override;
     void CheckOpenedHeroes() override;
     void UpgradeTutorialComplete() override;
-    void NoInternetPanel(bool isConnected);
+    void NoInternetPanel(bool isConnected) override;
+    bool HasHeroesInQueue() const override { return !heroesInQueue.empty(); }
+    void ShowPopupAlone(engine::GameObject& dialog) override;
     void SetMusic(bool muted);
     void SetSound(bool muted);
 
