@@ -51,6 +51,7 @@ void ArenaManager::Awake() {
         return;
     }
     instance = this;
+    current = this;
     engine::DontDestroyOnLoad(gameObject());
 }
 
@@ -62,6 +63,7 @@ void ArenaManager::Start() {
 
 void ArenaManager::OnDestroy() {
     if (instance == this) instance = nullptr;
+    if (current == this) current = nullptr;
 }
 
 void ArenaManager::Fields(engine::FieldVisitor& v) {

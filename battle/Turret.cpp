@@ -1,6 +1,6 @@
 #include "battle/Turret.h"
 
-#include "arena/ArenaManager.h"
+#include "data/ArenaLeague.h"
 #include "battle/BaseBullet.h"
 #include "battle/Lightning.h"
 #include "battle/SightSearch.h"
@@ -34,7 +34,7 @@ void Turret::Fields(engine::FieldVisitor& v) {
 }
 
 void Turret::Start() {
-    if (ArenaManager* arena = ArenaManager::instance) damage = arena->GetCurrentArenaTurretDamage();
+    if (ArenaLeague* league = ArenaLeague::current) damage = league->GetCurrentArenaTurretDamage();
 }
 
 void Turret::Update() {

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "arena/ArenaManager.h"
+#include "data/ArenaLeague.h"
 #include "battle/CameraTarget.h"
 #include "battle/SurvivorHuman.h"
 #include "data/DataLoader.h"
@@ -246,7 +246,7 @@ void ZombieHuman::LeaveBloodStain() {
 void ZombieHuman::PayIdleCoins() {
     DataLoader* loader = DataLoader::Instance();
     if (!loader) return;
-    const float bonus = ArenaManager::instance ? ArenaManager::instance->GetCurrentBonus() : 1.0f;
+    const float bonus = ArenaLeague::Bonus();
     const float coins =
         power * StaticConstants::IdleGoldConst * static_cast<float>(loader->moneyMultiplier) * bonus;
     loader->RefreshMoney(coins, false);

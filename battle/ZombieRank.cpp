@@ -1,6 +1,6 @@
 #include "battle/ZombieRank.h"
 
-#include "arena/ArenaWavesManager.h"
+#include "battle/ArenaSpawner.h"
 #include "battle/WavesManager.h"
 #include "battle/WeightedDraw.h"
 #include "battle/ZombieHuman.h"
@@ -21,7 +21,7 @@ bool AllowedNow(const ZombieVariants& entry) {
             return !WavesManager::inGameWavesActive || !waves || waves->currentWave >= entry.minWave;
         }
         case GameModes::Arena: {
-            const ArenaWavesManager* arena = ArenaWavesManager::instance;
+            const ArenaSpawner* arena = ArenaSpawner::current;
             return !arena || arena->zombiesLimiterWaveNumber >= entry.minWave;
         }
         default:

@@ -8,7 +8,7 @@
 #include <numeric>
 #include <string>
 
-#include "arena/ArenaManager.h"
+#include "data/ArenaLeague.h"
 #include "battle/BafferSurvivor.h"
 #include "battle/HealerSurvivor.h"
 #include "battle/SurvivorHuman.h"
@@ -28,7 +28,7 @@ namespace {
 
 // The coin-income factor of the arena league; 1 while there is no arena manager.
 float ArenaBonus() {
-    return ArenaManager::instance ? ArenaManager::instance->GetCurrentBonus() : 1.0f;
+    return ArenaLeague::Bonus();
 }
 
 // Whole numbers from floats, saturating instead of overflowing.

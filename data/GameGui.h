@@ -40,4 +40,12 @@ public:
     // Wave director on play start, boss arrival, boss death and daily boss start: the top panel's
     // boss mode.
     virtual void SetTopPanelAnimationState(bool bossInDaHause) = 0;
+
+    // The arena's part of the battle screen; a menu without it ignores them. The car at its
+    // set-up: one icon per canister of the tank. A canister picked up or delivered: the icons of
+    // the canisters in hand. The arena countdown each second and when it stops: the fuel-tank bar.
+    virtual void InitCanistersUI(int /*countCanisters*/) {}
+    virtual void RefreshCarCaravanProgress(int /*canistersInHand*/) {}
+    virtual void RefreshArenaTimeRemaining(float /*seconds*/, bool /*setFull*/, float /*countdownLength*/) {}
+    virtual void RefreshFuelTankFill(float /*capacity*/, float /*value*/) {}
 };

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "arena/ArenaManager.h"
-#include "arena/ArenaWavesManager.h"
+#include "battle/ArenaSpawner.h"
 #include "battle/CameraTarget.h"
+#include "battle/CarControll.h"
+#include "battle/CarPointer.h"
+#include "battle/CarTargetPoint.h"
+#include "battle/FuelPointer.h"
 #include "battle/MoneyBoxManager.h"
 #include "battle/MoneyCoinManager.h"
 #include "battle/NewSurvivor.h"
@@ -16,6 +19,8 @@
 #include "battle/UIStreak.h"
 #include "battle/WavesManager.h"
 #include "battle/ZombieHuman.h"
+#include "battle/ZombiesSpawn.h"
+#include "data/ArenaLeague.h"
 #include "data/DataLoader.h"
 #include "data/GameGui.h"
 #include "data/StaticConstants.h"
@@ -229,15 +234,15 @@ void GameManager::GoArena() {
 
     currentArenaNumber = DataLoader::playerData.arenaRating <= 0 ? 1 : engine::Random::Range(1, 3);
     LoadSceneThen(SceneName(kArenaScenePrefix, currentArenaNumber), &GameManager::StartArena);
-    if (ArenaManager::instance) ArenaManager::instance->StartArenaGame();
+    arenaMatchOver = false;
+    if (ArenaLeague* league = ArenaLeague::current) league->StartArenaGame();
 }
 
 void GameManager::StartArena() {
     // The arena's spawner comes with the arena scene, so its league limit can only be set once the
     // scene is in.
-    if (ArenaWavesManager::instance && ArenaManager::instance)
-        ArenaWavesManager::instance->zombiesLimiterWaveNumber =
-            ArenaManager::instance->GetCurrentArenaWaveNumber();
+    if (ArenaSpawner* spawner = ArenaSpawner::current)
+        spawner->zombiesLimiterWaveNumber = ArenaLeague::WaveNumber();
     SpawnStartSquad();
     SetDomeShown(false);
     Points = 0;
@@ -251,14 +256,21 @@ void GameManager::StartArena() {
 void GameManager::ArenaReadyToStart() {
     inGameTime = 0;
     StartMatchClock();
-    if (ArenaWavesManager::instance) ArenaWavesManager::instance->StartArenaTimer();
+    if (ArenaSpawner* spawner = ArenaSpawner::current) spawner->StartArenaTimer();
     if (GameGui* gui = DataLoader::gui.get()) gui->StartArena();
+    // The way to the car and to the canisters; starting them twice is harmless.
+    if (CarPointer* pointer = engine::FindObjectOfType<CarPointer>(true)) pointer->StartPointer();
+    if (FuelPointer* pointer = engine::FindObjectOfType<FuelPointer>(true)) pointer->StartPointer();
 }
 
 void GameManager::GameOver(bool isPuase) {
     if (currentGameMode == GameModes::Arena) {
-        if (ArenaManager::instance) ArenaManager::instance->SaveLose();
-        if (ArenaWavesManager::instance) ArenaWavesManager::instance->StopArenaTimer(false);
+        // A ranked match ends once: a squad falling after the finish changes nothing.
+        if (arenaMatchOver) return;
+        arenaMatchOver = true;
+        if (ArenaLeague* league = ArenaLeague::current) league->SaveLose();
+        if (ArenaSpawner* spawner = ArenaSpawner::current) spawner->StopArenaTimer(false);
+        StopArenaBattle();
     }
     StopSpawners();
     squadSpawned = false;
@@ -273,7 +285,13 @@ void GameManager::GameOver(bool isPuase) {
 }
 
 void GameManager::WinArena() {
-    if (ArenaManager::instance) ArenaManager::instance->SaveWin();
+    if (currentGameMode != GameModes::Arena || arenaMatchOver) {
+        engine::Log::Warning("WinArena: no ranked match under way");
+        return;
+    }
+    arenaMatchOver = true;
+    StopArenaBattle();
+    if (ArenaLeague* league = ArenaLeague::current) league->SaveWin();
     squadSpawned = false;
     StopMatchClock();
     SaveEndMatchInfo();
@@ -401,6 +419,8 @@ void GameManager::DecreaseZombie(ZombieHuman& zombie) {
     const engine::Ref<ZombieHuman> ref(zombie);
     const auto removed = std::erase(zombies, ref);
     if (removed == 0 || isTutorialNow || currentGameMode == GameModes::Idle) return;
+    // The match was booked and saved: later deaths belong to no match.
+    if (currentGameMode == GameModes::Arena && arenaMatchOver) return;
 
     Points += zombie.power;
     if (DataLoader* loader = DataLoader::Instance()) loader->SaveDeadZombie(zombie.zombieType, zombie.power);
@@ -474,6 +494,12 @@ void GameManager::StopSpawners() {
     if (WavesManager::instance) WavesManager::instance->StopIt();
     if (MoneyCoinManager::instance) MoneyCoinManager::instance->EndGame();
     if (MoneyBoxManager::instance) MoneyBoxManager::instance->EndGame();
+}
+
+void GameManager::StopArenaBattle() {
+    for (CarTargetPoint* point : engine::FindObjectsOfType<CarTargetPoint>()) point->StopSpawnZombies();
+    for (ZombiesSpawn* spawn : engine::FindObjectsOfType<ZombiesSpawn>()) spawn->StopAllCoroutines();
+    for (CarControll* car : engine::FindObjectsOfType<CarControll>()) car->Halt();
 }
 
 void GameManager::DestroySurvivors() {

@@ -54,6 +54,7 @@ public:
     bool isTutorialNow = false;
     bool squadSpawned = true;     // cleared by every end of a match and by Reset
     bool GoToFinishLine = false;  // the arena car heads for the finish
+    bool arenaMatchOver = false;  // the ranked match under way was won or lost; set until the next one
 
     // --- live fighters: each joins before its first tick, leaves through Decrease* ---
     std::vector<engine::Ref<SurvivorHuman>> survivors;
@@ -137,7 +138,10 @@ private:
 
     void StartMatchClock();
     void StopMatchClock();
-    void StopSpawners();      // cage drops and waves stop, coins and money boxes are removed
+    void StopSpawners();  // cage drops and waves stop, coins and money boxes are removed
+    // The end of a ranked match: the car's stops and every entry point stop spawning, the car
+    // stops driving and its gun and kill zone go off.
+    void StopArenaBattle();
     void DestroySurvivors();  // every live survivor, and the list
     void DestroyZombies();    // every live zombie, and the list
     int BossKills() const;
