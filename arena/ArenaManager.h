@@ -48,8 +48,8 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 
     // Shown to the player, from 1.
-    int GetCurrentArenaNumber() const { return currentArena + 1; }
-    int GetCurrentStageNumber() const { return currentStage + 1; }
+    int GetCurrentArenaNumber() const override { return currentArena + 1; }
+    int GetCurrentStageNumber() const override { return currentStage + 1; }
     // The factor applied to every coin income.
     float GetCurrentBonus() const override { return 1 + currentBonus; }
 

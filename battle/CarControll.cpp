@@ -77,6 +77,12 @@ void CarControll::Awake() {
     instance = this;
     if (!rigid) rigid = GetComponent<engine::Rigidbody>();
     if (!roundCenter) roundCenter = &transform();
+    if (!fuelTrigger)
+        for (engine::Collider* collider : GetComponents<engine::Collider>())
+            if (collider->isTrigger) {
+                fuelTrigger = collider;
+                break;
+            }
 }
 
 void CarControll::Start() {

@@ -1,9 +1,9 @@
 #include "battle/Turret.h"
 
-#include "data/ArenaLeague.h"
 #include "battle/BaseBullet.h"
 #include "battle/Lightning.h"
 #include "battle/SightSearch.h"
+#include "data/ArenaLeague.h"
 #include "engine/Object.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Random.h"

@@ -3,9 +3,9 @@
 #include <limits>
 #include <string>
 
-#include "data/ArenaLeague.h"
 #include "battle/CameraTarget.h"
 #include "battle/SurvivorHuman.h"
+#include "data/ArenaLeague.h"
 #include "data/DataLoader.h"
 #include "data/StaticConstants.h"
 #include "engine/Animator.h"

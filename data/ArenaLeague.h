@@ -17,6 +17,9 @@ public:
     virtual float GetCurrentStagePower() const = 0;
     virtual float GetCurrentArenaTurretDamage() const = 0;
     virtual int GetCurrentArenaWaveNumber() const = 0;
+    // The player's league position, from 1.
+    virtual int GetCurrentArenaNumber() const = 0;
+    virtual int GetCurrentStageNumber() const = 0;
     // A ranked match: charged at its start, credited on a win, booked on a loss.
     virtual void StartArenaGame() = 0;
     virtual void SaveWin() = 0;

@@ -44,6 +44,7 @@ public:
     static constexpr float kStickReach = 0.98f;           // full deflection, kept inside the ring
     static constexpr float kThumbSpeed = 6.0f;            // deflection per game second the thumb slides
     static constexpr double kJoystickSearchPeriod = 1.0;  // real seconds between looks for a joystick
+    static constexpr float kEscortDistance = 4.0f;        // units behind the driving car the squad keeps
 
     // Between two frames: looks at the battle and moves the thumb.
     void Tick();
@@ -58,6 +59,10 @@ public:
     std::optional<engine::Vector3> goal() const { return goal_; }
     // Whether the last stick went through the on-screen joystick (false: straight to the axes).
     bool pressingJoystick() const { return pressing_; }
+
+    // The ranked car mode's goal: the nearest canister while the squad carries less than the tank
+    // lacks, then the car; once the car drives, a spot behind it within its pulling range.
+    static std::optional<engine::Vector3> ArenaGoal(engine::Vector3 centre);
 
     // The heading with the best score at `centre`: a unit vector on the ground, or zero to stand.
     // `waypoint` is the next point on the way to the goal, if any; `threats` the zombies' positions.

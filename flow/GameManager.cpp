@@ -235,6 +235,8 @@ void GameManager::GoArena() {
     currentArenaNumber = DataLoader::playerData.arenaRating <= 0 ? 1 : engine::Random::Range(1, 3);
     LoadSceneThen(SceneName(kArenaScenePrefix, currentArenaNumber), &GameManager::StartArena);
     arenaMatchOver = false;
+    arenaMatchWon = false;
+    arenaReady_ = false;
     if (ArenaLeague* league = ArenaLeague::current) league->StartArenaGame();
 }
 
@@ -251,9 +253,14 @@ void GameManager::StartArena() {
     ResetLocalInfo();
     CalculateAllHeroPowers();
     ResetStreak();
+    Invoke(kArenaReadyToStart, &GameManager::ArenaReadyToStart, kArenaReadyFallback);
 }
 
 void GameManager::ArenaReadyToStart() {
+    // Once per ranked match, whichever of the loading screen and the fallback comes first.
+    CancelInvoke(kArenaReadyToStart);
+    if (currentGameMode != GameModes::Arena || arenaReady_) return;
+    arenaReady_ = true;
     inGameTime = 0;
     StartMatchClock();
     if (ArenaSpawner* spawner = ArenaSpawner::current) spawner->StartArenaTimer();
@@ -290,6 +297,7 @@ void GameManager::WinArena() {
         return;
     }
     arenaMatchOver = true;
+    arenaMatchWon = true;
     StopArenaBattle();
     if (ArenaLeague* league = ArenaLeague::current) league->SaveWin();
     squadSpawned = false;

@@ -39,6 +39,10 @@ public:
     static constexpr std::string_view kIncreaseGameTime = "IncreaseGameTime";
     // Name of the routine waiting for a scene load; a newer load stops the older wait.
     static constexpr std::string_view kWaitForScene = "WaitForScene";
+    static constexpr std::string_view kArenaReadyToStart = "ArenaReadyToStart";
+    // The loading screen reports the arena ready once it has faded out; without one on screen the
+    // arena starts this long after its scene is in.
+    static constexpr float kArenaReadyFallback = 2.0f;
     // Scene names: the number follows in decimal.
     static constexpr std::string_view kWorldScenePrefix = "World";
     static constexpr std::string_view kArenaScenePrefix = "Arena";
@@ -55,6 +59,7 @@ public:
     bool squadSpawned = true;     // cleared by every end of a match and by Reset
     bool GoToFinishLine = false;  // the arena car heads for the finish
     bool arenaMatchOver = false;  // the ranked match under way was won or lost; set until the next one
+    bool arenaMatchWon = false;   // ... and it was won
 
     // --- live fighters: each joins before its first tick, leaves through Decrease* ---
     std::vector<engine::Ref<SurvivorHuman>> survivors;
@@ -147,4 +152,6 @@ private:
     int BossKills() const;
     void SetDomeShown(bool shown);
     void PlayKillAllFx();
+
+    bool arenaReady_ = false;  // ArenaReadyToStart ran for the ranked match under way
 };

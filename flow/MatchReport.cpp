@@ -6,7 +6,9 @@
 #include <numeric>
 #include <vector>
 
+#include "battle/CarControll.h"
 #include "battle/ZombieHuman.h"
+#include "data/ArenaLeague.h"
 #include "data/DataLoader.h"
 #include "engine/Time.h"
 #include "flow/GameManager.h"
@@ -35,8 +37,18 @@ nlohmann::json MatchSummary::ToJson() const {
     for (const auto& [kind, count] : kills) killsJson[kind] = count;
     // Game seconds to the millisecond: enough to compare runs, and stable across platforms' printing.
     const double duration = std::round(duration_s * 1000.0) / 1000.0;
-    return {{"duration_s", duration}, {"points", points}, {"coins", coins}, {"experience", experience},
-            {"kills", killsJson},     {"bosses", bosses}, {"freed", freed}, {"ended", ended}};
+    nlohmann::json entry = {{"mode", mode},     {"duration_s", duration},   {"points", points},
+                            {"coins", coins},   {"experience", experience}, {"kills", killsJson},
+                            {"bosses", bosses}, {"freed", freed},           {"ended", ended}};
+    if (mode == kArena) {
+        entry["won"] = won;
+        entry["rating_before"] = rating_before;
+        entry["rating_after"] = rating_after;
+        entry["arena"] = arena;
+        entry["stage"] = stage;
+        entry["canisters"] = canisters;
+    }
+    return entry;
 }
 
 std::string MatchSummary::Describe() const {
@@ -55,6 +67,10 @@ std::string MatchSummary::Describe() const {
     }
     text +=
         "\n  bosses killed " + std::to_string(bosses) + ", survivors freed " + std::to_string(freed) + "\n";
+    if (mode == kArena)
+        text += std::string("  arena ") + std::to_string(arena) + " stage " + std::to_string(stage) + ": " +
+                (won ? "won" : "lost") + ", rating " + std::to_string(rating_before) + " -> " +
+                std::to_string(rating_after) + ", canisters delivered " + std::to_string(canisters) + "\n";
     return text;
 }
 
@@ -62,6 +78,13 @@ nlohmann::json ReportJson(const std::vector<MatchSummary>& matches) {
     nlohmann::json list = nlohmann::json::array();
     for (const MatchSummary& match : matches) list.push_back(match.ToJson());
     return list;
+}
+
+void MatchTracker::BeginArena() {
+    arena_ = true;
+    ratingBefore_ = DataLoader::playerData.arenaRating;
+    arenaNumber_ = ArenaLeague::current ? ArenaLeague::current->GetCurrentArenaNumber() : 1;
+    stageNumber_ = ArenaLeague::current ? ArenaLeague::current->GetCurrentStageNumber() : 1;
 }
 
 void MatchTracker::Begin(int number, const GameManager& game) {
@@ -80,8 +103,12 @@ void MatchTracker::Observe(const GameManager& game) {
     listed.reserve(game.zombies.size());
     for (const engine::Ref<ZombieHuman>& ref : game.zombies) {
         listed.push_back(ref.id());
-        if (alive_.contains(ref.id())) continue;
-        if (const ZombieHuman* zombie = ref.get()) alive_.emplace(ref.id(), zombie->zombieType);
+        const ZombieHuman* zombie = ref.get();
+        if (!zombie) continue;
+        if (auto seen = alive_.find(ref.id()); seen != alive_.end())
+            seen->second.active = zombie->isActive;
+        else
+            alive_.emplace(ref.id(), Seen{zombie->zombieType, zombie->isActive});
     }
     // During play a zombie leaves the live list only through its death report.
     std::sort(listed.begin(), listed.end());
@@ -90,8 +117,10 @@ void MatchTracker::Observe(const GameManager& game) {
             ++it;
             continue;
         }
-        ++killsByKind_[EnumName(it->second)];
-        ++kills_;
+        if (it->second.active) {
+            ++killsByKind_[EnumName(it->second.type)];
+            ++kills_;
+        }
         it = alive_.erase(it);
     }
 }
@@ -110,6 +139,17 @@ MatchSummary MatchTracker::Finish(const GameManager& game, std::string ended) {
         summary.freed = std::accumulate(data->pickedSurvivors.begin(), data->pickedSurvivors.end(), 0);
     }
     summary.ended = std::move(ended);
+    if (arena_) {
+        summary.mode = MatchSummary::kArena;
+        summary.won = game.arenaMatchWon;
+        if (summary.won) summary.ended = MatchSummary::kArenaWon;
+        summary.rating_before = ratingBefore_;
+        summary.rating_after = DataLoader::playerData.arenaRating;
+        summary.arena = arenaNumber_;
+        summary.stage = stageNumber_;
+        summary.canisters = CarControll::instance ? CarControll::instance->fuel : 0;
+        arena_ = false;
+    }
     return summary;
 }
 

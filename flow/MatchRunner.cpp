@@ -6,6 +6,7 @@
 #include <ctime>
 #include <numeric>
 
+#include "battle/CarControll.h"
 #include "battle/WavesManager.h"
 #include "data/DataLoader.h"
 #include "data/GameGui.h"
@@ -145,7 +146,12 @@ void MatchRunner::BeginMatch(int number) {
         return;
     }
     // The tutorial is under way from the start; every other match starts with the press of play.
-    if (number > 0) {
+    clockSeen_ = false;
+    if (number > 0 && options_.arena) {
+        tracker_.BeginArena();
+        PressArena();
+        Print(title_ + ": ranked car match.");
+    } else if (number > 0) {
         PressPlay();
         Print(title_ + ": play.");
     }
@@ -167,8 +173,10 @@ bool MatchRunner::StepMatch() {
         return false;
     }
     tracker_.Observe(*game);
-    // The match clock stops with every end of a match.
-    if (!game->IsInvoking(GameManager::kIncreaseGameTime)) {
+    // The match clock stops with every end of a match; a ranked match starts it once its arena is in.
+    const bool clock = game->IsInvoking(GameManager::kIncreaseGameTime);
+    clockSeen_ = clockSeen_ || clock;
+    if (!clock && (clockSeen_ || game->currentGameMode != GameModes::Arena)) {
         running_ = false;
         return false;
     }
@@ -201,6 +209,16 @@ void MatchRunner::PressPlay() {
         engine::PlayerPrefs::Save();
         if (WavesManager* waves = WavesManager::instance) waves->StartGame();
     }
+}
+
+void MatchRunner::PressArena() {
+    // The pointers and the booster buttons of a ranked match wait for the booster hint of a first
+    // match, which the autopilot confirms at once.
+    if (!engine::PlayerPrefs::HasKey(StaticConstants::AbilityTutorialCompleted)) {
+        engine::PlayerPrefs::SetInt(StaticConstants::AbilityTutorialCompleted, 1);
+        engine::PlayerPrefs::Save();
+    }
+    GameManager::instance->GoArena();
 }
 
 std::string MatchRunner::GiveUpReason() {
@@ -280,5 +298,14 @@ std::string MatchRunner::Progress() const {
     std::snprintf(text, sizeof text, "  %6s  wave %3d  points %6.0f  zombies %3d  survivors %2zu  kills %4d",
                   Clock(engine::Time::timeAsDouble() - tracker_.startTime()).c_str(), wave,
                   double(game.Points), tracker_.zombiesAlive(), game.survivors.size(), tracker_.killsSoFar());
-    return text;
+    std::string line = text;
+    if (const CarControll* car = CarControll::instance; car && game.currentGameMode == GameModes::Arena) {
+        const engine::Vector3 at = car->transform().position();
+        char carText[120];
+        std::snprintf(carText, sizeof carText, "  car fuel %d/%d at (%.0f, %.0f)%s%s", car->fuel,
+                      car->fuelCapacity, double(at.x), double(at.z), car->canDrive ? " driving" : "",
+                      car->nearSurvivors ? " with the squad" : "");
+        line += carText;
+    }
+    return line;
 }
