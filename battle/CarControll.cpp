@@ -23,6 +23,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/WheelCollider.h"
+#include "engine/World.h"
 #include "flow/GameManager.h"
 
 VEXLINGS_COMPONENT(CarControll);
@@ -100,6 +101,18 @@ void CarControll::Start() {
     }
     if (engine::Image* fill = imageFill.get()) fill->SetFillAmount(0);
     SetFrameColor(kFrameWaiting);
+    // A tank that holds nothing cannot be filled; it counts as full from the start.
+    if (fuelCapacity <= 0) {
+        engine::Log::Warning("CarControll " + gameObject().name + ": fuel capacity " +
+                             std::to_string(fuelCapacity) + "; the tank counts as full");
+        fuelCapacity = 0;
+        AddFuel(0);
+    }
+}
+
+bool CarControll::IsFilling() const {
+    engine::World* world = engine::World::current();
+    return world && world->routines().IsRunning(fillRoutine_);
 }
 
 void CarControll::OnDestroy() {
@@ -117,8 +130,8 @@ void CarControll::OnTriggerEnter(engine::Collider& other) {
     SetFrameColor(kFrameFilling);
     // One fill at a time: a new delivery takes the circle on from where it stands.
     StopCoroutine(kFillCenter);
-    StartCoroutine(kFillCenter,
-                   FillCenter(fuelCapacity > 0 ? static_cast<float>(fuel) / fuelCapacity : 1.0f));
+    fillRoutine_ = StartCoroutine(
+        kFillCenter, FillCenter(fuelCapacity > 0 ? static_cast<float>(fuel) / fuelCapacity : 1.0f));
     if (GameGui* gui = Gui()) {
         gui->RefreshCarCaravanProgress(countGasInHands);
         gui->RefreshFuelTankFill(static_cast<float>(fuelCapacity), static_cast<float>(fuel));

@@ -112,6 +112,8 @@ public:
     // The match ended: no more driving at once, gun and kill zone off, no further start.
     void Halt();
 
+    // The fuel circle is still filling towards the last delivery.
+    bool IsFilling() const;
     // The blend of one wheel's torque towards its target this tick.
     float NextTorque(float current) const;
 
@@ -121,6 +123,7 @@ private:
     void ShowCarArrow(bool show) const;
     bool SquadNear() const;
 
+    engine::RoutineHandle fillRoutine_;
     bool preparing_ = false;  // the start sequence runs
     bool halted_ = false;     // the match ended; the car never starts again
 };
