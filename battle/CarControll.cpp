@@ -248,6 +248,7 @@ void CarControll::NewTarget(CarTargetPoint& nextPoint, bool isLast) {
     maxSpeed *= kFinalLegSpeedFactor;
     if (CameraTarget* centre = cameraTarget.get()) {
         centre->SetEnabled(false);
+        if (GameManager* game = GameManager::instance) markerHome_ = &game->transform();
         centre->transform().SetParent(roundCenter.get(), false);
         centre->transform().localPosition = {};
     }
@@ -260,7 +261,7 @@ void CarControll::Stop() {
     rotateAngle = 0;
     UpdateWheels();
     canDrive = false;
-    if (CameraTarget* centre = cameraTarget.get()) centre->transform().SetParent(nullptr, true);
+    ReleaseCameraTarget();
     Invoke(kStopTheCar, &CarControll::StopTheCar, kStopCoast);
 }
 
@@ -277,13 +278,21 @@ void CarControll::Halt() {
     preparing_ = false;
     canDrive = false;
     SetDriving(false);
-    if (CameraTarget* centre = cameraTarget.get())
-        if (centre->transform().parent() == roundCenter.get()) centre->transform().SetParent(nullptr, true);
+    ReleaseCameraTarget();
     // After the finish it coasts out as usual; otherwise it stands at once.
     if (!IsInvoking(kStopTheCar)) StopTheCar();
 }
 
 // --- helpers --------------------------------------------------------------------------------------
+
+void CarControll::ReleaseCameraTarget() {
+    CameraTarget* centre = cameraTarget.get();
+    if (!centre || centre->transform().parent() != roundCenter.get()) return;
+    // Parenting moves an object into its parent's scene: passing through an object of the main
+    // scene takes the marker home before it stands alone again.
+    if (engine::Transform* home = markerHome_.get()) centre->transform().SetParent(home, true);
+    centre->transform().SetParent(nullptr, true);
+}
 
 void CarControll::SetDriving(bool driving) {
     if (ZombieDamageZone* zone = zombieDamageZone.get()) zone->gameObject().SetActive(driving);

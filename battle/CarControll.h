@@ -122,8 +122,12 @@ private:
     void SetFrameColor(engine::Color color) const;
     void ShowCarArrow(bool show) const;
     bool SquadNear() const;
+    // The squad-centre marker rides on the car on the final leg; this hands it back to the scene it
+    // came from (riding on the car made it part of the arena scene).
+    void ReleaseCameraTarget();
 
     engine::RoutineHandle fillRoutine_;
-    bool preparing_ = false;  // the start sequence runs
-    bool halted_ = false;     // the match ended; the car never starts again
+    bool preparing_ = false;                     // the start sequence runs
+    bool halted_ = false;                        // the match ended; the car never starts again
+    engine::Ref<engine::Transform> markerHome_;  // an object of the marker's own scene
 };

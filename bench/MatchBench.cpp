@@ -4,9 +4,9 @@
 // plays as in `vexlings play`. One iteration is one frame (1/60 s): logic, physics and navigation;
 // two game minutes are measured.
 //
-// Counters: game_s_per_cpu_s (times real time), frame_mean_ms and frame_p99_ms (CPU time of a
-// frame), zombies and survivors (alive, mean over the measured frames). A squad that falls is replaced
-// by a new match outside the timing.
+// Counters: game_s_per_cpu_s (times real time, from the CPU clock), frame_mean_ms, frame_p99_ms,
+// frame_max_ms and frames_over_2ms (a frame on the monotonic clock), zombies and survivors (alive, mean over
+// the measured frames). A squad that falls is replaced by a new match outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -125,6 +125,8 @@ void BM_MatchAtCap(benchmark::State& state) {
     state.counters["game_s_per_cpu_s"] = measured.gameSecondsPerCpuSecond();
     state.counters["frame_mean_ms"] = measured.meanMicros() / 1000.0;
     state.counters["frame_p99_ms"] = measured.percentileMicros(99) / 1000.0;
+    state.counters["frame_max_ms"] = measured.maxMicros() / 1000.0;
+    state.counters["frames_over_2ms"] = static_cast<double>(measured.hitches());
     state.counters["zombies"] = zombies / static_cast<double>(state.iterations());
     state.counters["survivors"] = survivors / static_cast<double>(state.iterations());
 }

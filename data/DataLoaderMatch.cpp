@@ -8,10 +8,10 @@
 #include <numeric>
 #include <string>
 
-#include "data/ArenaLeague.h"
 #include "battle/BafferSurvivor.h"
 #include "battle/HealerSurvivor.h"
 #include "battle/SurvivorHuman.h"
+#include "data/ArenaLeague.h"
 #include "data/DataLoader.h"
 #include "data/GameGui.h"
 #include "data/StaticConstants.h"
@@ -54,6 +54,10 @@ void DataLoader::ResetLocalInfo() {
     CheckClosedWalls();
     secretPicked = false;
     if (GameGui* menu = gui.get()) menu->isnewHeroOpened = false;
+}
+
+float DataLoader::CoinIncomeBonus() {
+    return ArenaBonus();
 }
 
 void DataLoader::UpdateInGameMoneyCounter(double money) {

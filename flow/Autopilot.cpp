@@ -99,7 +99,9 @@ void Autopilot::Decide(const GameManager& game, double now) {
     std::vector<Vector3> threats;
     threats.reserve(game.zombies.size());
     for (const auto& ref : game.zombies)
-        if (const ZombieHuman* zombie = ref.get()) threats.push_back(zombie->transform().position());
+        // A sleeping guard does not chase: it is no reason to keep away from what it guards.
+        if (const ZombieHuman* zombie = ref.get(); zombie && zombie->isActive)
+            threats.push_back(zombie->transform().position());
 
     if (game.currentGameMode == GameModes::Arena) {
         goal_ = ArenaGoal(centre);

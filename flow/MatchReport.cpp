@@ -10,6 +10,7 @@
 #include "battle/ZombieHuman.h"
 #include "data/ArenaLeague.h"
 #include "data/DataLoader.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "flow/GameManager.h"
 
@@ -27,6 +28,12 @@ std::string Amount(double value) {
 
 }  // namespace
 
+nlohmann::json FrameCost::ToJson() const {
+    // To the microsecond: finer figures are noise.
+    const auto ms = [](double value) { return std::round(value * 1000.0) / 1000.0; };
+    return {{"mean", ms(mean)}, {"p99", ms(p99)}, {"max", ms(max)}, {"over_2ms", over_2ms}};
+}
+
 int MatchSummary::totalKills() const {
     return std::accumulate(kills.begin(), kills.end(), 0,
                            [](int sum, const auto& entry) { return sum + entry.second; });
@@ -37,9 +44,21 @@ nlohmann::json MatchSummary::ToJson() const {
     for (const auto& [kind, count] : kills) killsJson[kind] = count;
     // Game seconds to the millisecond: enough to compare runs, and stable across platforms' printing.
     const double duration = std::round(duration_s * 1000.0) / 1000.0;
-    nlohmann::json entry = {{"mode", mode},     {"duration_s", duration},   {"points", points},
-                            {"coins", coins},   {"experience", experience}, {"kills", killsJson},
-                            {"bosses", bosses}, {"freed", freed},           {"ended", ended}};
+    nlohmann::json upgradesJson = nlohmann::json::object();
+    for (const auto& [hero, levels] : upgrades) upgradesJson[hero] = levels;
+    nlohmann::json entry = {{"mode", mode},
+                            {"duration_s", duration},
+                            {"points", points},
+                            {"coins", coins},
+                            {"experience", experience},
+                            {"kills", killsJson},
+                            {"bosses", bosses},
+                            {"freed", freed},
+                            {"ended", ended},
+                            {"upgrades", upgradesJson},
+                            {"heroes_open", heroes_open},
+                            {"frame_ms", frame_ms.ToJson()},
+                            {"credit_stored", notStored.empty()}};
     if (mode == kArena) {
         entry["won"] = won;
         entry["rating_before"] = rating_before;
@@ -71,6 +90,21 @@ std::string MatchSummary::Describe() const {
         text += std::string("  arena ") + std::to_string(arena) + " stage " + std::to_string(stage) + ": " +
                 (won ? "won" : "lost") + ", rating " + std::to_string(rating_before) + " -> " +
                 std::to_string(rating_after) + ", canisters delivered " + std::to_string(canisters) + "\n";
+    if (!upgrades.empty()) {
+        text += "  upgrades";
+        separator = ": ";
+        for (const auto& [hero, levels] : upgrades) {
+            text += separator + hero + " +" + std::to_string(levels);
+            separator = ", ";
+        }
+        text += "\n";
+    }
+    char frames[160];
+    std::snprintf(frames, sizeof frames,
+                  "  frames: mean %.3f ms, p99 %.3f ms, worst %.3f ms, %lld over 2 ms\n", frame_ms.mean,
+                  frame_ms.p99, frame_ms.max, frame_ms.over_2ms);
+    text += frames;
+    if (!notStored.empty()) text += "  the credit of this match was NOT stored: " + notStored + "\n";
     return text;
 }
 
@@ -150,6 +184,7 @@ MatchSummary MatchTracker::Finish(const GameManager& game, std::string ended) {
         summary.canisters = CarControll::instance ? CarControll::instance->fuel : 0;
         arena_ = false;
     }
+    summary.notStored = engine::PlayerPrefs::Current().lastSaveError();
     return summary;
 }
 

@@ -20,6 +20,18 @@
 
 class GameManager;
 
+// What the frames of a match cost on the main thread, in wall-clock milliseconds: what a player
+// would see as a hitch. These figures differ from run to run; everything else in a summary is the
+// same for the same seed and data.
+struct FrameCost {
+    double mean = 0;
+    double p99 = 0;
+    double max = 0;
+    long long over_2ms = 0;  // frames that took longer than 2 ms
+
+    nlohmann::json ToJson() const;
+};
+
 struct MatchSummary {
     int number = 0;         // 1 for the first match of a run
     double duration_s = 0;  // game seconds from the press of play to the end
@@ -45,14 +57,23 @@ struct MatchSummary {
     static constexpr const char* kWorld = "world";
     static constexpr const char* kArena = "arena";
     static constexpr const char* kArenaWon = "car reached the finish";
+    // Between this match and the next, through the menu: hero levels bought (by hero kind) and the
+    // hero kinds open afterwards.
+    std::map<std::string, int> upgrades;
+    std::vector<std::string> heroes_open;
+    FrameCost frame_ms;  // set by the runner that played the match
+    // Why the credit of the match is not on disk (the last write of the preference store after the
+    // match failed); empty when it was stored.
+    std::string notStored;
 
     static constexpr const char* kSquadFell = "squad fell";
     static constexpr const char* kTimeCap = "time cap";
     static constexpr const char* kStuck = "stuck";
 
     int totalKills() const;
-    // The report entry: mode, duration_s, points, coins, experience, kills, bosses, freed, ended; an
-    // arena match adds won, rating_before, rating_after, arena, stage and canisters.
+    // The report entry: mode, duration_s, points, coins, experience, kills, bosses, freed, ended,
+    // upgrades, heroes_open, frame_ms, credit_stored; an arena match adds won, rating_before,
+    // rating_after, arena, stage and canisters.
     nlohmann::json ToJson() const;
     // The summary lines printed after a match.
     std::string Describe() const;

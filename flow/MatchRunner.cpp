@@ -1,15 +1,16 @@
 #include "flow/MatchRunner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <numeric>
 
+#include "battle/CameraTarget.h"
 #include "battle/CarControll.h"
 #include "battle/WavesManager.h"
 #include "data/DataLoader.h"
-#include "data/GameGui.h"
 #include "data/StaticConstants.h"
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
@@ -26,10 +27,18 @@ constexpr const char* kMainScene = "MainScene";
 // it twice that before loading the main scene on its behalf.
 constexpr double kMainSceneGrace = 1.0;
 
+// A system call on most machines: read at the ends of a stretch of frames, never per frame.
+// A system call on most machines: read once per batch of frames.
 double ThreadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Read in user space (no system call) where the clock source allows it, as on phones and desktops.
+double MonotonicMicros() {
+    using namespace std::chrono;
+    return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
 }
 
 std::string Clock(double seconds) {
@@ -50,7 +59,8 @@ void FrameStats::Record(double micros, double gameSeconds) {
     micros = std::max(micros, 0.0);
     ++buckets_[static_cast<std::size_t>(std::min(micros, static_cast<double>(kMaxMicros)))];
     ++frames_;
-    cpuMicros_ += micros;
+    if (micros > kHitchMicros) ++hitches_;
+    frameMicros_ += micros;
     gameSeconds_ += gameSeconds;
     maxMicros_ = std::max(maxMicros_, micros);
 }
@@ -58,9 +68,18 @@ void FrameStats::Record(double micros, double gameSeconds) {
 void FrameStats::Add(const FrameStats& other) {
     for (std::size_t i = 0; i < buckets_.size(); ++i) buckets_[i] += other.buckets_[i];
     frames_ += other.frames_;
-    cpuMicros_ += other.cpuMicros_;
+    hitches_ += other.hitches_;
+    frameMicros_ += other.frameMicros_;
+    cpuSeconds_ += other.cpuSeconds_;
     gameSeconds_ += other.gameSeconds_;
     maxMicros_ = std::max(maxMicros_, other.maxMicros_);
+}
+
+FrameCost FrameStats::Cost() const {
+    return {.mean = meanMicros() / 1000.0,
+            .p99 = percentileMicros(99) / 1000.0,
+            .max = maxMicros() / 1000.0,
+            .over_2ms = hitches()};
 }
 
 double FrameStats::percentileMicros(double p) const {
@@ -77,12 +96,12 @@ double FrameStats::percentileMicros(double p) const {
 }
 
 std::string FrameStats::Describe() const {
-    char text[200];
+    char text[256];
     std::snprintf(text, sizeof text,
-                  "Speed: %.0f game s in %.2f CPU s (%.0fx real time); frame mean %.3f ms, p99 %.3f ms over "
-                  "%lld frames",
+                  "Speed: %.0f game s in %.2f CPU s (%.0fx real time); frame mean %.3f ms, p99 %.3f ms, "
+                  "worst %.3f ms, %lld over 2 ms, of %lld frames",
                   gameSeconds(), cpuSeconds(), gameSecondsPerCpuSecond(), meanMicros() / 1000.0,
-                  percentileMicros(99) / 1000.0, frames());
+                  percentileMicros(99) / 1000.0, maxMicros() / 1000.0, hitches(), frames());
     return text;
 }
 
@@ -100,6 +119,10 @@ bool MatchRunner::Boot() {
     DataLoader::initialized = false;
     if (!engine::SceneManager::LoadScene(kLoadingScene)) {
         Print("The game did not start: no loading scene \"" + std::string(kLoadingScene) + "\".");
+        return false;
+    }
+    if (!DataLoader::startupError.empty()) {
+        Print("The game did not start: " + DataLoader::startupError + ".");
         return false;
     }
     RunUntil([] { return engine::SceneManager::GetSceneByName(kMainScene) != nullptr; }, kMainSceneGrace);
@@ -149,12 +172,21 @@ void MatchRunner::BeginMatch(int number) {
     clockSeen_ = false;
     if (number > 0 && options_.arena) {
         tracker_.BeginArena();
-        PressArena();
+        if (!PressArena()) {
+            running_ = false;
+            ended_ = "no arena button";
+            return;
+        }
         Print(title_ + ": ranked car match.");
     } else if (number > 0) {
-        PressPlay();
+        if (!PressPlay()) {
+            running_ = false;
+            ended_ = "no play button";
+            return;
+        }
         Print(title_ + ": play.");
     }
+    matchStats_ = {};
     tracker_.Begin(number, *GameManager::instance);
     startUnscaled_ = engine::Time::unscaledTimeAsDouble();
     lastEvent_ = engine::Time::timeAsDouble();
@@ -199,26 +231,16 @@ bool MatchRunner::StepMatch() {
     return true;
 }
 
-void MatchRunner::PressPlay() {
-    GameManager& game = *GameManager::instance;
-    game.Go();
-    if (!game.isTutorialNow && !engine::PlayerPrefs::HasKey(StaticConstants::AbilityTutorialCompleted)) {
-        // The booster hint of the first match holds the waves back until its button is pressed; the
-        // autopilot presses it at once: the key is stored and the waves start.
-        engine::PlayerPrefs::SetInt(StaticConstants::AbilityTutorialCompleted, 1);
-        engine::PlayerPrefs::Save();
-        if (WavesManager* waves = WavesManager::instance) waves->StartGame();
-    }
+bool MatchRunner::PressPlay() {
+    if (pilot_.PressPlay()) return true;
+    Print(title_ + ": " + pilot_.why() + ".");
+    return false;
 }
 
-void MatchRunner::PressArena() {
-    // The pointers and the booster buttons of a ranked match wait for the booster hint of a first
-    // match, which the autopilot confirms at once.
-    if (!engine::PlayerPrefs::HasKey(StaticConstants::AbilityTutorialCompleted)) {
-        engine::PlayerPrefs::SetInt(StaticConstants::AbilityTutorialCompleted, 1);
-        engine::PlayerPrefs::Save();
-    }
-    GameManager::instance->GoArena();
+bool MatchRunner::PressArena() {
+    if (pilot_.PressArena()) return true;
+    Print(title_ + ": " + pilot_.why() + ".");
+    return false;
 }
 
 std::string MatchRunner::GiveUpReason() {
@@ -238,6 +260,7 @@ std::string MatchRunner::GiveUpReason() {
 MatchSummary MatchRunner::EndMatch() {
     autopilot_.Release();
     running_ = false;
+    CloseBatch();
     MatchSummary summary;
     summary.number = tracker_.number();
     summary.ended = ended_.empty() ? "no game" : ended_;
@@ -247,20 +270,37 @@ MatchSummary MatchRunner::EndMatch() {
             *GameManager::instance,
             gameEndedIt ? (tracker_.number() == 0 ? "finished" : MatchSummary::kSquadFell) : ended_);
     }
+    summary.frame_ms = matchStats_.Cost();
     return summary;
 }
 
-bool MatchRunner::ReturnToIdle() {
+bool MatchRunner::ReturnToIdle(MatchSummary* summary) {
     GameManager* game = GameManager::instance;
     if (!game) return false;
-    game->Reset();
-    if (GameGui* gui = DataLoader::gui.get()) gui->CheckOpenedHeroes();
+    if (!pilot_.LeaveResults()) {
+        Print("The results screen could not be left: " + pilot_.why() + ".");
+        return false;
+    }
     if (!RunUntil([] { return SquadStands() && GameManager::instance->currentGameMode == GameModes::Idle; },
                   kIdleLimit)) {
         Print("The squad did not come back to the idle world.");
         return false;
     }
+    std::map<std::string, int> bought = pilot_.Break();
+    if (summary) {
+        summary->upgrades = std::move(bought);
+        summary->heroes_open = ScreenPilot::HeroesOpen();
+    }
     return true;
+}
+
+void MatchRunner::RunFor(double seconds) {
+    if (!world_) return;
+    if (seconds <= 0) {
+        StepFrame(false);
+        return;
+    }
+    RunUntil([] { return false; }, seconds);
 }
 
 void MatchRunner::Shutdown() {
@@ -270,12 +310,38 @@ void MatchRunner::Shutdown() {
 }
 
 void MatchRunner::StepFrame(bool measured) {
-    const double before = ThreadCpuSeconds();
+    if (!measured) {
+        CloseBatch();
+        loop_->RunFrames(1);
+        return;
+    }
+    if (!batchStart_) batchStart_ = ThreadCpuSeconds();
     const double gameBefore = engine::Time::timeAsDouble();
+    const double before = MonotonicMicros();
     loop_->RunFrames(1);
-    if (!measured) return;
-    const double cost = ThreadCpuSeconds() - before;
-    stats_.Record(cost * 1e6, engine::Time::timeAsDouble() - gameBefore);
+    batch_.emplace_back(MonotonicMicros() - before, engine::Time::timeAsDouble() - gameBefore);
+    if (batch_.size() >= static_cast<std::size_t>(kCpuBatch)) CloseBatch();
+}
+
+void MatchRunner::CloseBatch() {
+    if (!batchStart_) return;
+    const double cpu = ThreadCpuSeconds() - *batchStart_;
+    batchStart_.reset();
+    for (auto [wallMicros, gameSeconds] : batch_) {
+        const double cost = std::min(wallMicros, cpu * 1e6);
+        stats_.Record(cost, gameSeconds);
+        matchStats_.Record(cost, gameSeconds);
+    }
+    batch_.clear();
+    stats_.RecordCpu(cpu);
+    matchStats_.RecordCpu(cpu);
+}
+
+void MatchRunner::ClearStats() {
+    stats_ = {};
+    matchStats_ = {};
+    batchStart_.reset();
+    batch_.clear();
 }
 
 bool MatchRunner::RunUntil(const std::function<bool()>& done, double seconds) {
@@ -301,9 +367,13 @@ std::string MatchRunner::Progress() const {
     std::string line = text;
     if (const CarControll* car = CarControll::instance; car && game.currentGameMode == GameModes::Arena) {
         const engine::Vector3 at = car->transform().position();
-        char carText[120];
-        std::snprintf(carText, sizeof carText, "  car fuel %d/%d at (%.0f, %.0f)%s%s", car->fuel,
-                      car->fuelCapacity, double(at.x), double(at.z), car->canDrive ? " driving" : "",
+        const engine::Vector3 squad =
+            game.cameraTarget ? game.cameraTarget->transform().position() : engine::Vector3{};
+        char carText[160];
+        std::snprintf(carText, sizeof carText,
+                      "  squad (%.0f, %.0f) carrying %d  car fuel %d/%d at (%.0f, %.0f)%s%s", double(squad.x),
+                      double(squad.z), CarControll::countGasInHands, car->fuel, car->fuelCapacity,
+                      double(at.x), double(at.z), car->canDrive ? " driving" : "",
                       car->nearSurvivors ? " with the squad" : "");
         line += carText;
     }

@@ -7,23 +7,34 @@
 //   PlayMatch(n)   the autopilot presses play, steers until the squad falls, and the match is
 //                  summed up; a match over its time cap, or one in which nothing has happened for
 //                  kQuietLimit game seconds, is left from the pause menu with a clear line.
-//   ReturnToIdle() back to the idle world as the results screen's exit does (the controller's
+//   ReturnToIdle() back to the idle world through the results screen (its OK button, after the
+//                  doubling when a video is on offer), then the break between matches on the menu:
+//                  hero announcements closed, a newly opened world entered, hero levels bought (see
+//                  ScreenPilot). Formerly: (the controller's
 //                  Reset); progress was saved by the end of the match.
 //
 // Every frame is one fixed step of the headless loop; the autopilot acts between frames. Frame
 // costs (CPU time of a whole frame: logic, physics and navigation) are kept for the speed report.
+// The thread's CPU clock is a system call, so it is read once per batch of kCpuBatch frames; each
+// frame is timed on the monotonic clock (no system call) and counts as its wall time or the CPU
+// time of its whole batch, whichever is less: never less than what the frame cost, and a frame
+// in which the system lent the core to another program does not pass for a slow one.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/HeadlessLoop.h"
 #include "engine/World.h"
 #include "flow/Autopilot.h"
 #include "flow/MatchReport.h"
+#include "flow/ScreenPilot.h"
 
 struct RunnerOptions {
     std::uint64_t seed = 1;
@@ -34,31 +45,39 @@ struct RunnerOptions {
     std::function<void(const std::string&)> print;  // progress and summary lines; none when empty
 };
 
-// CPU cost of the frames played in matches (not in the tutorial). Costs are counted in 1 us
+// Cost of the frames played in matches (not in the tutorial). Frame costs are counted in 1 us
 // buckets (frames above kMaxMicros share the last one), so a season of thousands of matches needs
-// no more memory than one.
+// no more memory than one. The CPU time comes separately, a batch of frames at a time; without
+// it (a stats object fed by hand) the frames' own costs stand for it.
 class FrameStats {
 public:
     static constexpr int kMaxMicros = 20000;
+    static constexpr double kHitchMicros = 2000;  // a frame over this is a visible hitch
 
-    // One frame that cost `micros` of CPU time and advanced `gameSeconds` of game time.
+    // One frame that cost `micros` and advanced `gameSeconds` of game time.
     void Record(double micros, double gameSeconds);
+    // CPU time of a batch of recorded frames (and of the runner's own work between them).
+    void RecordCpu(double seconds) { cpuSeconds_ += std::max(seconds, 0.0); }
     void Add(const FrameStats& other);
 
     long long frames() const { return frames_; }
     double gameSeconds() const { return gameSeconds_; }
-    double cpuSeconds() const { return cpuMicros_ * 1e-6; }
-    double meanMicros() const { return frames_ > 0 ? cpuMicros_ / static_cast<double>(frames_) : 0; }
+    double cpuSeconds() const { return cpuSeconds_ > 0 ? cpuSeconds_ : frameMicros_ * 1e-6; }
+    double meanMicros() const { return frames_ > 0 ? frameMicros_ / static_cast<double>(frames_) : 0; }
     double maxMicros() const { return maxMicros_; }
+    long long hitches() const { return hitches_; }
     // The p-th percentile (0..100) of the frame costs, to the microsecond.
     double percentileMicros(double p) const;
-    double gameSecondsPerCpuSecond() const { return cpuMicros_ > 0 ? gameSeconds_ / cpuSeconds() : 0; }
+    double gameSecondsPerCpuSecond() const { return cpuSeconds() > 0 ? gameSeconds_ / cpuSeconds() : 0; }
+    FrameCost Cost() const;
     std::string Describe() const;
 
 private:
     std::vector<long long> buckets_ = std::vector<long long>(kMaxMicros + 1);
     long long frames_ = 0;
-    double cpuMicros_ = 0;
+    long long hitches_ = 0;
+    double frameMicros_ = 0;
+    double cpuSeconds_ = 0;
     double gameSeconds_ = 0;
     double maxMicros_ = 0;
 };
@@ -77,7 +96,11 @@ public:
     // One match from the idle world; `number` counts from 1 (0 is the tutorial).
     MatchSummary PlayMatch(int number);
     // False when the squad did not come back.
-    bool ReturnToIdle();
+    // With a summary, the break's upgrades and the heroes open afterwards are written into it.
+    bool ReturnToIdle(MatchSummary* summary = nullptr);
+    // Runs frames for `seconds` of real (unscaled) game time; 0 runs one frame. Screens driven from
+    // outside (the `ui` command) advance the game with it.
+    void RunFor(double seconds);
     // Saves the preference store and lets the application quit.
     void Shutdown();
 
@@ -90,19 +113,28 @@ public:
     engine::World& world() { return *world_; }
     Autopilot& autopilot() { return autopilot_; }
     const MatchTracker& tracker() const { return tracker_; }
-    const FrameStats& stats() const { return stats_; }
-    void ClearStats() { stats_ = {}; }
+    static constexpr int kCpuBatch = 16;
+
+    // Every measured frame so far (the batch under way included).
+    const FrameStats& stats() {
+        CloseBatch();
+        return stats_;
+    }
+    void ClearStats();
 
 private:
     // A first run opens in the tutorial; it is played as a match and then left for the idle world.
     bool PlayTutorial();
-    // Presses play on the main menu; the booster hint of a first match is confirmed at once.
-    void PressPlay();
-    // Enters a ranked car match from the main menu.
-    void PressArena();
+    // Presses play on the main menu (through its screens); false when the menu never offered it.
+    bool PressPlay();
+    // Enters a ranked car match from the main menu (through its screens); false when the menu never
+    // offered it.
+    bool PressArena();
     // Why the runner leaves the match now (the pause menu's quit), or empty to play on.
     std::string GiveUpReason();
     void StepFrame(bool measured);
+    // Books the frames of the batch under way with the CPU time they took.
+    void CloseBatch();
     // Frames until `done` holds or `seconds` of real (unscaled) game time pass.
     bool RunUntil(const std::function<bool()>& done, double seconds);
     void Print(const std::string& line) const;
@@ -112,7 +144,12 @@ private:
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<engine::HeadlessLoop> loop_;
     Autopilot autopilot_;
+    ScreenPilot pilot_{[this](double seconds) { RunFor(seconds); }};
     FrameStats stats_;
+    FrameStats matchStats_;  // the frames of the match under way
+    // The batch under way: the thread CPU clock at its start, and its frames' wall time and game time.
+    std::optional<double> batchStart_;
+    std::vector<std::pair<double, double>> batch_;
 
     // --- the match under way ---
     MatchTracker tracker_;

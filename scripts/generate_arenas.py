@@ -95,7 +95,7 @@ ARENAS = {
             "Stop 2 West": (-14, 2, ["Stop 3"]),
             "Stop 2 East": (14, 2, ["Stop 3"]),
             "Stop 3": (0, 22, ["Finish"]),
-            "Finish": (0, 40, []),
+            "Finish": (0, 36, []),
         },
         "first": "Stop 1",
         "entries": {
@@ -142,7 +142,7 @@ ARENAS = {
             [(16, -36), (-20, -34), (-44, 40), (12, -22)],
         ],
         "props": [("Container 1", -24, -34, 3, 2.6, 8, "Scenery-Container"),
-                  ("Container 2", 14, -28, 8, 2.6, 3, "Scenery-Container"),
+                  ("Container 2", 24, -46, 8, 2.6, 3, "Scenery-Container"),
                   ("Rock 1", 30, -30, 6, 3, 6, "Scenery-Rock"), ("Rock 2", -6, 32, 5, 3, 5, "Scenery-Rock"),
                   ("Barn", 30, 44, 8, 4, 6, "Scenery-Barn")],
         "trees": [(-46, -46), (46, -46), (46, 20), (-46, 46), (12, 46)],
@@ -186,7 +186,7 @@ def arena_scene(number):
     stops = []
     for name, (x, z, nxt) in a["route"].items():
         stops.append(obj(name, [x, 0, z], id=f"stop-{slug(name)}", components=[
-            {"type": "SphereCollider", "isTrigger": True, "radius": 3, "center": [0, 1, 0]},
+            {"type": "SphereCollider", "isTrigger": True, "radius": 5, "center": [0, 1, 0]},
             {"type": "CarTargetPoint", "nextPoints": [{"object": f"stop-{slug(n)}"} for n in nxt],
              "zombiesSpawns": [{"object": f"entry-{slug(name)}-{k + 1}"} for k in range(len(a["entries"][name]))],
              "spawnDelay": 0.5, "minDistance": 20}]))

@@ -31,6 +31,20 @@ TEST(FrameStats, PercentilesMeanAndMergingToTheMicrosecond) {
     EXPECT_DOUBLE_EQ(stats.maxMicros(), 50000);
     EXPECT_NEAR(stats.percentileMicros(99), 100.5, 1e-9) << "the 100th of 101 frames";
     EXPECT_DOUBLE_EQ(FrameStats{}.percentileMicros(99), 0);
+
+    // Frames over 2 ms are hitches; CPU time booked by stretches replaces the frames' own sum.
+    EXPECT_EQ(stats.hitches(), 1);
+    const FrameCost cost = stats.Cost();
+    EXPECT_DOUBLE_EQ(cost.max, 50);
+    EXPECT_EQ(cost.over_2ms, 1);
+    EXPECT_NEAR(cost.mean, 55050 / 101.0 / 1000.0, 1e-9);
+    const nlohmann::json json = cost.ToJson();
+    EXPECT_EQ(json["max"], 50.0);
+    EXPECT_EQ(json["over_2ms"], 1);
+    EXPECT_EQ(json["mean"], 0.545) << "to the microsecond";
+    stats.RecordCpu(0.5);
+    EXPECT_DOUBLE_EQ(stats.cpuSeconds(), 0.5);
+    EXPECT_NE(stats.Describe().find("worst 50.000 ms, 1 over 2 ms"), std::string::npos) << stats.Describe();
 }
 
 class MatchTrackerTest : public FlowFixture {};
