@@ -44,7 +44,6 @@ public:
 
     void Awake() override;  // becomes `instance` and survives scene loads, or destroys its copy
     void Start() override;  // reads the table and places the player in it
-    void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
 
     // Shown to the player, from 1.

@@ -16,20 +16,16 @@
 VEXLINGS_COMPONENT(ArenaWavesManager);
 
 void ArenaWavesManager::Awake() {
+    // Each arena scene brings its own spawner; a newer one replaces the one before.
     if (instance && instance != this) engine::Destroy(instance->gameObject());
-    instance = this;
-    current = this;
+    ClaimInstance(instance);
+    ClaimInstance(current);
 }
 
 void ArenaWavesManager::Start() {
     if (cameraTarget) return;
     if (CameraTarget* target = engine::FindObjectOfType<CameraTarget>(true))
         cameraTarget = &target->transform();
-}
-
-void ArenaWavesManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
-    if (current == this) current = nullptr;
 }
 
 void ArenaWavesManager::Fields(engine::FieldVisitor& v) {

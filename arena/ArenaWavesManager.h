@@ -10,16 +10,16 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/ArenaSpawner.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "flow/ArenaWaves.h"
 
 namespace engine {
 class Transform;
 }
 class ZombiesSpawn;
 
-class ArenaWavesManager : public ArenaSpawner {
+class ArenaWavesManager : public ArenaWaves {
 public:
     static inline ArenaWavesManager* instance = nullptr;
 
@@ -41,7 +41,6 @@ public:
 
     void Awake() override;
     void Start() override;  // finds the squad centre
-    void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
 
     void StartArenaTimer() override;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "battle/ArenaSpawner.h"
 #include "battle/CameraTarget.h"
 #include "battle/CarPointer.h"
 #include "battle/CarTargetPoint.h"
@@ -24,6 +23,7 @@
 #include "engine/Transform.h"
 #include "engine/WheelCollider.h"
 #include "engine/World.h"
+#include "flow/ArenaWaves.h"
 #include "flow/GameManager.h"
 
 VEXLINGS_COMPONENT(CarControll);
@@ -144,7 +144,7 @@ void CarControll::AddFuel(int count) {
         if (GameManager* game = GameManager::instance) game->DeleteAllInactiveZombies();
         StartCoroutine(kPrepareToGo, PrepareToGo());
         if (engine::Collider* trigger = fuelTrigger.get()) trigger->SetEnabled(false);
-        if (ArenaSpawner* spawner = ArenaSpawner::current) spawner->StopArenaTimer(true);
+        if (ArenaWaves* spawner = ArenaWaves::current) spawner->StopArenaTimer(true);
         ShowCarArrow(true);
     } else if (fuel < fuelCapacity) {
         ShowCarArrow(false);

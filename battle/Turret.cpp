@@ -34,7 +34,7 @@ void Turret::Fields(engine::FieldVisitor& v) {
 }
 
 void Turret::Start() {
-    if (ArenaLeague* league = ArenaLeague::current) damage = league->GetCurrentArenaTurretDamage();
+    if (ArenaLeague* arena = ArenaLeague::current) damage = arena->GetCurrentArenaTurretDamage();
 }
 
 void Turret::Update() {

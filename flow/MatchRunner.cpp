@@ -137,7 +137,7 @@ bool MatchRunner::Boot() {
     Print("Booted into world " + std::to_string(game.currentWorldNumber) + " with " +
           std::to_string(game.survivors.size()) + " survivors, player level " +
           std::to_string(DataLoader::Instance() ? DataLoader::Instance()->GetCurrentPlayerLevel() : 0) + ".");
-    if (game.isTutorialNow) return PlayTutorial();
+    if (game.isTutorialNow && options_.playTutorial) return PlayTutorial();
     return true;
 }
 
@@ -359,7 +359,7 @@ void MatchRunner::Print(const std::string& line) const {
 
 std::string MatchRunner::Progress() const {
     const GameManager& game = *GameManager::instance;
-    const int wave = WavesManager::instance ? WavesManager::instance->currentWave : -1;
+    const int wave = engine::InstanceOr(WavesManager::instance, &WavesManager::currentWave, -1);
     char text[160];
     std::snprintf(text, sizeof text, "  %6s  wave %3d  points %6.0f  zombies %3d  survivors %2zu  kills %4d",
                   Clock(engine::Time::timeAsDouble() - tracker_.startTime()).c_str(), wave,

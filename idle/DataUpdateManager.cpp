@@ -70,15 +70,13 @@ bool ClockHasTime() {
 }  // namespace
 
 void DataUpdateManager::Awake() {
-    instance = this;
+    ClaimInstance(instance);
+    // The data holder starts up in the loading scene, before this one exists: register with it.
+    DataLoader::dataUpdateManager = this;
 }
 
 void DataUpdateManager::Start() {
     StartUpdate();
-}
-
-void DataUpdateManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void DataUpdateManager::Fields(engine::FieldVisitor& v) {
@@ -226,6 +224,8 @@ void DataUpdateManager::GetOfflineMoney() {
     const double exact = away * power * static_cast<double>(StaticConstants::OfflineGoldConst) *
                          static_cast<double>(DataLoader::CoinIncomeBonus());
     const float payout = std::floor(static_cast<float>(exact));
+    engine::Log::Info("Offline money: " + WholeNumber(payout) + " coins for " + WholeNumber(away) +
+                      " s away");
     ShowOfflinePopup(payout);
     if (DataLoader* data = DataLoader::Instance()) data->RefreshMoney(payout, true);
     SaveOfflineTime();
