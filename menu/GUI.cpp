@@ -13,6 +13,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "flow/GameManager.h"
+#include "flow/Loading.h"
 #include "idle/DataUpdateManager.h"
 #include "menu/CheckTouch.h"
 #include "menu/GameOverManager.h"
@@ -81,6 +82,7 @@ void GUI::Fields(engine::FieldVisitor& v) {
     v.Field("PauseUI", PauseUI);
     v.Field("JoystickUI", JoystickUI);
     v.Field("TutorialUI", TutorialUI);
+    v.Field("loadingScreen", loadingScreen);
     v.Field("AbilityTutorialUI", AbilityTutorialUI);
     v.Field("UpgradeTutorialUI", UpgradeTutorialUI);
     v.Field("NextWorldReadyUI", NextWorldReadyUI);
@@ -363,6 +365,13 @@ void GUI::WinArena() {
 void GUI::Loading(bool state) {
     // The loading screen covers the menu: nothing can be started until the world is in.
     loading_ = state;
+    if (!loadingScreen) loadingScreen = engine::FindObjectOfType<::Loading>(true);
+    if (::Loading* overlay = loadingScreen.get()) {
+        if (state)
+            overlay->StartLoading();
+        else
+            overlay->EndLoading();
+    }
     for (const auto* button :
          {&buttonPlay, &buttonArena, &buttonDailyBoss, &buttonNextWorld, &buttonPrevWorld})
         if (engine::Button* b = button->get()) b->interactable = !state;

@@ -29,6 +29,7 @@
 #include "engine/Text.h"
 
 class GameOverManager;
+class Loading;
 class PopUpsPanel;
 
 // What one menu state shows and hides (content).
@@ -94,6 +95,7 @@ public:
     engine::Ref<engine::ParticleSystem> onLevelUpFx;
     // --- other controllers ---
     engine::Ref<GameOverManager> gameOverManager;
+    engine::Ref<::Loading> loadingScreen;  // the in-game loading overlay (found when not set)
     engine::Ref<PopUpsPanel> popUpsPanel;
     std::vector<MenuState> menuStates;
 
