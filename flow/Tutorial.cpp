@@ -88,6 +88,12 @@ engine::Routine Tutorial::Prepare() {
 
 void Tutorial::Update() {
     if (!tutorPrepared || !cameraTarget) return;
+    // The tutorial's match was left another way (the pause menu, a reset): nothing left to teach.
+    if (const GameManager* game = GameManager::instance; tutorialStage < 4 && game && !game->isTutorialNow) {
+        tutorialStage = 4;
+        engine::Destroy(gameObject());
+        return;
+    }
     switch (tutorialStage) {
         case -1:
             WaitForSquad();

@@ -38,7 +38,7 @@ protected:
         tutorial.buttonOK = ok;
         tutorial.cameraTarget = centre;
         object.SetActive(true);
-        Frames(2);
+        Frames(3);
         EXPECT_TRUE(tutorial.tutorPrepared);
         return tutorial;
     }
