@@ -28,7 +28,11 @@ void ScreenPilot::TapThroughChest() {
 }
 
 bool ScreenPilot::PressPlay() {
-    if (!WaitFor([] { return engine::UIDriver::CanPress(kPlay); }, kScreenPatience)) {
+    const auto ready = [] {
+        const GameManager* game = GameManager::instance;
+        return engine::UIDriver::CanPress(kPlay) && !(game && game->SceneSwapPending());
+    };
+    if (!WaitFor(ready, kScreenPatience)) {
         why_ = "the play button did not come up";
         return false;
     }
@@ -96,7 +100,8 @@ void ScreenPilot::SwitchWorld() {
     GameManager* game = GameManager::instance;
     WaitFor(
         [game] {
-            return game && game->currentGameMode == GameModes::Idle && engine::UIDriver::CanPress(kPlay);
+            return game && !game->SceneSwapPending() && game->currentGameMode == GameModes::Idle &&
+                   engine::UIDriver::CanPress(kPlay);
         },
         kScreenPatience);
 }

@@ -3,12 +3,15 @@
 // a zero target, health or countdown gives an empty bar, never a division by zero.
 #include <algorithm>
 
+#include "battle/AbilityButton.h"
 #include "battle/WavesManager.h"
 #include "engine/Object.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "flow/GameManager.h"
 #include "menu/GUI.h"
+
+#include "battle/AbilityButton.h"
 #include "services/LanguageManager.h"
 
 namespace {
@@ -101,8 +104,10 @@ void GUI::PrepareBoosters() {
     if (killAllRect) killAllRect->gameObject().SetActive(!arena);
     if (incSpeedRect) incSpeedRect->gameObject().SetActive(arena);
     for (const auto* button : {&killAllRect, &newSurvivorRect, &incSpeedRect})
-        if (engine::RectTransform* rect = button->get())
+        if (engine::RectTransform* rect = button->get()) {
             rect->SetAnchoredPosition({rect->anchoredPosition().x, kBoosterButtonY});
+            if (AbilityButton* ability = rect->GetComponent<AbilityButton>()) ability->Reset();
+        }
 }
 
 void GUI::InitCanistersUI(int countCanisters) {
