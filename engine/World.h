@@ -118,9 +118,20 @@ private:
 };
 }  // namespace detail
 
+// How a World's navigation mesh is made (see NavMesh.h).
+struct NavigationOptions {
+    // Bake with every scene load, ahead of the first agent's request, so that a game's first
+    // frames in a world never wait for a bake.
+    bool bakeOnLoad = false;
+    // The folder where whole bakes are kept between runs (an application's cache folder); empty:
+    // every run bakes afresh.
+    std::string cacheDirectory;
+};
+
 struct WorldOptions {
     std::uint64_t seed = 0;   // seeds Random
     std::string contentPath;  // empty: Application::contentPath()
+    NavigationOptions navigation;
 };
 
 class World {

@@ -4,6 +4,8 @@
 #include "engine/Application.h"
 #include "engine/ContentLoader.h"
 #include "engine/Log.h"
+#include "engine/NavMesh.h"
+#include "engine/Physics.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -27,6 +29,12 @@ World::World(WorldOptions options)
     previous_ = current_;
     current_ = this;
     SeedRandom();
+    if (options.navigation.bakeOnLoad || !options.navigation.cacheDirectory.empty()) {
+        // Physics first, as when the scenery's colliders create it: it runs before navigation.
+        AddSystem<PhysicsSystem>();
+        auto& navigation = AddSystem<NavigationSystem>();
+        navigation.cacheDirectory = std::move(options.navigation.cacheDirectory);
+    }
 }
 
 World::~World() {

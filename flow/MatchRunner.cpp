@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <numeric>
 
 #include "battle/WavesManager.h"
@@ -112,7 +113,12 @@ MatchRunner::~MatchRunner() {
 }
 
 bool MatchRunner::Boot() {
-    world_ = std::make_unique<engine::World>(engine::WorldOptions{.seed = options_.seed});
+    std::string cache = options_.cacheDirectory;
+    if (cache.empty() && !engine::Application::persistentDataPath().empty())
+        cache = (std::filesystem::path(engine::Application::persistentDataPath()) / kCacheFolder).string();
+    // The world's mesh is baked as its scene loads, not in the middle of a match.
+    world_ = std::make_unique<engine::World>(engine::WorldOptions{
+        .seed = options_.seed, .navigation = {.bakeOnLoad = true, .cacheDirectory = std::move(cache)}});
     loop_ = std::make_unique<engine::HeadlessLoop>(*world_,
                                                    engine::HeadlessOptions{.realTime = options_.realTime});
     DataLoader::initialized = false;

@@ -38,6 +38,8 @@ struct RunnerOptions {
     double maxMinutes = 60;    // cap of one match, in minutes of real (unscaled) game time
     double progressEvery = 5;  // game seconds between two progress lines; 0 for none
     std::function<void(const std::string&)> print;  // progress and summary lines; none when empty
+    // Where baked navigation meshes are kept; empty: the data directory's kCacheFolder.
+    std::string cacheDirectory;
 };
 
 // Cost of the frames played in matches (not in the tutorial). Frame costs are counted in 1 us
@@ -82,6 +84,7 @@ public:
     static constexpr double kBootLimit = 30;    // game seconds the launch may take
     static constexpr double kQuietLimit = 120;  // game seconds without zombies or kills: stuck
     static constexpr double kIdleLimit = 10;    // game seconds a return to the idle world may take
+    static constexpr const char* kCacheFolder = "cache";
 
     explicit MatchRunner(RunnerOptions options);
     ~MatchRunner();
