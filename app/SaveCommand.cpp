@@ -2,8 +2,11 @@
 //   save decode FILE [--base64]             the record in FILE (MS-NRBF bytes, or their Base64 text) as JSON
 //   save encode JSON_FILE OUT_FILE [--base64] [--library NAME]
 //   save show [--data-dir DIR]              the record in a data directory's preference store, as JSON
-// Records are printed as stored, not brought in line with the current enumerations.
-// Any failure prints one error line on stderr and exits 1.
+//   save restore FILE [--data-dir DIR]      puts a kept-aside record or store back
+// Records are printed as stored, not brought in line with the current enumerations. Records from
+// outside the game (encode, restore) must lie within the game's own ranges.
+// Any failure prints an error line on stderr (one per problem) and exits 1; restore, which writes the
+// data directory, exits 3 when another process holds it.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -11,14 +14,18 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/Commands.h"
 #include "data/Base64.h"
+#include "data/DateTime.h"
+#include "data/SaveDataCheck.h"
 #include "data/SaveDataJson.h"
 #include "data/SaveDataNrbf.h"
 #include "data/StaticConstants.h"
 #include "engine/Application.h"
+#include "engine/DurableFile.h"
 #include "engine/PlayerPrefs.h"
 
 namespace {
@@ -46,23 +53,8 @@ std::string ReadFile(const std::string& path) {
 // Writes through a temporary file beside the target, so a failed write leaves
 // no half-written record.
 void WriteFile(const std::string& path, std::string_view bytes) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            Fail("cannot write " + path);
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        Fail("cannot write " + path);
-    }
+    std::string error;
+    if (!engine::DurableFile::Replace(path, bytes, error)) Fail("cannot write " + path + ": " + error);
 }
 
 SaveData DecodeRecord(const std::string& stored, bool base64, const std::string& source) {
@@ -78,6 +70,15 @@ SaveData DecodeRecord(const std::string& stored, bool base64, const std::string&
     SaveData record;
     if (!SaveDataNrbf::Decode(bytes, record, error)) Fail(source + ": " + error);
     return record;
+}
+
+// A record from outside the game must be one the game could have written.
+void CheckRanges(const SaveData& record, const std::string& source) {
+    const std::vector<std::string> problems = SaveDataCheck::Problems(record);
+    if (problems.empty()) return;
+    for (std::size_t i = 0; i + 1 < problems.size(); ++i)
+        std::fprintf(stderr, "vexlings save: %s: %s\n", source.c_str(), problems[i].c_str());
+    Fail(source + ": " + problems.back());
 }
 
 void Print(const SaveData& record) {
@@ -113,11 +114,87 @@ void Show() {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) Fail("no preference store at " + file.string());
     engine::PreferenceStore::Map values;
-    std::string error;
-    if (!engine::PreferenceStore::Parse(ReadFile(file.string()), values, error))
-        Fail(file.string() + " is damaged: " + error);
+    std::vector<engine::PreferenceStore::BadLine> bad;
+    engine::PreferenceStore::Parse(ReadFile(file.string()), values, bad);
+    for (const auto& line : bad)
+        std::fprintf(stderr, "vexlings save: %s line %zu skipped: %s\n", file.string().c_str(), line.line,
+                     line.why.c_str());
     const std::string key = FindRecordKey(values);
     Print(DecodeRecord(std::get<std::string>(values.at(key)), true, "record under " + key));
+}
+
+std::string Stamp() {
+    const DateTime now = DateTime::UtcNow();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", now.Year(), now.Month(), now.Day(),
+                  now.Hour(), now.Minute(), now.Second());
+    return text;
+}
+
+// What a kept-aside file holds: a record (its Base64 text as the store keeps it, or its bytes), or
+// a whole preference store.
+struct KeptFile {
+    std::optional<std::vector<std::uint8_t>> record;
+    engine::PreferenceStore::Map store;
+    std::vector<engine::PreferenceStore::BadLine> badLines;
+};
+
+KeptFile ReadKept(const std::string& path) {
+    const std::string text = ReadFile(path);
+    KeptFile kept;
+    std::string error;
+    SaveData record;
+    if (auto decoded = Base64::Decode(text, error);
+        decoded && SaveDataNrbf::Decode(*decoded, record, error)) {
+        kept.record = std::move(*decoded);
+    } else if (SaveDataNrbf::Decode(std::vector<std::uint8_t>(text.begin(), text.end()), record, error)) {
+        kept.record = std::vector<std::uint8_t>(text.begin(), text.end());
+    } else {
+        engine::PreferenceStore::Parse(text, kept.store, kept.badLines);
+        if (kept.store.empty()) Fail(path + " is neither a save record nor a preference store");
+        return kept;
+    }
+    CheckRanges(record, path);
+    return kept;
+}
+
+// Before a restore writes over something, that is kept aside too, so a restore can be undone.
+void KeepCurrent(const std::filesystem::path& target, const std::string& bytes) {
+    const std::filesystem::path aside =
+        engine::DurableFile::FreeName(target.string() + ".before-restore-" + Stamp());
+    std::string error;
+    if (!engine::DurableFile::CreateNew(aside, bytes, error))
+        Fail("nothing was restored: keeping the current " + target.filename().string() + " failed: " + error);
+    std::printf("The current %s was kept in %s\n", target.filename().string().c_str(), aside.c_str());
+}
+
+void Restore(const std::string& path) {
+    const engine::DirectoryLock lock = LockDataDirectory("save restore");
+    const KeptFile kept = ReadKept(path);
+    const std::filesystem::path dir = engine::Application::persistentDataPath();
+    engine::PreferenceStore store(dir);
+    if (!store.writesBlocked().empty()) Fail("nothing was restored: " + store.writesBlocked());
+    const std::filesystem::path file = store.file();
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(file, ec);
+
+    if (kept.record) {
+        const std::string key = StaticConstants::PlayerSaveDataPath();
+        if (store.HasKey(key)) KeepCurrent(dir / "PlayerData.dat", store.GetString(key));
+        store.SetString(key, Base64::Encode(*kept.record));
+        if (!store.Save()) Fail("nothing was restored: " + store.lastSaveError());
+        std::printf("Restored the save record of %s into %s\n", path.c_str(), file.c_str());
+        return;
+    }
+    for (const auto& line : kept.badLines)
+        std::fprintf(stderr, "vexlings save: %s line %zu skipped: %s\n", path.c_str(), line.line,
+                     line.why.c_str());
+    if (existed) KeepCurrent(file, ReadFile(file.string()));
+    std::string error;
+    if (!engine::DurableFile::Replace(file, engine::PreferenceStore::Serialise(kept.store), error))
+        Fail("nothing was restored: " + error);
+    std::printf("Restored the preference store %s (%zu entries) into %s\n", path.c_str(), kept.store.size(),
+                file.c_str());
 }
 
 }  // namespace
@@ -158,6 +235,7 @@ void AddSaveCommand(CLI::App& app) {
         std::string error;
         if (!SaveDataJson::Parse(ReadFile(encodeArgs->json), record, error))
             Fail(encodeArgs->json + ": " + error);
+        CheckRanges(record, encodeArgs->json);
         std::vector<std::uint8_t> bytes;
         try {
             bytes = SaveDataNrbf::Encode(record, encodeArgs->library);
@@ -174,4 +252,10 @@ void AddSaveCommand(CLI::App& app) {
     CLI::App* show =
         save->add_subcommand("show", "Print the save record of a data directory's preference store");
     show->callback(Show);
+
+    auto restoreFile = std::make_shared<std::string>();
+    CLI::App* restore = save->add_subcommand(
+        "restore", "Put a kept-aside save record (PlayerData.*) or preference store (prefs.txt.*) back");
+    restore->add_option("FILE", *restoreFile, "The kept-aside file")->required();
+    restore->callback([restoreFile] { Restore(*restoreFile); });
 }

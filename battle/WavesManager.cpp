@@ -9,6 +9,7 @@
 #include "battle/CameraTarget.h"
 #include "battle/StartPoint.h"
 #include "battle/SurvivorHuman.h"
+#include "battle/TableIndex.h"
 #include "battle/ZombieHuman.h"
 #include "battle/ZombiesSpawn.h"
 #include "data/DataLoader.h"
@@ -35,21 +36,6 @@ constexpr float kStaticPowerMax = 0.35f;    //   in [kStaticPowerMin, kStaticPow
 constexpr float kGroupPowerMin = 1.0f;      // play group budget: wave base times a draw
 constexpr float kGroupPowerMax = 2.0f;      //   in [kGroupPowerMin, kGroupPowerMax]
 constexpr int kNearestCandidates = 3;       // a group enters at one of this many nearest points
-
-// The entry of a by-level array; a level past either end reads the nearest entry.
-template <class T>
-T AtLevel(const std::vector<T>& values, int level, T fallback) {
-    if (values.empty()) return fallback;
-    const int last = static_cast<int>(values.size()) - 1;
-    return values[static_cast<std::size_t>(std::clamp(level, 0, last))];
-}
-
-// The entry of a by-world array (world n at n - 1), or nullptr.
-template <class T>
-const T* AtWorld(const std::vector<T>& values, int world) {
-    if (world < 1 || world > static_cast<int>(values.size())) return nullptr;
-    return &values[static_cast<std::size_t>(world - 1)];
-}
 
 int CurrentWorld() {
     return GameManager::instance ? GameManager::instance->currentWorldNumber : 1;

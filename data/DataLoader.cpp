@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <type_traits>
 
@@ -15,6 +14,7 @@
 #include "data/SaveManager.h"
 #include "data/StaticConstants.h"
 #include "engine/Application.h"
+#include "engine/DurableFile.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/PlayerPrefs.h"
@@ -133,15 +133,18 @@ void DataLoader::LoadDefinitionLists() {
 
 void DataLoader::Initialize() {
     initialized = false;
+    startupError.clear();
 
+    if (const std::string& blocked = engine::PlayerPrefs::Current().writesBlocked(); !blocked.empty())
+        return Refuse(blocked);
     AdoptRecordOfMovedDataDir();
     SaveData loaded;
     if (SaveManager::Load(StaticConstants::PlayerSaveDataPath(), loaded)) {
         playerData = std::move(loaded);
         recordLoaded_ = true;
         playerData.CheckNewData();
-    } else {
-        ResetPlayer();
+    } else if (std::string error; !ResetPlayer(error)) {
+        return Refuse(error);
     }
     SavePlayerData();
 
@@ -155,6 +158,14 @@ void DataLoader::Initialize() {
     hidingObjects.clear();
 
     if (LoadingScene* loading = engine::FindObjectOfType<LoadingScene>()) loading->StartLoading();
+}
+
+void DataLoader::Refuse(const std::string& why) {
+    startupError = why;
+    recordLoaded_ = false;
+    engine::PreferenceStore& store = engine::PlayerPrefs::Current();
+    if (store.writesBlocked().empty()) store.BlockWrites("the game did not start: " + why);
+    engine::Log::Error("The game can't start: " + why + "; nothing was changed");
 }
 
 // The record's key holds the data directory's path, so a data directory that was moved or copied
@@ -175,10 +186,10 @@ void DataLoader::AdoptRecordOfMovedDataDir() const {
 }
 
 // No record could be loaded: the player starts over with a cleared preference store.
-void DataLoader::ResetPlayer() {
-    const std::string& key = StaticConstants::PlayerSaveDataPath();
-    if (engine::PlayerPrefs::HasKey(key)) KeepUndecodableRecord();
+bool DataLoader::ResetPlayer(std::string& error) {
+    if (!KeepRecordsBeforeReset(error)) return false;
 
+    const std::string& key = StaticConstants::PlayerSaveDataPath();
     engine::PlayerPrefs::DeleteAll();
     SaveManager::RemoveData(key);
     playerData = SaveData{};
@@ -191,32 +202,42 @@ void DataLoader::ResetPlayer() {
         gui = menu;
         menu->StartTutorialAfterReset();
     }
+    return true;
 }
 
-// A stored record that does not decode is kept beside the preference store before the reset
-// clears it, so a damaged save can still be looked at or repaired.
-void DataLoader::KeepUndecodableRecord() const {
+// Every record the reset would clear (this directory's, which did not decode, and those stored under
+// other directories' paths) is first written beside the store and flushed, so it can be looked at,
+// repaired or put back (`vexlings save restore`). If one can't be kept, nothing is cleared.
+bool DataLoader::KeepRecordsBeforeReset(std::string& error) const {
     const std::filesystem::path store = engine::PlayerPrefs::Current().file();
     const std::filesystem::path dir = store.empty()
                                           ? std::filesystem::path(engine::Application::persistentDataPath())
                                           : store.parent_path();
-    const std::string stem = "PlayerData.corrupt-" + Timestamp(DateTime::UtcNow());
-    std::filesystem::path target = dir / stem;
-    for (int n = 2; std::filesystem::exists(target); ++n) target = dir / (stem + "-" + std::to_string(n));
-
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    std::ofstream out(target, std::ios::binary);
-    const std::string text = engine::PlayerPrefs::GetString(StaticConstants::PlayerSaveDataPath());
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-        engine::Log::Error("The stored save record could not be loaded, and keeping it in " +
-                           target.string() + " failed; the player is reset");
-        return;
+    const std::string own = StaticConstants::PlayerSaveDataPath();
+    const std::string stamp = Timestamp(DateTime::UtcNow());
+    for (const std::string& key : engine::PlayerPrefs::Current().Keys()) {
+        if (!key.ends_with("/PlayerData.dat")) continue;
+        const bool undecodable = key == own;
+        const std::filesystem::path target = engine::DurableFile::FreeName(
+            (dir / ((undecodable ? "PlayerData.corrupt-" : "PlayerData.other-") + stamp)).string());
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        std::string why;
+        if (!engine::DurableFile::CreateNew(target, engine::PlayerPrefs::GetString(key), why)) {
+            error = (undecodable
+                         ? "the stored save record could not be loaded, and keeping a copy of it failed ("
+                         : "the save record stored under " + key + " could not be kept before the reset (") +
+                    why + ")";
+            return false;
+        }
+        if (undecodable)
+            engine::Log::Warning("The stored save record could not be loaded; it was kept in " +
+                                 target.string() + " and the player is reset");
+        else
+            engine::Log::Warning("The save record stored under " + key + " was kept in " + target.string() +
+                                 " before the reset");
     }
-    engine::Log::Warning("The stored save record could not be loaded; it was kept in " + target.string() +
-                         " and the player is reset");
+    return true;
 }
 
 void DataLoader::SavePlayerData() {

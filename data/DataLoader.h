@@ -8,6 +8,10 @@
 // zombie table onto the zombie templates and lets the loading screen go on.
 // `initialized` turns true when the main menu registers itself (SetGui).
 //
+// The start-up never loses progress: a reset keeps every record it clears in a
+// file beside the store first, and when that, or reading the store, fails, it
+// stops with `startupError` set, the store's writes blocked and nothing changed.
+//
 // The operations are grouped as the game uses them: start-up and tables here
 // (DataLoader.cpp), the player economy (DataLoaderEconomy.cpp) and the
 // bookkeeping of a match (DataLoaderMatch.cpp).
@@ -50,6 +54,9 @@ public:
     static inline engine::Ref<IdleIncome> dataUpdateManager;
     // False while the start-up runs; true once the main menu registered.
     static inline bool initialized = false;
+    // Why the start-up stopped before the game could come up; empty when it went on. The program
+    // reports it and ends; the loading screen is never told to continue.
+    static inline std::string startupError;
 
     // ---- settings (scene; unset lists come from content/tables) -------------
     // Text assets, as paths under the content folder.
@@ -91,6 +98,7 @@ public:
     void Initialize();
     // Stores the record under the save key, if one is loaded.
     static void SavePlayerData();
+
     // The main menu, before its first tick.
     void SetGui(GameGui& menu);
     // The survivor template of the first hero row of that kind; nullptr when none.
@@ -131,6 +139,8 @@ public:
     // Starts a match's tallies.
     void ResetLocalInfo();
     void UpdateInGameMoneyCounter(double money);
+    // The arena league's coin-income factor, which every coin income of a match is multiplied by.
+    static float CoinIncomeBonus();
     // A zombie died in a match: joins the kill group of its power and pays into the counter.
     void SaveDeadZombie(ZombieType type, float power);
     void AddPickedUpCount(HeroType type);
@@ -152,8 +162,11 @@ private:
     // Start-up steps.
     void LoadDefinitionLists();
     void AdoptRecordOfMovedDataDir() const;
-    void ResetPlayer();
-    void KeepUndecodableRecord() const;
+    // False, with the reason in `error`, when a record could not be kept and nothing was cleared.
+    bool ResetPlayer(std::string& error);
+    bool KeepRecordsBeforeReset(std::string& error) const;
+    // Stops the start-up: nothing more is written.
+    void Refuse(const std::string& why);
     std::optional<TextAsset> ReadAsset(const std::string& name) const;
     void ReadExperienceTable();
     void ReadMoneyBoxTable();

@@ -56,6 +56,10 @@ void DataLoader::ResetLocalInfo() {
     if (GameGui* menu = gui.get()) menu->isnewHeroOpened = false;
 }
 
+float DataLoader::CoinIncomeBonus() {
+    return ArenaBonus();
+}
+
 void DataLoader::UpdateInGameMoneyCounter(double money) {
     inGameMoneyCounter += money;
     if (GameGui* menu = gui.get()) menu->UpdateMoney(inGameMoneyCounter);

@@ -1,9 +1,11 @@
 #include "data/DateTime.h"
 
 #include <algorithm>
-#include <chrono>
+#include <charconv>
 #include <cstdio>
 #include <ctime>
+
+#include "engine/SystemClock.h"
 
 namespace {
 
@@ -71,8 +73,7 @@ DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute,
 }
 
 DateTime DateTime::UtcNow() {
-    using namespace std::chrono;
-    const auto since = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100;
+    const std::int64_t since = engine::SystemClock::UnixNanoseconds() / 100;
     return {ClampTicks(kUnixEpochTicks + since), static_cast<std::uint8_t>(DateTimeKind::Utc)};
 }
 
@@ -116,4 +117,57 @@ std::string DateTime::ToString() const {
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, Hour(),
                   Minute(), Second());
     return text;
+}
+
+bool DateTime::IsValidDate(int year, int month, int day) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+std::optional<DateTime> DateTime::FromIso8601(std::string_view text) {
+    // yyyy-MM-ddTHH:mm:ss, optional fraction of a second, optional Z: always UTC.
+    if (!text.empty() && (text.back() == 'Z' || text.back() == 'z')) text.remove_suffix(1);
+    if (text.size() < 19 || text[4] != '-' || text[7] != '-' ||
+        (text[10] != 'T' && text[10] != 't' && text[10] != ' ') || text[13] != ':' || text[16] != ':')
+        return std::nullopt;
+    auto number = [&](std::size_t at, std::size_t length) -> int {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i) {
+            if (text[i] < '0' || text[i] > '9') return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (!IsValidDate(year, month, day) || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+        second > 59)
+        return std::nullopt;
+    std::int64_t fraction = 0;
+    if (text.size() > 19) {
+        const std::string_view digits = text.substr(20);
+        if (text[19] != '.' || digits.empty() || digits.size() > 7 ||
+            digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        std::from_chars(digits.data(), digits.data() + digits.size(), fraction);
+        for (std::size_t i = digits.size(); i < 7; ++i) fraction *= 10;
+    }
+    DateTime moment = FromParts(year, month, day, hour, minute, second, DateTimeKind::Utc);
+    moment.ticks += fraction;
+    return moment;
+}
+
+std::string DateTime::ToIso8601() const {
+    const DateTime utc = ToUniversalTime();
+    const Civil c = CivilFromDays(utc.ticks / TimeSpan::TicksPerDay);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", c.year, c.month, c.day, utc.Hour(),
+                  utc.Minute(), utc.Second());
+    return text;
+}
+
+std::int64_t DateTime::ToUnixNanoseconds() const {
+    return (ToUniversalTime().ticks - kUnixEpochTicks) * 100;
 }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 enum class DateTimeKind : std::uint8_t { Unspecified = 0, Utc = 1, Local = 2 };
 
@@ -66,7 +68,13 @@ struct DateTime {
     static DateTime FromParts(int year, int month, int day, int hour, int minute, int second,
                               DateTimeKind k = DateTimeKind::Unspecified);
 
-    // Device clock.
+    // A real calendar date within years 1..9999.
+    static bool IsValidDate(int year, int month, int day);
+    // "yyyy-MM-ddTHH:mm:ss[.fffffff][Z]", read as UTC; nullopt for anything else or a date that
+    // does not exist.
+    static std::optional<DateTime> FromIso8601(std::string_view text);
+
+    // Device clock (engine::SystemClock: the system's, or started at a set moment).
     static DateTime UtcNow();
     static DateTime Now();  // local time zone
     DateTime ToLocalTime() const;
@@ -101,6 +109,9 @@ struct DateTime {
 
     // "yyyy-MM-dd HH:mm:ss" (for log lines).
     std::string ToString() const;
+    // "yyyy-MM-ddTHH:mm:ssZ" of this moment in UTC (a local time is converted first).
+    std::string ToIso8601() const;
+    std::int64_t ToUnixNanoseconds() const;
     // Preference-key form: invariant decimal ticks.
     std::string TicksText() const { return std::to_string(ticks); }
 };

@@ -40,4 +40,20 @@ public:
     // Wave director on play start, boss arrival, boss death and daily boss start: the top panel's
     // boss mode.
     virtual void SetTopPanelAnimationState(bool bossInDaHause) = 0;
+
+    // The hero list, after the first level-up ever: the upgrade tutorial ends.
+    virtual void UpgradeTutorialComplete() = 0;
+    // The results screen's exit, in this order: back to the idle world, the "MainMenu" state, the
+    // interstitial pacing step.
+    virtual void MainMenu() = 0;
+    virtual void ChangeAnimationState(const std::string& trigger) = 0;
+    virtual void TryToShowInterstirial() = 0;
+
+    // The idle income manager: true while heroes wait to be announced (no offline popup then).
+    virtual bool HasHeroesInQueue() const { return false; }
+    // The idle income manager's connection check: blocks the game while not connected, and on
+    // reconnection refreshes the clock and the idle income.
+    virtual void NoInternetPanel(bool /*isConnected*/) {}
+    // The idle income manager's offline popup: the popup container shown with `dialog` alone in it.
+    virtual void ShowPopupAlone(engine::GameObject& dialog) { dialog.SetActive(true); }
 };

@@ -1,8 +1,5 @@
 #include "engine/PlayerPrefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -14,6 +11,7 @@
 #include <system_error>
 
 #include "engine/Application.h"
+#include "engine/DurableFile.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -114,6 +112,11 @@ bool ReadQuoted(std::string_view& rest, std::string& out, std::string& error) {
             return true;
         }
         if (c != '\\') {
+            // The writer escapes every control byte, so a raw one is damage (a NUL, a split line).
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                error = "raw control character in a quoted text";
+                return false;
+            }
             out += c;
             continue;
         }
@@ -228,29 +231,15 @@ std::string Timestamp() {
     return buf;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+bool SameBytes(const fs::path& file, const std::string& bytes) {
+    std::error_code ec;
+    if (fs::file_size(file, ec) != bytes.size() || ec) return false;
+    std::ifstream in(file, std::ios::binary);
+    std::string text(bytes.size(), '\0');
+    return in.read(text.data(), static_cast<std::streamsize>(text.size())) && text == bytes;
 }
 
-// Makes a finished rename durable.
-void SyncDirectory(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-fs::path TempFile(const fs::path& dir) {
-    return dir / (std::string(PreferenceStore::kFileName) + ".tmp");
-}
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -341,8 +330,10 @@ std::string PreferenceStore::Serialise(const Map& values) {
     return out;
 }
 
-bool PreferenceStore::Parse(std::string_view text, Map& out, std::string& error) {
+void PreferenceStore::Parse(std::string_view text, Map& out, std::vector<BadLine>& bad) {
     out.clear();
+    bad.clear();
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     std::size_t lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;
@@ -353,101 +344,125 @@ bool PreferenceStore::Parse(std::string_view text, Map& out, std::string& error)
         if (line.empty() || line.front() == '#') continue;
         std::string key;
         Value value;
+        std::string error;
         if (!ParseLine(line, key, value, error)) {
-            error = "line " + std::to_string(lineNumber) + ": " + error;
-            out.clear();
-            return false;
+            bad.push_back({lineNumber, std::move(error)});
+            continue;
         }
         out.insert_or_assign(std::move(key), std::move(value));
     }
-    return true;
+}
+
+std::string PreferenceStore::AsidePrefix() {
+    return std::string(kFileName) + ".damaged-";
 }
 
 void PreferenceStore::Load() {
     const fs::path path = file();
-    std::error_code ec;
-    // A temporary file is what a save cut short left behind; the store itself is intact.
-    fs::remove(TempFile(dir_), ec);
+    // Temporaries of processes that are gone are what a save cut short left behind; the store
+    // itself is intact.
+    DurableFile::RemoveStaleTemporaries(path);
 
-    const auto status = fs::status(path, ec);
+    std::error_code ec;
+    const auto status = fs::symlink_status(path, ec);
     if (status.type() == fs::file_type::not_found) return;
-    if (ec) {
-        Log::Error("Preference store " + path.string() + " can't be reached (" + ec.message() +
-                   "); starting with an empty store");
-        return;
-    }
-    if (status.type() != fs::file_type::regular) {
-        MoveAside("not a regular file");
-        return;
-    }
+    const auto unreadable = [&](const std::string& why) {
+        BlockWrites("the store " + path.string() + " could not be read (" + why + ")");
+        Log::Error("Preference store " + path.string() + " can't be read (" + why +
+                   "); it is left as it is and nothing will be written to it");
+    };
+    if (ec) return unreadable(ec.message());
+    if (status.type() != fs::file_type::regular && status.type() != fs::file_type::symlink)
+        return MoveAside("not a regular file");
     const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) {
-        MoveAside("can't read its size: " + ec.message());
-        return;
-    }
-    if (size > kMaxFileBytes) {
-        MoveAside("it is " + std::to_string(size) + " bytes, over the limit of " +
-                  std::to_string(kMaxFileBytes));
-        return;
-    }
+    if (ec) return unreadable(ec.message());
+    if (size > kMaxFileBytes)
+        return MoveAside("it is " + std::to_string(size) + " bytes, over the limit of " +
+                         std::to_string(kMaxFileBytes));
 
     std::ifstream in(path, std::ios::binary);
+    if (!in) return unreadable(std::strerror(errno));
     std::string text(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(text.data(), static_cast<std::streamsize>(size)) || in.peek() != EOF) {
-        MoveAside("read failed or the file changed while reading");
-        return;
-    }
-    std::string error;
-    if (!Parse(text, values_, error)) MoveAside(error);
+    if (!in.read(text.data(), static_cast<std::streamsize>(size)) || in.peek() != EOF)
+        return unreadable("the read failed or the file changed while it was read");
+    Parse(text, values_, skipped_);
+    if (text.starts_with(kByteOrderMark))
+        Log::Warning("Preference store " + path.string() + " starts with a byte-order mark; it is ignored");
+    if (!skipped_.empty()) Salvage(text);
 }
 
-void PreferenceStore::MoveAside(const std::string& reason) const {
+// Some lines did not parse: the rest is kept, and the original goes aside (once) before any later
+// save could write over the skipped lines.
+void PreferenceStore::Salvage(const std::string& original) {
     const fs::path path = file();
-    const std::string base = path.string() + ".damaged-" + Timestamp();
-    fs::path aside = base;
+    for (const BadLine& bad : skipped_)
+        Log::Error("Preference store " + path.string() + " line " + std::to_string(bad.line) +
+                   " skipped: " + bad.why);
+    const std::string summary = std::to_string(skipped_.size()) + " bad line" +
+                                (skipped_.size() == 1 ? "" : "s") + " skipped, " +
+                                std::to_string(values_.size()) + " entries kept";
+    // The same damaged file opened again (a run that could not write the cleaned store) is not
+    // copied again.
     std::error_code ec;
-    for (int n = 1; fs::exists(aside, ec) && n < 1000; ++n) aside = base + "-" + std::to_string(n);
-    fs::rename(path, aside, ec);
-    if (ec) {
-        Log::Error("Preference store " + path.string() + " is damaged (" + reason +
-                   ") and could not be moved aside (" + ec.message() + "); starting with an empty store");
+    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().starts_with(AsidePrefix()) && SameBytes(it->path(), original)) {
+            keptAside_ = it->path();
+            Log::Error("Preference store " + path.string() + ": " + summary + "; the original is kept in " +
+                       keptAside_.string());
+            return;
+        }
+    }
+    const fs::path aside = DurableFile::FreeName(path.string() + ".damaged-" + Timestamp());
+    std::string error;
+    if (!DurableFile::CreateNew(aside, original, error)) {
+        BlockWrites("the damaged store " + path.string() + " could not be kept aside (" + error + ")");
+        Log::Error("Preference store " + path.string() + ": " + summary +
+                   ", but the original could not be kept aside (" + error +
+                   "); nothing will be written to it");
         return;
     }
+    keptAside_ = aside;
+    Log::Error("Preference store " + path.string() + ": " + summary + "; the original was kept in " +
+               aside.string());
+}
+
+// Something that is not a store file at all (a directory, an oversized file) is moved out of the way
+// whole; nothing in it can be kept.
+void PreferenceStore::MoveAside(const std::string& reason) {
+    const fs::path path = file();
+    const fs::path aside = DurableFile::FreeName(path.string() + ".damaged-" + Timestamp());
+    std::error_code ec;
+    fs::rename(path, aside, ec);
+    if (ec) {
+        BlockWrites("the damaged store " + path.string() + " could not be moved aside (" + ec.message() +
+                    ")");
+        Log::Error("Preference store " + path.string() + " is damaged (" + reason +
+                   ") and could not be moved aside (" + ec.message() + "); nothing will be written to it");
+        return;
+    }
+    keptAside_ = aside;
     Log::Error("Preference store " + path.string() + " is damaged (" + reason + "); moved aside to " +
                aside.string() + "; starting with an empty store");
 }
 
 bool PreferenceStore::Save() const {
-    if (dir_.empty()) {
-        Log::Warning("Preferences not saved: the store has no data directory");
-        return false;
-    }
-    const auto fail = [](const std::string& what) {
+    const auto fail = [this](const std::string& what) {
+        lastSaveError_ = what;
         Log::Error("Preferences not saved: " + what);
         return false;
     };
+    if (dir_.empty()) {
+        lastSaveError_ = "the store has no data directory";
+        Log::Warning("Preferences not saved: " + lastSaveError_);
+        return false;
+    }
+    if (!blocked_.empty()) return fail(blocked_);
     std::error_code ec;
     fs::create_directories(dir_, ec);
     if (ec) return fail("can't create " + dir_.string() + ": " + ec.message());
-
-    const std::string text = Serialise(values_);
-    const fs::path temp = TempFile(dir_);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("can't create " + temp.string() + ": " + std::strerror(errno));
-    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        fs::remove(temp, ec);
-        return fail("writing " + temp.string() + " failed: " + std::strerror(written ? errno : writeErrno));
-    }
-    fs::rename(temp, file(), ec);
-    if (ec) {
-        const std::string reason = ec.message();
-        fs::remove(temp, ec);
-        return fail("can't replace " + file().string() + ": " + reason);
-    }
-    SyncDirectory(dir_);
+    std::string error;
+    if (!DurableFile::Replace(file(), Serialise(values_), error)) return fail(error);
+    lastSaveError_.clear();
     return true;
 }
 

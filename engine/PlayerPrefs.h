@@ -7,12 +7,17 @@
 //     string "Name" "two\nlines, \"quoted\", ünïcode"
 // Keys and text are quoted with backslash escapes (\\ \" \n \r \t \xHH); valid UTF-8 stays as it is,
 // so every value, any bytes included, reads back exactly. Floats use the shortest text that reads back
-// to the same float (also "inf", "-inf", "nan"). Lines starting with '#' are comments.
+// to the same float (also "inf", "-inf", "nan"). Lines starting with '#' are comments; a byte-order
+// mark before the first line is ignored.
 //
-// Save is atomic: the new text goes to a temporary file in the same directory, is flushed to disk,
-// then renamed over the store, so a crash at any instant leaves the old or the new store. A file that
-// can't be read or parsed (or is over kMaxFileBytes) is moved aside under a timestamped name, never
-// deleted, with an error line in the log, and the store starts empty.
+// Save is atomic: the new text goes to a temporary file of this process in the same directory, is
+// flushed to disk, then renamed over the store, so a crash at any instant leaves the old or the new
+// store, and a reader always finds one of them.
+//
+// Opening salvages rather than resets: a line that does not parse is skipped and logged (file, line,
+// why), every other entry is kept, and the original file is kept aside once, byte for byte, under a
+// timestamped name. When that copy can't be made, or the file can't be read at all (permissions), the
+// store refuses to be written (writesBlocked), so nothing the player had is overwritten.
 #pragma once
 
 #include <cstdint>
@@ -53,23 +58,48 @@ public:
 
     // --- disk ---
     // Writes the store to its file; logs and returns false when it can't (the file on disk is then
-    // the previous store, untouched).
+    // the previous store, untouched) or when writes are blocked. lastSaveError() says why.
     bool Save() const;
+    const std::string& lastSaveError() const { return lastSaveError_; }
     // The store file; empty for a memory-only store.
     std::filesystem::path file() const;
 
-    // Parses the file format above into `out`; on failure returns false with the reason in `error`.
+    // Why this store must not be written (its file could not be read, or a damaged one could not be
+    // kept aside); empty when it may. Values can still change in memory.
+    const std::string& writesBlocked() const { return blocked_; }
+    // Makes every later Save refuse with `reason` (a start-up that must change nothing).
+    void BlockWrites(std::string reason) { blocked_ = std::move(reason); }
+
+    // A line of the file that was skipped when it was opened.
+    struct BadLine {
+        std::size_t line = 0;  // counted from 1
+        std::string why;
+    };
+    const std::vector<BadLine>& skippedLines() const { return skipped_; }
+    // Where the damaged original was kept, when it was.
+    const std::filesystem::path& keptAside() const { return keptAside_; }
+
+    // Parses the file format above into `out`: every good line lands there (a later line of the same
+    // key wins), every bad one in `bad`.
     using Value = std::variant<int, float, std::string>;
     using Map = std::map<std::string, Value, std::less<>>;
-    static bool Parse(std::string_view text, Map& out, std::string& error);
+    static void Parse(std::string_view text, Map& out, std::vector<BadLine>& bad);
     static std::string Serialise(const Map& values);
+
+    // The prefix of the names under which damaged originals are kept ("prefs.txt.damaged-").
+    static std::string AsidePrefix();
 
 private:
     void Load();
-    void MoveAside(const std::string& reason) const;
+    void Salvage(const std::string& original);
+    void MoveAside(const std::string& reason);
 
     std::filesystem::path dir_;
     Map values_;
+    std::vector<BadLine> skipped_;
+    std::filesystem::path keptAside_;
+    std::string blocked_;
+    mutable std::string lastSaveError_;
 };
 
 // The process-wide store the game uses. Opened on first use in Application::persistentDataPath()

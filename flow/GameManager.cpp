@@ -309,6 +309,8 @@ void GameManager::Reset() {
     squadSpawned = false;
     for (NewSurvivor* cage : engine::FindObjectsOfType<NewSurvivor>(true))
         engine::Destroy(cage->gameObject());
+    for (Parashute* parachute : engine::FindObjectsOfType<Parashute>(true))
+        engine::Destroy(parachute->gameObject());
     DestroyZombies();
 
     SpawnStartSquad();
@@ -393,7 +395,22 @@ void GameManager::DecreaseSurvivor(SurvivorHuman& survivor) {
     const auto removed = std::erase(survivors, ref);
     if (removed == 0 || !survivors.empty()) return;
     // A survivor still coming down by parachute keeps the match going; it joins the squad on landing.
-    if (!engine::FindObjectsOfType<Parashute>(true).empty()) return;
+    // Only a live parachute still descending counts: a landed or inactive one brings no one.
+    if (ParashuteDescending()) return;
+    GameOver(false);
+}
+
+bool GameManager::ParashuteDescending() const {
+    const auto parachutes = engine::FindObjectsOfType<Parashute>();
+    return std::any_of(parachutes.begin(), parachutes.end(),
+                       [](const Parashute* p) { return p->isActiveAndEnabled() && p->IsDescending(); });
+}
+
+void GameManager::ParashuteGone() {
+    // The last survivor may have died while this parachute was on its way: it was the one thing
+    // holding the match open.
+    if (!survivors.empty() || ParashuteDescending() || currentGameMode == GameModes::Idle) return;
+    if (!IsInvoking(kIncreaseGameTime)) return;
     GameOver(false);
 }
 

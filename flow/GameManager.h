@@ -120,7 +120,11 @@ public:
     void IncreaseGameTime() { ++inGameTime; }
     void DecreaseSurvivor(SurvivorHuman& survivor);  // a survivor died
     void DecreaseZombie(ZombieHuman& zombie);        // a zombie died
-    void KillAll();                                  // the kill-all booster: every zombie but bosses
+    // A parachute went without bringing its survivor into the squad: ends the match if it was the
+    // last hope of an empty squad.
+    void ParashuteGone();
+    bool ParashuteDescending() const;  // a live parachute is still coming down with a survivor
+    void KillAll();                    // the kill-all booster: every zombie but bosses
     void DeleteAllInactiveZombies();
     bool IsTutorialCompleted() const;
 

@@ -8,6 +8,7 @@
 
 #include "battle/ZombieHuman.h"
 #include "data/DataLoader.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "flow/GameManager.h"
 
@@ -41,9 +42,20 @@ nlohmann::json MatchSummary::ToJson() const {
     for (const auto& [kind, count] : kills) killsJson[kind] = count;
     // Game seconds to the millisecond: enough to compare runs, and stable across platforms' printing.
     const double duration = std::round(duration_s * 1000.0) / 1000.0;
-    return {{"duration_s", duration},   {"points", points},   {"coins", coins},
-            {"experience", experience}, {"kills", killsJson}, {"bosses", bosses},
-            {"freed", freed},           {"ended", ended},     {"frame_ms", frame_ms.ToJson()}};
+    nlohmann::json upgradesJson = nlohmann::json::object();
+    for (const auto& [hero, levels] : upgrades) upgradesJson[hero] = levels;
+    return {{"duration_s", duration},
+            {"points", points},
+            {"coins", coins},
+            {"experience", experience},
+            {"kills", killsJson},
+            {"bosses", bosses},
+            {"freed", freed},
+            {"ended", ended},
+            {"upgrades", upgradesJson},
+            {"heroes_open", heroes_open},
+            {"frame_ms", frame_ms.ToJson()},
+            {"credit_stored", notStored.empty()}};
 }
 
 std::string MatchSummary::Describe() const {
@@ -62,11 +74,22 @@ std::string MatchSummary::Describe() const {
     }
     text +=
         "\n  bosses killed " + std::to_string(bosses) + ", survivors freed " + std::to_string(freed) + "\n";
+    if (!upgrades.empty()) {
+        text += "  upgrades";
+        separator = ": ";
+        for (const auto& [hero, levels] : upgrades) {
+            text += separator + hero + " +" + std::to_string(levels);
+            separator = ", ";
+        }
+        text += "\n";
+    }
     char frames[160];
     std::snprintf(frames, sizeof frames,
                   "  frames: mean %.3f ms, p99 %.3f ms, worst %.3f ms, %lld over 2 ms\n", frame_ms.mean,
                   frame_ms.p99, frame_ms.max, frame_ms.over_2ms);
-    return text + frames;
+    text += frames;
+    if (!notStored.empty()) text += "  the credit of this match was NOT stored: " + notStored + "\n";
+    return text;
 }
 
 nlohmann::json ReportJson(const std::vector<MatchSummary>& matches) {
@@ -121,6 +144,7 @@ MatchSummary MatchTracker::Finish(const GameManager& game, std::string ended) {
         summary.freed = std::accumulate(data->pickedSurvivors.begin(), data->pickedSurvivors.end(), 0);
     }
     summary.ended = std::move(ended);
+    summary.notStored = engine::PlayerPrefs::Current().lastSaveError();
     return summary;
 }
 

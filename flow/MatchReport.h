@@ -42,14 +42,22 @@ struct MatchSummary {
     int bosses = 0;                    // bosses killed
     int freed = 0;                     // survivors freed from cages
     std::string ended;                 // why it ended: kSquadFell, kTimeCap or kStuck
-    FrameCost frame_ms;                // set by the runner that played the match
+    // Between this match and the next, through the menu: hero levels bought (by hero kind) and the
+    // hero kinds open afterwards.
+    std::map<std::string, int> upgrades;
+    std::vector<std::string> heroes_open;
+    FrameCost frame_ms;  // set by the runner that played the match
+    // Why the credit of the match is not on disk (the last write of the preference store after the
+    // match failed); empty when it was stored.
+    std::string notStored;
 
     static constexpr const char* kSquadFell = "squad fell";
     static constexpr const char* kTimeCap = "time cap";
     static constexpr const char* kStuck = "stuck";
 
     int totalKills() const;
-    // The report entry: duration_s, points, coins, experience, kills, bosses, freed, ended, frame_ms.
+    // The report entry: duration_s, points, coins, experience, kills, bosses, freed, ended, upgrades,
+    // heroes_open, frame_ms, credit_stored.
     nlohmann::json ToJson() const;
     // The summary lines printed after a match.
     std::string Describe() const;

@@ -10,7 +10,6 @@
 
 #include "battle/WavesManager.h"
 #include "data/DataLoader.h"
-#include "data/GameGui.h"
 #include "data/StaticConstants.h"
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
@@ -126,6 +125,10 @@ bool MatchRunner::Boot() {
         Print("The game did not start: no loading scene \"" + std::string(kLoadingScene) + "\".");
         return false;
     }
+    if (!DataLoader::startupError.empty()) {
+        Print("The game did not start: " + DataLoader::startupError + ".");
+        return false;
+    }
     RunUntil([] { return engine::SceneManager::GetSceneByName(kMainScene) != nullptr; }, kMainSceneGrace);
     if (!engine::SceneManager::GetSceneByName(kMainScene))
         engine::SceneManager::LoadSceneAsync(kMainScene, engine::LoadSceneMode::Additive);
@@ -171,7 +174,11 @@ void MatchRunner::BeginMatch(int number) {
     }
     // The tutorial is under way from the start; every other match starts with the press of play.
     if (number > 0) {
-        PressPlay();
+        if (!PressPlay()) {
+            running_ = false;
+            ended_ = "no play button";
+            return;
+        }
         Print(title_ + ": play.");
     }
     matchStats_ = {};
@@ -217,16 +224,10 @@ bool MatchRunner::StepMatch() {
     return true;
 }
 
-void MatchRunner::PressPlay() {
-    GameManager& game = *GameManager::instance;
-    game.Go();
-    if (!game.isTutorialNow && !engine::PlayerPrefs::HasKey(StaticConstants::AbilityTutorialCompleted)) {
-        // The booster hint of the first match holds the waves back until its button is pressed; the
-        // autopilot presses it at once: the key is stored and the waves start.
-        engine::PlayerPrefs::SetInt(StaticConstants::AbilityTutorialCompleted, 1);
-        engine::PlayerPrefs::Save();
-        if (WavesManager* waves = WavesManager::instance) waves->StartGame();
-    }
+bool MatchRunner::PressPlay() {
+    if (pilot_.PressPlay()) return true;
+    Print(title_ + ": " + pilot_.why() + ".");
+    return false;
 }
 
 std::string MatchRunner::GiveUpReason() {
@@ -260,17 +261,33 @@ MatchSummary MatchRunner::EndMatch() {
     return summary;
 }
 
-bool MatchRunner::ReturnToIdle() {
+bool MatchRunner::ReturnToIdle(MatchSummary* summary) {
     GameManager* game = GameManager::instance;
     if (!game) return false;
-    game->Reset();
-    if (GameGui* gui = DataLoader::gui.get()) gui->CheckOpenedHeroes();
+    if (!pilot_.LeaveResults()) {
+        Print("The results screen could not be left: " + pilot_.why() + ".");
+        return false;
+    }
     if (!RunUntil([] { return SquadStands() && GameManager::instance->currentGameMode == GameModes::Idle; },
                   kIdleLimit)) {
         Print("The squad did not come back to the idle world.");
         return false;
     }
+    std::map<std::string, int> bought = pilot_.Break();
+    if (summary) {
+        summary->upgrades = std::move(bought);
+        summary->heroes_open = ScreenPilot::HeroesOpen();
+    }
     return true;
+}
+
+void MatchRunner::RunFor(double seconds) {
+    if (!world_) return;
+    if (seconds <= 0) {
+        StepFrame(false);
+        return;
+    }
+    RunUntil([] { return false; }, seconds);
 }
 
 void MatchRunner::Shutdown() {

@@ -7,7 +7,10 @@
 //   PlayMatch(n)   the autopilot presses play, steers until the squad falls, and the match is
 //                  summed up; a match over its time cap, or one in which nothing has happened for
 //                  kQuietLimit game seconds, is left from the pause menu with a clear line.
-//   ReturnToIdle() back to the idle world as the results screen's exit does (the controller's
+//   ReturnToIdle() back to the idle world through the results screen (its OK button, after the
+//                  doubling when a video is on offer), then the break between matches on the menu:
+//                  hero announcements closed, a newly opened world entered, hero levels bought (see
+//                  ScreenPilot). Formerly: (the controller's
 //                  Reset); progress was saved by the end of the match.
 //
 // Every frame is one fixed step of the headless loop; the autopilot acts between frames. Frame
@@ -31,6 +34,7 @@
 #include "engine/World.h"
 #include "flow/Autopilot.h"
 #include "flow/MatchReport.h"
+#include "flow/ScreenPilot.h"
 
 struct RunnerOptions {
     std::uint64_t seed = 1;
@@ -94,7 +98,11 @@ public:
     // One match from the idle world; `number` counts from 1 (0 is the tutorial).
     MatchSummary PlayMatch(int number);
     // False when the squad did not come back.
-    bool ReturnToIdle();
+    // With a summary, the break's upgrades and the heroes open afterwards are written into it.
+    bool ReturnToIdle(MatchSummary* summary = nullptr);
+    // Runs frames for `seconds` of real (unscaled) game time; 0 runs one frame. Screens driven from
+    // outside (the `ui` command) advance the game with it.
+    void RunFor(double seconds);
     // Saves the preference store and lets the application quit.
     void Shutdown();
 
@@ -119,8 +127,8 @@ public:
 private:
     // A first run opens in the tutorial; it is played as a match and then left for the idle world.
     bool PlayTutorial();
-    // Presses play on the main menu; the booster hint of a first match is confirmed at once.
-    void PressPlay();
+    // Presses play on the main menu (through its screens); false when the menu never offered it.
+    bool PressPlay();
     // Why the runner leaves the match now (the pause menu's quit), or empty to play on.
     std::string GiveUpReason();
     void StepFrame(bool measured);
@@ -135,6 +143,7 @@ private:
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<engine::HeadlessLoop> loop_;
     Autopilot autopilot_;
+    ScreenPilot pilot_{[this](double seconds) { RunFor(seconds); }};
     FrameStats stats_;
     FrameStats matchStats_;  // the frames of the match under way
     // The batch under way: the thread CPU clock at its start, and its frames' wall time and game time.

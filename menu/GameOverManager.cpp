@@ -52,6 +52,6 @@ void GameOverManager::SetGameOverMenu(double newcoins, int newVexlings, int exp,
         engine::Log::Error("GameOverManager: no results screen set for " + std::string(ToString(mode)));
         return;
     }
-    SetShown(chosen, true);
+    chosen->Show();
     chosen->SetContent(newcoins, newVexlings, exp, score, time);
 }

@@ -1,6 +1,18 @@
-// The results screen after a normal match. So far the common screen; its own texts build on it.
+// UIGamePlayGO: the results screen after a normal match (and after the tutorial match): coins,
+// experience and survivors freed count up together, and the score is shown.
 #pragma once
 
 #include "screens/UIBaseGO.h"
 
-class UIGamePlayGO : public UIBaseGO {};
+class UIGamePlayGO : public UIBaseGO {
+public:
+    static constexpr float kPopupHeight = 1100;
+    static constexpr int kTitleSize = 100, kTutorialTitleSize = 75;
+    static constexpr float kGameOverEffectsVolume = 0.15f;
+
+    engine::Ref<engine::Text> expCountText, vexlingsCountText, scoreText;
+
+    void Fields(engine::FieldVisitor& v) override;
+    void SetContent(double newcoins, int newVexlings, int exp, std::int64_t score, int time) override;
+    void SetPopupDifferentData() override;
+};

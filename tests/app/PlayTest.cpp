@@ -1,6 +1,7 @@
 // `vexlings play` as a player runs it: whole headless matches from a data directory, their report,
 // progress kept between runs, and the same matches for the same seed and data.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,8 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/DirectoryLock.h"
 
 namespace {
 
@@ -19,17 +24,26 @@ namespace fs = std::filesystem;
 struct ProgramRun {
     int exitCode = -1;
     std::string out;  // stdout only: the runner's lines
+    std::string err;  // stderr, when asked for
 };
 
-ProgramRun Vexlings(const std::string& args) {
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the program; its stderr goes to `errFile` when one is given.
+ProgramRun Vexlings(const std::string& args, const fs::path& errFile = {}) {
     ProgramRun run;
-    const std::string command = std::string("'") + VEXLINGS_BINARY + "' " + args + " 2>/dev/null";
+    const std::string command = std::string("'") + VEXLINGS_BINARY + "' " + args + " 2>" +
+                                (errFile.empty() ? std::string("/dev/null") : "'" + errFile.string() + "'");
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
     std::array<char, 4096> buf{};
     while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) run.out.append(buf.data(), n);
     const int status = ::pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!errFile.empty()) run.err = ReadText(errFile);
     return run;
 }
 
@@ -128,19 +142,106 @@ TEST_F(PlayTest, AMatchOverTheCapIsLeftWithAClearLine) {
     EXPECT_NEAR(matches[0]["duration_s"].get<double>(), 15.0, 0.1);
 }
 
-TEST_F(PlayTest, BadArgumentsFailWithAMessage) {
-    for (const std::string& args :
-         {std::string("--matches 0"), std::string("--max-minutes 0"),
-          std::string("--report '") + (base / "no" / "such" / "dir.json").string() + "'"}) {
+TEST_F(PlayTest, BadArgumentsFailWithAMessageBeforeAnyMatch) {
+    fs::create_directories(base / "empty");
+    std::ofstream(base / "file") << "x";
+    const std::string noDir = (base / "no" / "such" / "dir").string();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--matches 0", "--matches"},
+        {"--max-minutes 0", "out of range"},
+        {"--max-minutes nan", "is not a number"},
+        {"--max-minutes 1e308", "out of range"},
+        {"--progress nan", "is not a number"},
+        {"--progress -1", "out of range"},
+        {"--seed -1", "the seed must be a whole number"},
+        {"--seed 18446744073709551616", "out of range"},
+        {"--report '" + noDir + ".json'", "cannot write the report " + noDir + ".json"},
+        {"--data-dir ''", "an empty path names no directory"},
+        {"--log-file '" + noDir + "/log'", "cannot open the log file"},
+        {"--content-dir '" + noDir + "'", "the content directory " + noDir + " does not exist"},
+        {"--content-dir '" + (base / "empty").string() + "'", "is empty"},
+        {"--content-dir '" + (base / "file").string() + "'", "is not a directory"},
+    };
+    for (const auto& [args, message] : cases) {
         SCOPED_TRACE(args);
-        const std::string command = std::string("'") + VEXLINGS_BINARY + "' " + Play(base / "data", args) +
-                                    " >/dev/null 2>" + (base / "err").string();
-        const int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
-        std::ifstream err(base / "err");
-        const std::string message{std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
-        EXPECT_FALSE(message.empty());
+        const ProgramRun run = Vexlings(Play(base / "data", args + " --quiet"), base / "err");
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("Match 1"), std::string::npos) << run.out;
     }
+}
+
+// One writer per data directory: a second one changes nothing and says who holds it.
+TEST_F(PlayTest, ASecondWriterIsTurnedAwayWithStatusThree) {
+    const fs::path data = base / "data";
+    engine::DirectoryLock held;
+    ASSERT_EQ(held.Acquire(data), engine::DirectoryLock::Outcome::Taken);
+    const ProgramRun run = Vexlings(Play(data, "--quiet"), base / "err");
+    EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
+    EXPECT_NE(run.err.find("the data directory " + data.string() + " is in use by process " +
+                           std::to_string(::getpid())),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("Match 1"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(data / "prefs.txt"));
+    held.Release();
+    EXPECT_EQ(Vexlings(Play(data, "--quiet")).exitCode, 0);
+}
+
+TEST_F(PlayTest, ADataDirectoryThatIsAFileIsRefusedBeforeAnyMatch) {
+    std::ofstream(base / "file") << "not a directory";
+    const ProgramRun run = Vexlings(Play(base / "file", ""), base / "err");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find((base / "file").string() + " is not a directory"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("Match 1"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadText(base / "file"), "not a directory");
+}
+
+// The disk fills up during a match (a file size limit put on the running game): the summary says the
+// credit was not stored and the run fails, with a line on stderr even with --quiet.
+TEST_F(PlayTest, AMatchWhoseCreditCannotBeStoredFailsEvenWhenQuiet) {
+    const fs::path data = base / "data";
+    ASSERT_EQ(Vexlings(Play(data, "--quiet")).exitCode, 0);
+    const auto gamesPlayed = [&] {
+        const auto record = nlohmann::json::parse(
+            Vexlings("save show --data-dir '" + data.string() + "'").out, nullptr, false);
+        return record.is_object() ? record.value("gamesPlayed", -1) : -1;
+    };
+    const int before = gamesPlayed();
+    ASSERT_GE(before, 1);
+
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t game = ::fork();
+    if (game == 0) {
+        // Both into the pipe: a file would be held to the limit too.
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        const std::string dir = data.string();
+        ::execl(VEXLINGS_BINARY, VEXLINGS_BINARY, "play", "--data-dir", dir.c_str(), "--progress", "0",
+                "--matches", "3", "--quiet", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    FILE* lines = ::fdopen(out[0], "r");
+    std::string seen;
+    char line[4096];
+    while (std::fgets(line, sizeof line, lines)) {
+        seen += line;
+        if (std::string_view(line).starts_with("Match 1: play.")) {
+            const rlimit full{1, 1};
+            ::prlimit(game, RLIMIT_FSIZE, &full, nullptr);
+        }
+    }
+    std::fclose(lines);
+    int status = 0;
+    ::waitpid(game, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status) << "\n" << seen;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << seen;
+    EXPECT_NE(seen.find("the credit of this match was NOT stored"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("Match 2"), std::string::npos) << "no match is played on after a lost credit";
+    EXPECT_NE(seen.find("vexlings play: the credit of match 1 was not stored: "), std::string::npos) << seen;
+    EXPECT_EQ(gamesPlayed(), before) << "the store stays whole, without the lost match";
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "data/StaticConstants.h"
 #include "engine/Application.h"
+#include "engine/DirectoryLock.h"
 #include "engine/PlayerPrefs.h"
 
 namespace {
@@ -158,6 +161,102 @@ TEST_F(SaveTool, FailuresPrintOneLineAndExitOne) {
         ExpectCleanFailure(Vexlings({"save", "encode", (dir_ / "bad.json").string(), out.string()}), what);
         EXPECT_FALSE(fs::exists(out)) << what;
     }
+}
+
+// A record the game could never have written is refused whole, with a line per value out of range.
+TEST_F(SaveTool, EncodeRefusesRecordsOutsideTheGamesRanges) {
+    const std::string json = Slurp(Vector("played.json"));
+    const auto with = [&](const std::string& from, const std::string& to) {
+        std::string text = json;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::pair<std::string, std::string> records[] = {
+        {with("\"money\": 123456.75", "\"money\": -5"), "money is negative (-5)"},
+        {with("{\"type\": 1, \"count\": 3}", "{\"type\": 1, \"count\": -3}"),
+         "boosters[1]: count is negative"},
+        {with("\"currentLevel\": 137", "\"currentLevel\": 151"),
+         "heroData[8]: currentLevel 151 is outside 1..150"},
+        {with("\"currentLevel\": 1,", "\"currentLevel\": 0,"),
+         "heroData[0]: currentLevel 0 is outside 1..150"},
+        {with("{\"type\": 2, \"count\": 0}", "{\"type\": 7, \"count\": 0}"), "boosters[2]: unknown kind 7"},
+        {with("{\"heroType\": 8,", "{\"heroType\": 12,"), "heroData[8]: unknown kind 12"},
+        {with("{\"heroType\": 8,", "{\"heroType\": 7,"), "heroData[8]: SMG is listed twice"},
+        {with("{\"type\": 2, \"count\": 0}", "{\"type\": 0, \"count\": 0}"),
+         "boosters[2]: NewSurvivor is listed twice"},
+        {with("\"gamesPlayed\": 321", "\"gamesPlayed\": -1"), "gamesPlayed is negative"},
+        {with("\"name\": \"Master Antonio\"", "\"name\": \"Angry_Phil\""),
+         "boss \"Angry_Phil\" is listed twice"},
+    };
+    for (const auto& [text, message] : records) {
+        SCOPED_TRACE(message);
+        Spit(dir_ / "bad.json", text);
+        const fs::path out = dir_ / "out.nrbf";
+        const Outcome r = Vexlings({"save", "encode", (dir_ / "bad.json").string(), out.string()});
+        EXPECT_EQ(r.exit, 1);
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // Every problem of a record is named, one line each.
+    std::string two = with("\"money\": 123456.75", "\"money\": -1");
+    const std::string experience = "\"experience\": 98765.4321";
+    two.replace(two.find(experience), experience.size(), "\"experience\": -2");
+    Spit(dir_ / "bad.json", two);
+    const Outcome both = Vexlings({"save", "encode", (dir_ / "bad.json").string(), (dir_ / "o").string()});
+    EXPECT_EQ(std::count(both.err.begin(), both.err.end(), '\n'), 2) << both.err;
+}
+
+// What a reset or a salvage kept aside can be put back, and what restore writes over is kept too.
+TEST_F(SaveTool, RestorePutsAKeptRecordOrStoreBack) {
+    const fs::path data = dir_ / "data";
+    const std::string key = data.string() + "/PlayerData.dat";
+    {
+        engine::PreferenceStore store{data};
+        store.SetString(key, Slurp(Vector("played.b64")));
+        store.SetInt("CurrentWorld", 3);
+        ASSERT_TRUE(store.Save());
+    }
+    const auto show = [&] { return Vexlings({"save", "show", "--data-dir", data.string()}).out; };
+    const auto keptBefore = [&](const std::string& prefix) {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(data))
+            if (e.path().filename().string().starts_with(prefix)) found.push_back(e.path());
+        return found;
+    };
+
+    // A record, as the reset keeps it (its Base64 text).
+    Spit(data / "PlayerData.other-1", Slurp(Vector("fresh.b64")));
+    Outcome r =
+        Vexlings({"save", "restore", (data / "PlayerData.other-1").string(), "--data-dir", data.string()});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(show(), Slurp(Vector("fresh.json")));
+    ASSERT_EQ(keptBefore("PlayerData.dat.before-restore-").size(), 1u);
+    EXPECT_EQ(Slurp(keptBefore("PlayerData.dat.before-restore-")[0]), Slurp(Vector("played.b64")));
+    EXPECT_EQ(engine::PreferenceStore(data).GetInt("CurrentWorld"), 3) << "the rest of the store stays";
+
+    // A whole store, as a salvage keeps it: its good lines come back.
+    const std::string keptStore =
+        "int \"CurrentWorld\" 5\njunk\nstring \"" + key + "\" \"" + Slurp(Vector("played.b64")) + "\"\n";
+    Spit(data / "prefs.txt.damaged-1", keptStore);
+    r = Vexlings({"save", "restore", (data / "prefs.txt.damaged-1").string(), "--data-dir", data.string()});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_NE(r.err.find("line 2 skipped"), std::string::npos) << r.err;
+    EXPECT_EQ(show(), Slurp(Vector("played.json")));
+    EXPECT_EQ(engine::PreferenceStore(data).GetInt("CurrentWorld"), 5);
+    EXPECT_EQ(keptBefore("prefs.txt.before-restore-").size(), 1u);
+
+    // Refusals change nothing.
+    const std::string store = Slurp(data / "prefs.txt");
+    Spit(dir_ / "junk", "neither a record nor a store");
+    ExpectCleanFailure(Vexlings({"save", "restore", (dir_ / "junk").string(), "--data-dir", data.string()}),
+                       "junk");
+    engine::DirectoryLock held;
+    ASSERT_EQ(held.Acquire(data), engine::DirectoryLock::Outcome::Taken);
+    r = Vexlings({"save", "restore", (data / "PlayerData.other-1").string(), "--data-dir", data.string()});
+    EXPECT_EQ(r.exit, 3) << r.err;
+    EXPECT_NE(r.err.find("is in use by process"), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(data / "prefs.txt"), store);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The data holder's start-up: loading or resetting the player, the tables and
 // the zombie table written onto templates.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -17,13 +20,33 @@ namespace {
 
 using DataLoaderTest = DataFixture;
 
-std::vector<std::filesystem::path> CorruptCopies(const std::filesystem::path& dir) {
+std::vector<std::filesystem::path> Copies(const std::filesystem::path& dir,
+                                          const std::string& prefix = "PlayerData.corrupt-") {
     std::vector<std::filesystem::path> found;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().filename().string().rfind("PlayerData.corrupt-", 0) == 0)
-            found.push_back(entry.path());
+        if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
     return found;
 }
+
+// Files written while it lives can hold at most `bytes` (a full disk, as a write sees it).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    sighandler_t previous_ = SIG_DFL;
+};
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -46,7 +69,7 @@ TEST_F(DataLoaderTest, FirstStartCreatesASavedRecordAndClearsThePreferences) {
     EXPECT_FALSE(engine::PlayerPrefs::HasKey(StaticConstants::MusicMuted));
     EXPECT_FALSE(engine::PlayerPrefs::HasKey(StaticConstants::AbilityTutorialCompleted));
     EXPECT_TRUE(log.Contains("Data initialized"));
-    EXPECT_TRUE(CorruptCopies(dataDir).empty());
+    EXPECT_TRUE(Copies(dataDir).empty());
 
     const SaveData stored = StoredRecord();
     EXPECT_EQ(stored, DataLoader::playerData);
@@ -104,16 +127,30 @@ TEST_F(DataLoaderTest, RecordOfAMovedDataDirectoryIsTakenOverNotReset) {
     EXPECT_TRUE(engine::PlayerPrefs::HasKey(StaticConstants::MusicMuted));
 }
 
-TEST_F(DataLoaderTest, SeveralRecordsOfOtherDirectoriesAreNotGuessedAt) {
-    SaveData record;
-    record.Init();
-    SaveManager::Save(record, "/a/PlayerData.dat");
-    SaveManager::Save(record, "/b/PlayerData.dat");
+TEST_F(DataLoaderTest, SeveralRecordsOfOtherDirectoriesAreNotGuessedAtButKept) {
+    SaveData a, b;
+    a.Init();
+    a.money = 111;
+    b.Init();
+    b.money = 222;
+    SaveManager::Save(a, "/a/PlayerData.dat");
+    SaveManager::Save(b, "/b/PlayerData.dat");
+    const std::string textA = engine::PlayerPrefs::GetString("/a/PlayerData.dat");
+    const std::string textB = engine::PlayerPrefs::GetString("/b/PlayerData.dat");
 
     engine::LogCapture log;
     MakeLoader();
 
     EXPECT_TRUE(log.Contains("Data initialized"));
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("/a/PlayerData.dat"));
+    const auto kept = Copies(dataDir, "PlayerData.other-");
+    ASSERT_EQ(kept.size(), 2u);
+    std::vector<std::string> texts = {ReadFile(kept[0]), ReadFile(kept[1])};
+    std::sort(texts.begin(), texts.end());
+    std::vector<std::string> expected = {textA, textB};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(texts, expected);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "/a/PlayerData.dat was kept in"));
 }
 
 TEST_F(DataLoaderTest, DamagedRecordIsKeptBesideTheStoreAndThePlayerReset) {
@@ -124,7 +161,7 @@ TEST_F(DataLoaderTest, DamagedRecordIsKeptBesideTheStoreAndThePlayerReset) {
     engine::LogCapture log;
     MakeLoader();
 
-    const auto copies = CorruptCopies(dataDir);
+    const auto copies = Copies(dataDir);
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(ReadFile(copies.front()), damaged);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, copies.front().string()));
@@ -132,6 +169,41 @@ TEST_F(DataLoaderTest, DamagedRecordIsKeptBesideTheStoreAndThePlayerReset) {
     EXPECT_FALSE(engine::PlayerPrefs::HasKey(StaticConstants::TutorialCompleted));
     EXPECT_TRUE(log.Contains("Data initialized"));
     EXPECT_EQ(StoredRecord().heroData.size(), 9u);
+}
+
+// The copy of an undecodable record can't be written (a full disk): nothing is reset, cleared or
+// written, and the start-up says why.
+TEST_F(DataLoaderTest, RecordThatCannotBeKeptStopsTheStartUpAndChangesNothing) {
+    const std::string damaged(200, '#');
+    engine::PlayerPrefs::SetString(StaticConstants::PlayerSaveDataPath(), damaged);
+    engine::PlayerPrefs::SetInt(StaticConstants::TutorialCompleted, 1);
+    ASSERT_TRUE(engine::PlayerPrefs::Save());
+    const std::string before = ReadFile(engine::PlayerPrefs::Current().file());
+    auto& loading = engine::GameObject::Create("Loading").AddComponent<LoadingScene>();
+
+    engine::LogCapture log;
+    {
+        FileSizeLimit full(16);
+        MakeLoader();
+        EXPECT_FALSE(engine::PlayerPrefs::Save());
+    }
+    EXPECT_NE(DataLoader::startupError.find("keeping a copy of it failed"), std::string::npos)
+        << DataLoader::startupError;
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "The game can't start"));
+    EXPECT_TRUE(engine::PlayerPrefs::HasKey(StaticConstants::TutorialCompleted));
+    EXPECT_FALSE(log.Contains("Data initialized"));
+    EXPECT_TRUE(Copies(dataDir).empty());
+    EXPECT_EQ(ReadFile(engine::PlayerPrefs::Current().file()), before);
+    EXPECT_FALSE(loading.loadingStarted) << "the loading screen is not told to go on";
+    DataLoader::SavePlayerData();
+    EXPECT_EQ(ReadFile(engine::PlayerPrefs::Current().file()), before);
+}
+
+TEST_F(DataLoaderTest, StoreThatCouldNotBeReadStopsTheStartUp) {
+    engine::PlayerPrefs::Current().BlockWrites("the store X could not be read (Permission denied)");
+    MakeLoader();
+    EXPECT_NE(DataLoader::startupError.find("Permission denied"), std::string::npos);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(StaticConstants::PlayerSaveDataPath()));
 }
 
 TEST_F(DataLoaderTest, SecondCopyDestroysItself) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -131,19 +133,26 @@ TEST_F(PlayerPrefsTest, TypedGettersDeletionAndUnsavedChanges) {
     EXPECT_FALSE(other.HasKey("Name"));
 }
 
-TEST_F(PlayerPrefsTest, LeftoverTemporaryFromACutShortSaveLeavesTheOldStore) {
+TEST_F(PlayerPrefsTest, LeftoverTemporariesOfDeadProcessesGoAndThoseOfLiveOnesStay) {
     {
         PreferenceStore store(dir);
         store.SetInt("Coins", 100);
         ASSERT_TRUE(store.Save());
     }
-    std::ofstream(dir / "prefs.txt.tmp", std::ios::binary) << "# Vexlings\nint \"Coins\" 9999\nstring \"Na";
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const fs::path dead = dir / ("prefs.txt.tmp-" + std::to_string(gone) + "-0");
+    const fs::path live = dir / ("prefs.txt.tmp-" + std::to_string(::getppid()) + "-0");
+    for (const fs::path& p : {dead, live})
+        std::ofstream(p, std::ios::binary) << "# Vexlings\nint \"Coins\" 9999\nstring \"Na";
     LogCapture capture;
     PreferenceStore store(dir);
     EXPECT_EQ(store.GetInt("Coins"), 100);
-    EXPECT_FALSE(fs::exists(dir / "prefs.txt.tmp"));
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(live)) << "another process's temporary is not ours to delete";
     EXPECT_TRUE(MovedAside().empty());
-    EXPECT_FALSE(capture.Contains(LogLevel::Error, "damaged"));
+    EXPECT_FALSE(capture.Contains(LogLevel::Error, "skipped"));
 }
 
 // Kills a process that saves over and over at random instants: what is on disk afterwards must always
@@ -199,30 +208,106 @@ TEST_F(PlayerPrefsTest, KilledMidSaveLeavesALoadableStore) {
     EXPECT_GE(newestSeen, 2);
 }
 
-TEST_F(PlayerPrefsTest, DamagedFilesAreMovedAsideAndTheStoreStartsEmpty) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"garbage", "\x00\x01\x02 not a store \xff"s},
-        {"unknown type", "bool \"Sound\" true\n"},
-        {"unterminated key", "int \"Coins 5\n"},
-        {"integer overflow", "int \"Coins\" 99999999999\n"},
-        {"trailing junk", "string \"a\" \"b\" c\n"},
-        {"bad escape", "string \"a\" \"\\q\"\n"},
-        {"one bad line among good ones", "int \"Coins\" 5\nfloat \"Volume\" loud\n"},
+// One bad line loses that line only: the rest is kept, the line is named, and the original is kept
+// aside byte for byte (once, however often the same file is opened).
+TEST_F(PlayerPrefsTest, BadLinesAreSkippedAndTheRestIsKept) {
+    const std::string good = "int \"Coins\" 5\nstring \"/d/PlayerData.dat\" \"AAEAAAD\"\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::size_t> badLines;
     };
-    for (const auto& [name, text] : cases) {
-        SCOPED_TRACE(name);
+    const std::vector<Case> cases = {
+        {"garbage", "\x00\x01\x02 not a store \xff\n"s + good, {1}},
+        {"unknown type", "bool \"Sound\" true\n" + good, {1}},
+        {"key with a raw newline", good + "int \"Co\nins\" 5\n", {3, 4}},
+        {"NUL byte", good + "string \"Name\" \"A\0B\"\n"s, {3}},
+        {"integer overflow", good + "int \"Coins\" 99999999999\n", {3}},
+        {"junk line appended", good + "]]]junk", {3}},
+        {"bad escape", "string \"a\" \"\\q\"\n" + good, {1}},
+        {"float that is no number", good + "float \"Volume\" loud\n", {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         for (const auto& p : MovedAside()) fs::remove(p);
-        WriteStoreFile(text);
+        WriteStoreFile(c.text);
+        for (int open = 0; open < 2; ++open) {
+            LogCapture capture;
+            PreferenceStore store(dir);
+            EXPECT_EQ(store.GetInt("Coins"), 5);
+            EXPECT_EQ(store.GetString("/d/PlayerData.dat"), "AAEAAAD");
+            ASSERT_EQ(store.skippedLines().size(), c.badLines.size());
+            for (std::size_t i = 0; i < c.badLines.size(); ++i) {
+                EXPECT_EQ(store.skippedLines()[i].line, c.badLines[i]);
+                EXPECT_TRUE(capture.Contains(
+                    LogLevel::Error,
+                    storeFile().string() + " line " + std::to_string(c.badLines[i]) + " skipped"));
+            }
+            EXPECT_TRUE(store.writesBlocked().empty());
+            const auto aside = MovedAside();
+            ASSERT_EQ(aside.size(), 1u) << "opened " << open + 1 << " times";
+            EXPECT_EQ(ReadFile(aside[0]), c.text);
+            EXPECT_EQ(store.keptAside(), aside[0]);
+            EXPECT_EQ(ReadFile(storeFile()), c.text) << "opening changes nothing on disk";
+        }
+    }
+}
+
+TEST_F(PlayerPrefsTest, AByteOrderMarkIsIgnored) {
+    WriteStoreFile("\xEF\xBB\xBF# Vexlings preferences\nint \"Coins\" 5\n");
+    LogCapture capture;
+    PreferenceStore store(dir);
+    EXPECT_EQ(store.GetInt("Coins"), 5);
+    EXPECT_TRUE(store.skippedLines().empty());
+    EXPECT_TRUE(MovedAside().empty());
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "byte-order mark"));
+}
+
+// Runs `body` in a child process that has given up root, so file permissions hold; its exit code is
+// the number of failed checks.
+int AsNobody(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Log::SetStderr(false);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+}
+
+TEST_F(PlayerPrefsTest, AStoreThatCannotBeReadIsLeftAsItIs) {
+    const std::string text = "int \"Coins\" 5\n";
+    WriteStoreFile(text);
+    fs::permissions(dir, fs::perms::all);
+    fs::permissions(storeFile(), fs::perms::none);
+    const int failures = AsNobody([&] {
         LogCapture capture;
         PreferenceStore store(dir);
-        EXPECT_EQ(store.size(), 0u);
-        EXPECT_TRUE(capture.Contains(LogLevel::Error, "moved aside"))
-            << (capture.lines().empty() ? "" : capture.lines()[0].text);
-        const auto aside = MovedAside();
-        ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(ReadFile(aside[0]), text);  // kept byte for byte
-        EXPECT_FALSE(fs::exists(storeFile()));
-    }
+        store.SetInt("Coins", 0);
+        return int(store.writesBlocked().empty()) + int(store.Save()) +
+               int(!capture.Contains(LogLevel::Error, "can't be read (Permission denied)")) +
+               int(!store.skippedLines().empty());
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(ReadFile(storeFile()), text);
+    EXPECT_TRUE(MovedAside().empty());
+}
+
+TEST_F(PlayerPrefsTest, ADamagedStoreThatCannotBeKeptAsideIsNotWrittenOver) {
+    const std::string text = "int \"Coins\" 5\njunk\n";
+    WriteStoreFile(text);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(storeFile(), fs::perms::owner_all | fs::perms::others_all);
+    const int failures = AsNobody([&] {
+        LogCapture capture;
+        PreferenceStore store(dir);
+        return int(store.GetInt("Coins") != 5) + int(store.writesBlocked().empty()) + int(store.Save()) +
+               int(!capture.Contains(LogLevel::Error, "could not be kept aside"));
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(ReadFile(storeFile()), text);
 }
 
 TEST_F(PlayerPrefsTest, OversizedFileIsMovedAsideUnread) {
@@ -252,17 +337,49 @@ TEST_F(PlayerPrefsTest, SaveFailureIsReportedAndKeepsTheOldFile) {
         store.SetInt("Coins", 1);
         ASSERT_TRUE(store.Save());
     }
-    PreferenceStore store(dir);
-    store.SetInt("Coins", 2);
-    fs::create_directory(dir / "prefs.txt.tmp");  // the temporary can't be created
-    LogCapture capture;
-    EXPECT_FALSE(store.Save());
-    EXPECT_TRUE(capture.Contains(LogLevel::Error, "Preferences not saved"));
-    fs::remove(dir / "prefs.txt.tmp");
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(storeFile(), fs::perms::owner_all | fs::perms::others_all);
+    const int failures = AsNobody([&] {
+        PreferenceStore store(dir);
+        store.SetInt("Coins", 2);
+        LogCapture capture;
+        return int(store.Save()) + int(!capture.Contains(LogLevel::Error, "Preferences not saved")) +
+               int(store.lastSaveError().find("Permission denied") == std::string::npos);
+    });
+    EXPECT_EQ(failures, 0);
     EXPECT_EQ(PreferenceStore(dir).GetInt("Coins"), 1);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_FALSE(e.path().filename().string().starts_with("prefs.txt.tmp")) << e.path();
 
     PreferenceStore memoryOnly;
     EXPECT_FALSE(memoryOnly.Save());
+}
+
+// A full disk: the write fails part way, the old store stays whole and no temporary is left.
+TEST_F(PlayerPrefsTest, AFullDiskKeepsTheOldStore) {
+    {
+        PreferenceStore store(dir);
+        store.SetInt("Coins", 1);
+        ASSERT_TRUE(store.Save());
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Log::SetStderr(false);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        PreferenceStore store(dir);
+        store.SetInt("Coins", 2);
+        store.SetString("Filler", std::string(8192, 'x'));
+        ::_exit(store.Save() || store.lastSaveError().find("File too large") == std::string::npos ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(PreferenceStore(dir).GetInt("Coins"), 1);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_FALSE(e.path().filename().string().starts_with("prefs.txt.tmp")) << e.path();
 }
 
 TEST_F(PlayerPrefsTest, FacadeWorksOnTheCurrentStore) {

@@ -7,9 +7,11 @@
 #include <system_error>
 
 #include "data/DataLoader.h"
+#include "data/StaticConstants.h"
 #include "data/TimeManager.h"
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/SystemClock.h"
 
 namespace {
 
@@ -17,6 +19,8 @@ void ForgetPlayerState() {
     DataLoader::playerData = SaveData{};
     TimeManager::currentTime = DateTime::MinValue();
     TimeManager::gotDateTime = false;
+    StaticConstants::NeedInternetConnection = false;
+    engine::SystemClock::StartAt(std::nullopt);
 }
 
 }  // namespace

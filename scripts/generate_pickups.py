@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Writes the reinforcements and pickups of a match.
+
+    scripts/generate_pickups.py     # rewrites content/templates/pickups/*.json, the pickup
+                                    # materials, and the SpawnManager, MoneyBoxManager and
+                                    # MoneyCoinManager objects of content/scenes/MainScene.json
+
+- one cage template per hero kind ("pickups/Cage" + the kind in camel case): a trigger round the
+  cage and the spot 2.5 units behind it where the caged survivor stands; the weights of the draw;
+- the parachute, the match's money box and the coin;
+- the start batch of cages and the coins of a match, by world and player level.
+
+Pickups sit on the "Ignore Raycast" layer, so sight rays and the autopilot's wall probes pass
+through them. Only the three manager objects of the main scene are replaced; the rest of it is left
+as it is.
+"""
+import json
+import pathlib
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+CONTENT = ROOT / "content"
+SCENES = CONTENT / "scenes"
+TEMPLATES = CONTENT / "templates" / "pickups"
+
+PICKUP_LAYER = 2   # "Ignore Raycast"
+MAX_LEVEL = 20     # the experience table's last level
+WORLDS = 5
+
+# Hero kinds in enumeration order, with the cage weight of each.
+HEROES = [
+    ("Automatic", 30), ("Shotgun", 20), ("Medic", 12), ("Sniper", 12), ("Cook", 8),
+    ("Miner", 8), ("Rpg", 6), ("Smg", 10), ("Pistol", 14),
+]
+
+DROP_DELAY = 20   # seconds between two later cages
+COIN_MULTIPLIER = 30
+
+
+def start_cages(world, level):
+    """Cages at play start: one at first, one more every five levels and every second world."""
+    return min(4, 1 + (level - 1) // 5 + (world - 1) // 2) if level >= 1 else 0
+
+
+def coins(world, level):
+    """Coins per match; the markers of the open map cap it anyway."""
+    return min(14, 6 + level // 2 + (world - 1)) if level >= 1 else 0
+
+
+def by_level(rule, world):
+    return [rule(world, level) for level in range(0, MAX_LEVEL + 1)]
+
+
+def burst(name, lifetime):
+    return {"id": "fx", "name": name, "components": [
+        {"type": "ParticleSystem", "duration": lifetime, "loop": False, "playOnAwake": False,
+         "startLifetime": lifetime}]}
+
+
+def cage(kind, hero_type):
+    return {
+        "name": "Cage" + kind,
+        "layer": PICKUP_LAYER,
+        "components": [
+            # Covers the cage and its survivor, so touching either frees it.
+            {"type": "BoxCollider", "isTrigger": True, "size": [3, 2, 5.5], "center": [0, 1, -1.25]},
+            {"type": "NewSurvivor", "heroType": hero_type, "takeSound": "cage_open"},
+        ],
+        "children": [
+            {"name": "Bars", "position": [0, 1, -2.5], "scale": [1.6, 2, 1.6],
+             "components": [{"type": "MeshRenderer", "materials": ["Pickup-Cage"]}]},
+        ],
+    }
+
+
+PARACHUTE = {
+    "name": "Parachute",
+    "layer": PICKUP_LAYER,
+    "components": [
+        {"type": "Parashute", "speed": 10, "survivorPlace": {"object": "place"}},
+    ],
+    "children": [
+        {"id": "place", "name": "SurvivorPlace"},
+        {"name": "Canopy", "position": [0, 3.2, 0], "scale": [3, 0.6, 3],
+         "components": [{"type": "MeshRenderer", "materials": ["Pickup-Parachute"]}]},
+    ],
+}
+
+MONEY_BOX = {
+    "name": "MoneyBox",
+    "layer": PICKUP_LAYER,
+    "components": [
+        {"type": "BoxCollider", "isTrigger": True, "size": [1.6, 1.6, 1.6], "center": [0, 0.8, 0]},
+        {"type": "MoneyBox", "pickUpFx": {"object": "fx"}},
+    ],
+    "children": [
+        {"name": "Box", "position": [0, 0.4, 0], "scale": [0.8, 0.8, 0.8],
+         "components": [{"type": "MeshRenderer", "materials": ["Pickup-MoneyBox"]}]},
+        burst("PickUpFx", 0.8),
+    ],
+}
+
+MONEY_COIN = {
+    "name": "MoneyCoin",
+    "layer": PICKUP_LAYER,
+    "components": [
+        {"type": "SphereCollider", "isTrigger": True, "radius": 0.9, "center": [0, 0.6, 0]},
+        {"type": "MoneyCoin", "pickUpFx": {"object": "fx"}},
+    ],
+    "children": [
+        {"name": "Coin", "position": [0, 0.6, 0], "scale": [0.5, 0.5, 0.08],
+         "components": [{"type": "MeshRenderer", "materials": ["Pickup-Coin"]}]},
+        burst("PickUpFx", 0.5),
+    ],
+}
+
+MATERIALS = {"materials": [
+    {"name": "Pickup-Cage", "shader": "Unlit/Texture", "color": [0.45, 0.45, 0.5]},
+    {"name": "Pickup-Parachute", "shader": "Unlit/Texture", "color": [0.95, 0.55, 0.15]},
+    {"name": "Pickup-MoneyBox", "shader": "Unlit/Texture", "color": [0.85, 0.65, 0.2]},
+    {"name": "Pickup-Coin", "shader": "Unlit/Texture", "color": [1.0, 0.85, 0.1]},
+]}
+
+
+def managers():
+    spawn = {
+        "type": "SpawnManager",
+        "countRecumbentSurvivorsByLevel": [{"values": by_level(start_cages, w)} for w in range(1, WORLDS + 1)],
+        "dropDelay": DROP_DELAY,
+        "survivors": [{"template": "pickups/Cage" + kind} for kind, _ in HEROES],
+        "chances": [weight for _, weight in HEROES],
+        "parashuteTemplate": {"template": "pickups/Parachute"},
+        "cameraTarget": {"object": "cameraTarget"},
+        "parashuteStartHeight": 15,
+        "minDistance": 20,
+    }
+    box = {"type": "MoneyBoxManager", "moneyBoxTemplate": {"template": "pickups/MoneyBox"}}
+    coin = {
+        "type": "MoneyCoinManager",
+        "countCoinsByLevel": [{"values": by_level(coins, w)} for w in range(1, WORLDS + 1)],
+        "moneyCoinTemplate": {"template": "pickups/MoneyCoin"},
+        "coinMultyplier": COIN_MULTIPLIER,
+    }
+    return [
+        {"id": "spawnManager", "name": "SpawnManager", "components": [spawn]},
+        {"id": "moneyBoxManager", "name": "MoneyBoxManager", "components": [box]},
+        {"id": "moneyCoinManager", "name": "MoneyCoinManager", "components": [coin]},
+    ]
+
+
+def patch_main_scene():
+    path = SCENES / "MainScene.json"
+    scene = json.loads(path.read_text())
+    made = managers()
+    names = {o["name"] for o in made}
+    objects = [o for o in scene["objects"] if o.get("name") not in names]
+    # Beside the wave director.
+    at = next((i + 1 for i, o in enumerate(objects) if o.get("id") == "waves"), len(objects))
+    objects[at:at] = made
+    scene["objects"] = objects
+    write(path, scene)
+
+
+def write(path, data):
+    path.write_text(json.dumps(data, indent=2, ensure_ascii=False) + "\n")
+
+
+def main():
+    TEMPLATES.mkdir(parents=True, exist_ok=True)
+    for hero_type, (kind, _) in enumerate(HEROES):
+        write(TEMPLATES / f"Cage{kind}.json", cage(kind, hero_type))
+    write(TEMPLATES / "Parachute.json", PARACHUTE)
+    write(TEMPLATES / "MoneyBox.json", MONEY_BOX)
+    write(TEMPLATES / "MoneyCoin.json", MONEY_COIN)
+    write(CONTENT / "materials" / "pickups.json", MATERIALS)
+    patch_main_scene()
+
+
+if __name__ == "__main__":
+    main()
