@@ -10,6 +10,8 @@ else
 BUILD ?= build
 endif
 PLAY_ARGS ?=
+WINDOW_ARGS ?=
+HEADLESS ?= 0
 
 .PHONY: deps configure build test play bench fuzz format format-check clean
 
@@ -25,8 +27,14 @@ build: configure
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Opens the game in a window when a display is there, else plays headless (HEADLESS=1 forces that).
 play: build
-	@./$(BUILD)/vexlings play $(PLAY_ARGS)
+	@if [ "$(HEADLESS)" != "1" ] && ./$(BUILD)/vexlings -q window --probe 2>/dev/null; then \
+	  ./$(BUILD)/vexlings window $(WINDOW_ARGS); \
+	else \
+	  [ "$(HEADLESS)" = "1" ] || echo "No display: playing headless (make play HEADLESS=1 does this on purpose)."; \
+	  ./$(BUILD)/vexlings play $(PLAY_ARGS); \
+	fi
 
 bench: build
 	@./$(BUILD)/vexlings_bench $(BENCH_ARGS)

@@ -35,6 +35,8 @@ CLI::Validator FiniteBetween(double low, double high, bool zeroAllowed = false);
 
 // `play`: runs a headless match (app/PlayCommand.cpp).
 void AddPlayCommand(CLI::App& app);
+// `window`: plays in a desktop window, or draws screenshots (app/WindowCommand.cpp).
+void AddWindowCommand(CLI::App& app);
 // `ui`: drives the screens headless (app/UiCommand.cpp).
 void AddUiCommand(CLI::App& app);
 // `save`: reads, writes and converts save records (app/SaveCommand.cpp).

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
 
     AddPlayCommand(app);
     AddSaveCommand(app);
+    AddWindowCommand(app);
     AddClockCommand(app);
     AddUiCommand(app);
 

@@ -30,6 +30,10 @@ bool HeadlessLoop::StepOnce() {
     return !world_.quitting();
 }
 
+void HeadlessLoop::RestartPacing() {
+    startWall_ = WallSeconds() - static_cast<double>(frames_) * options_.frameStep;
+}
+
 void HeadlessLoop::RunFrames(int frames) {
     for (int i = 0; i < frames; ++i)
         if (!StepOnce()) return;

@@ -1,6 +1,7 @@
 // Drives a World without a window: fixed frame steps of simulated time, as fast as the CPU allows or
 // paced to the wall clock. The simulation itself never reads the wall clock, so a run is the same
-// for the same seed and inputs whatever the pacing.
+// for the same seed and inputs whatever the pacing. The desktop window runs the same loop, one
+// frame at a time between drawing.
 #pragma once
 
 #include <functional>
@@ -25,6 +26,10 @@ public:
     bool RunUntil(const std::function<bool()>& done, double maxSeconds);
     // Runs until the application quits or `maxSeconds` pass.
     void Run(double maxSeconds);
+
+    // Paces the next frame from now, as if the frames so far had kept time (after a pause in which
+    // no frame ran, so the loop does not race to catch up).
+    void RestartPacing();
 
     World& world() { return world_; }
     long long framesRun() const { return frames_; }

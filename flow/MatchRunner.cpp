@@ -141,7 +141,7 @@ bool MatchRunner::Boot() {
     Print("Booted into world " + std::to_string(game.currentWorldNumber) + " with " +
           std::to_string(game.survivors.size()) + " survivors, player level " +
           std::to_string(DataLoader::Instance() ? DataLoader::Instance()->GetCurrentPlayerLevel() : 0) + ".");
-    if (game.isTutorialNow) return PlayTutorial();
+    if (game.isTutorialNow && options_.playTutorial) return PlayTutorial();
     return true;
 }
 

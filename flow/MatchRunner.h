@@ -41,6 +41,8 @@ struct RunnerOptions {
     bool realTime = false;     // frames keep pace with the wall clock
     double maxMinutes = 60;    // cap of one match, in minutes of real (unscaled) game time
     double progressEvery = 5;  // game seconds between two progress lines; 0 for none
+    // A first run's tutorial is played by the autopilot at boot; off, it is left to a person.
+    bool playTutorial = true;
     std::function<void(const std::string&)> print;  // progress and summary lines; none when empty
     // Where baked navigation meshes are kept; empty: the data directory's kCacheFolder.
     std::string cacheDirectory;

@@ -71,6 +71,8 @@ bool ClockHasTime() {
 
 void DataUpdateManager::Awake() {
     instance = this;
+    // The data holder starts up in the loading scene, before this one exists: register with it.
+    DataLoader::dataUpdateManager = this;
 }
 
 void DataUpdateManager::Start() {
@@ -226,6 +228,8 @@ void DataUpdateManager::GetOfflineMoney() {
     const double exact = away * power * static_cast<double>(StaticConstants::OfflineGoldConst) *
                          static_cast<double>(DataLoader::CoinIncomeBonus());
     const float payout = std::floor(static_cast<float>(exact));
+    engine::Log::Info("Offline money: " + WholeNumber(payout) + " coins for " + WholeNumber(away) +
+                      " s away");
     ShowOfflinePopup(payout);
     if (DataLoader* data = DataLoader::Instance()) data->RefreshMoney(payout, true);
     SaveOfflineTime();

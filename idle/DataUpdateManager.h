@@ -58,8 +58,9 @@ public:
     static constexpr int kCountUpSteps = 12;
     static constexpr double kCountUpStepWait = 0.05;
     static constexpr float kCloseButtonX = -200, kTripleButtonX = 200;
-    // The countdown's count-up adds this much to the shown time every frame.
-    static constexpr double kCountUpSecondsPerFrame = 0.05 * (21600 / 60.0);
+    // The countdown's count-up adds this much to the shown time every frame: 18 minutes, so one
+    // reward's six hours arrive in 20 frames.
+    static constexpr double kCountUpSecondsPerFrame = 0.05 * (21600 / 60.0) * 60;
     static constexpr int kMinMultiplier = 1, kMaxMultiplier = 5;
     static constexpr const char* kZeroTime = "00:00:00";
 

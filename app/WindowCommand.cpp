@@ -1,0 +1,205 @@
+// `vexlings window`: the game in a desktop window, played with mouse, touch or keys.
+//   window [--size WxH] [--fullscreen] [--seed S]
+//   window --screenshot FILE [--frames N] [--script FILE] [--size WxH]
+//   window --probe
+// The game boots from the data directory as `play` does (a first run opens in the tutorial, for
+// the player). --screenshot runs the script's steps, draws N more frames, writes the last one as a
+// PNG and exits; --probe exits 0 when a window can open here and 1 when not (`make play` asks it).
+//
+// Script steps, one per line ('#' starts a comment): the screen steps of `vexlings ui` (press PATH,
+// tap PATH, back, wait SECONDS, expect PATH TEXT; see engine/UIDriver.h), and two of the window's:
+//   click X Y         click the window at pixel X, Y (from the top left), through its event queue,
+//                     as the mouse does
+//   match SECONDS     the autopilot presses play and steers for SECONDS of game time (or until the
+//                     squad falls); the match goes on afterwards
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Commands.h"
+#include "engine/Application.h"
+#include "engine/Time.h"
+#include "engine/UIDriver.h"
+#include "engine/desktop/DesktopClient.h"
+#include "flow/MatchRunner.h"
+
+namespace {
+
+struct WindowArgs {
+    std::string size = "1280x720";
+    bool fullscreen = false;
+    std::uint64_t seed = 1;
+    std::string screenshot;
+    int frames = 30;
+    std::string script;
+    bool probe = false;
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "vexlings window: %s\n", message.c_str());
+    throw CLI::RuntimeError(1);
+}
+
+void PrintLine(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    if (line.empty() || line.back() != '\n') std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void ParseSize(const std::string& text, engine::WindowDesc& desc) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 64 ||
+        h < 64 || w > 16384 || h > 16384)
+        Fail("--size wants WIDTHxHEIGHT, 64 to 16384 pixels each, not \"" + text + "\"");
+    desc.width = w;
+    desc.height = h;
+}
+
+class ScriptRunner {
+public:
+    ScriptRunner(engine::DesktopClient& client, MatchRunner& runner)
+        : client_(client), runner_(runner), driver_([this](double seconds) { Frames(seconds); }) {}
+
+    void Run(const std::string& file) {
+        std::ifstream in(file);
+        if (!in) Fail("cannot read the script " + file);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+            std::istringstream words(line);
+            std::vector<std::string> tokens;
+            for (std::string word; words >> word;) tokens.push_back(word);
+            if (tokens.empty()) continue;
+            const std::string where = file + ":" + std::to_string(number) + ": ";
+            if (tokens[0] == "click" || tokens[0] == "match") {
+                WindowStep(tokens, where);
+                continue;
+            }
+            std::string error;
+            std::optional<std::vector<engine::UIStep>> steps = engine::ParseUISteps(tokens, error);
+            if (!steps) Fail(where + error);
+            if (!driver_.Run(*steps)) Fail(where + driver_.error());
+        }
+    }
+
+private:
+    static double Number(const std::vector<std::string>& tokens, std::size_t i, double low, double high,
+                         const std::string& what) {
+        try {
+            if (i < tokens.size()) {
+                std::size_t used = 0;
+                const double value = std::stod(tokens[i], &used);
+                if (used == tokens[i].size() && value >= low && value <= high) return value;
+            }
+        } catch (const std::exception&) {
+        }
+        Fail(what);
+    }
+
+    void WindowStep(const std::vector<std::string>& tokens, const std::string& where) {
+        if (tokens[0] == "click") {
+            const auto w = static_cast<double>(client_.window().width());
+            const auto h = static_cast<double>(client_.window().height());
+            const double x = Number(tokens, 1, 0, w - 1, where + "click wants X Y inside the window");
+            const double y = Number(tokens, 2, 0, h - 1, where + "click wants X Y inside the window");
+            const engine::Vector2 at{static_cast<float>(x), static_cast<float>(h - 1 - y)};
+            client_.window().PostMouseButton(at, true);
+            client_.Frame();
+            client_.window().PostMouseButton(at, false);
+            client_.Frame();
+            return;
+        }
+        const double seconds = Number(tokens, 1, 0, 3600, where + "match wants 0 to 3600 seconds");
+        runner_.BeginMatch(1);
+        const double until = engine::Time::timeAsDouble() + seconds;
+        while (engine::Time::timeAsDouble() < until && runner_.StepMatch()) {
+        }
+        runner_.autopilot().Release();
+    }
+
+    // Frames for `seconds` of real game time (at least one); a screenshot's frames before its last
+    // ones need not be drawn.
+    void Frames(double seconds) {
+        const double until = engine::Time::unscaledTimeAsDouble() + seconds;
+        do {
+            client_.loop().RunFrames(1);
+        } while (engine::Time::unscaledTimeAsDouble() < until && !engine::Application::isQuitting());
+    }
+
+    engine::DesktopClient& client_;
+    MatchRunner& runner_;
+    engine::UIDriver driver_;
+};
+
+void Open(const WindowArgs& args) {
+    engine::DesktopOptions options;
+    ParseSize(args.size, options.window);
+    options.window.fullscreen = args.fullscreen;
+    const bool screenshot = !args.screenshot.empty();
+    // A screenshot is made as fast as the frames draw, and waits for no display refresh.
+    options.realTime = !screenshot;
+    options.window.vsync = !screenshot;
+    if (!screenshot && (args.frames != 30 || !args.script.empty()))
+        Fail("--frames and --script go with --screenshot");
+
+    // Asked before the game boots, so a run without a display leaves the data directory alone.
+    if (!engine::Window::DisplayAvailable()) Fail("no display (DISPLAY or WAYLAND_DISPLAY is not set)");
+    const engine::DirectoryLock lock = LockDataDirectory("window");
+    PrintLine("Data directory: " + engine::Application::persistentDataPath());
+    MatchRunner runner(
+        RunnerOptions{.seed = args.seed, .progressEvery = 0, .playTutorial = false, .print = PrintLine});
+    if (!runner.Boot()) Fail("the game did not come up");
+    std::string error;
+    std::unique_ptr<engine::DesktopClient> client =
+        engine::DesktopClient::Open(runner.world(), options, error);
+    if (!client) Fail(error);
+
+    if (screenshot) {
+        if (!args.script.empty()) ScriptRunner(*client, runner).Run(args.script);
+        for (int i = 0; i < args.frames && client->Frame(); ++i) {
+        }
+        client->Draw();
+        if (!engine::PngFile::Write(args.screenshot, client->window().ReadPixels()))
+            Fail("cannot write the screenshot " + args.screenshot);
+        PrintLine("Screenshot: " + args.screenshot);
+    } else {
+        PrintLine("Playing in a window: arrows or WASD move the squad, Escape is the back key.");
+        client->Run();
+    }
+    client.reset();
+    runner.Shutdown();
+}
+
+}  // namespace
+
+void AddWindowCommand(CLI::App& app) {
+    auto args = std::make_shared<WindowArgs>();
+    CLI::App* window = app.add_subcommand("window", "Play in a desktop window (mouse, touch or keys)");
+    window->add_option("--size", args->size, "Window size in pixels, WIDTHxHEIGHT")->capture_default_str();
+    window->add_flag("--fullscreen", args->fullscreen, "Fill the screen");
+    window->add_option("--seed", args->seed, "Seed of the game's random source")->capture_default_str();
+    window
+        ->add_option("--screenshot", args->screenshot, "Draw, write the last frame to FILE as a PNG and exit")
+        ->type_name("FILE");
+    window->add_option("--frames", args->frames, "Frames to draw before the screenshot")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    window->add_option("--script", args->script, "Steps to run before the screenshot's frames")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
+    window->add_flag("--probe", args->probe, "Exit 0 when a window can open here, 1 when not");
+    window->callback([args] {
+        if (args->probe) {
+            if (!engine::Window::DisplayAvailable()) throw CLI::RuntimeError(1);
+            return;
+        }
+        Open(*args);
+    });
+}

@@ -1,0 +1,362 @@
+// The desktop window as a person sees it, on an X server of the test's own (Xvfb) with Mesa's
+// software rasteriser: the world and the widgets drawn where they are, and the mouse and keys
+// reaching the game. Without Xvfb (and without a display) the tests say why they skip.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "engine/Button.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Collider.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/Input.h"
+#include "engine/Material.h"
+#include "engine/RectTransform.h"
+#include "engine/Renderer.h"
+#include "engine/Screen.h"
+#include "engine/Text.h"
+#include "engine/World.h"
+#include "engine/desktop/DesktopClient.h"
+#include "engine/desktop/PngFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+constexpr int kXvfbStartMs = 15000;
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        if (::access((dirs.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// An X server for this test program: its own Xvfb when installed (fixed size, nothing else on it),
+// else the desktop's display. Stopped when the program ends.
+class TestDisplay {
+public:
+    static TestDisplay& Get() {
+        static TestDisplay display;
+        return display;
+    }
+    ~TestDisplay() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Empty when there is a display; otherwise why not.
+    const std::string& skipReason() const { return skip_; }
+    const std::string& name() const { return name_; }
+
+private:
+    TestDisplay() {
+        if (OnPath("Xvfb")) {
+            Start();
+        } else if (const char* desktop = std::getenv("DISPLAY"); desktop && *desktop) {
+            name_ = desktop;
+        } else {
+            skip_ = "no display and no Xvfb (scripts/install-deps installs it)";
+        }
+        if (skip_.empty()) {
+            ::setenv("DISPLAY", name_.c_str(), 1);
+            ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        }
+    }
+
+    void Start() {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            skip_ = "cannot make a pipe for Xvfb";
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the tests
+            ::close(fds[0]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten",
+                     "tcp", "-noreset", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        // Xvfb writes the display number it took once it is ready.
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&wait, 1, kXvfbStartMs) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (number.empty()) {
+            skip_ = "Xvfb did not start";
+            return;
+        }
+        name_ = ":" + number;
+    }
+
+    pid_t pid_ = -1;
+    std::string name_;
+    std::string skip_;
+};
+
+#define REQUIRE_DISPLAY()                                                                                \
+    do {                                                                                                 \
+        if (const std::string& why = TestDisplay::Get().skipReason(); !why.empty()) GTEST_SKIP() << why; \
+    } while (0)
+
+int Vexlings(const std::string& args) {
+    // `timeout` bounds a run that would hang on a broken display.
+    const std::string command =
+        "timeout 300 '" + std::string(VEXLINGS_BINARY) + "' -q " + args + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb ColorAt(const RgbaImage& image, int x, int y) {
+    const std::uint32_t p = image.At(x, y);
+    return {static_cast<int>(p >> 24), static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255)};
+}
+
+// Pixels inside the box (screen pixels, y up as the engine counts) that pass `test`.
+template <class Test>
+int CountIn(const RgbaImage& image, Rect box, Test test) {
+    int n = 0;
+    for (int y = static_cast<int>(box.yMin()); y < static_cast<int>(box.yMax()); ++y)
+        for (int x = static_cast<int>(box.xMin()); x < static_cast<int>(box.xMax()); ++x)
+            if (test(ColorAt(image, x, image.height - 1 - y))) ++n;
+    return n;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path = fs::temp_directory_path() / "vexlings_window" /
+               (std::string(info->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    fs::path path;
+};
+
+// --- the program ------------------------------------------------------------------------------
+
+TEST(WindowProgram, ScreenshotsShowTheIdleWorldAndABattleWithTheSquadInTheMiddle) {
+    REQUIRE_DISPLAY();
+    TempDir dir;
+    const std::string data = "--data-dir '" + (dir.path / "data").string() + "' ";
+    // Past the first run's tutorial, as a player who has played once.
+    ASSERT_EQ(Vexlings(data + "play --matches 1 --progress 0"), 0);
+
+    const std::string size = " --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    const fs::path menu = dir.path / "menu.png";
+    ASSERT_EQ(Vexlings(data + "window --screenshot '" + menu.string() + "' --frames 3" + size), 0);
+    {
+        std::ofstream script(dir.path / "battle.txt");
+        script << "# the autopilot plays for a while\nmatch 20\n";
+    }
+    const fs::path battle = dir.path / "battle.png";
+    ASSERT_EQ(Vexlings(data + "window --screenshot '" + battle.string() + "' --frames 3 --script '" +
+                       (dir.path / "battle.txt").string() + "'" + size),
+              0);
+
+    for (const fs::path& shot : {menu, battle}) {
+        SCOPED_TRACE(shot.filename().string());
+        std::optional<RgbaImage> image = PngFile::Read(shot.string());
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width, kWidth);
+        EXPECT_EQ(image->height, kHeight);
+        // Not blank: ground, scenery and fighters in their shades, no one colour all over it.
+        std::map<std::uint32_t, int> shades;
+        int samples = 0;
+        for (int y = 0; y < kHeight; y += 4)
+            for (int x = 0; x < kWidth; x += 4, ++samples) ++shades[image->At(x, y) >> 8];
+        EXPECT_GT(shades.size(), 12u);
+        int commonest = 0;
+        for (const auto& [shade, count] : shades) commonest = std::max(commonest, count);
+        EXPECT_LT(commonest, samples * 95 / 100);
+        // The camera follows the squad: a survivor (warm orange) stands near the middle.
+        const Rect middle(kWidth * 0.35f, kHeight * 0.3f, kWidth * 0.3f, kHeight * 0.4f);
+        EXPECT_GT(
+            CountIn(*image, middle, [](Rgb c) { return c.r > 120 && c.r > c.g + 25 && c.g > c.b + 25; }), 40);
+    }
+}
+
+TEST(WindowProgram, ScriptErrorsNameTheStepAndFail) {
+    REQUIRE_DISPLAY();
+    TempDir dir;
+    {
+        std::ofstream script(dir.path / "bad.txt");
+        script << "wait 0.1\npress Nowhere/Button\n";
+    }
+    EXPECT_EQ(
+        Vexlings("--data-dir '" + (dir.path / "data").string() + "' window --screenshot '" +
+                 (dir.path / "x.png").string() + "' --script '" + (dir.path / "bad.txt").string() + "'"),
+        1);
+    EXPECT_FALSE(fs::exists(dir.path / "x.png"));
+    EXPECT_EQ(Vexlings("window --size 10x10 --screenshot x.png"), 1);
+}
+
+// --- the client in this process: drawing and input on a small scene --------------------------
+
+class WindowClient : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_DISPLAY();
+        Input::Reset();
+        std::string error;
+        client = DesktopClient::Open(
+            world,
+            DesktopOptions{.window = {.width = kWidth, .height = kHeight, .vsync = false}, .realTime = false},
+            error);
+        ASSERT_TRUE(client) << error;
+    }
+    void TearDown() override {
+        client.reset();
+        Screen::Reset();
+        Input::Reset();
+    }
+
+    RgbaImage Frame() {
+        client->Frame();
+        client->Draw();
+        return client->window().ReadPixels();
+    }
+
+    World world;
+    std::unique_ptr<DesktopClient> client;
+};
+
+TEST_F(WindowClient, ShapesAreDrawnInTheirColourWhereTheCameraSeesThem) {
+    GameObject& eye = GameObject::Create("Main Camera");
+    eye.tag = "MainCamera";
+    eye.AddComponent<Camera>();
+    eye.transform().SetPosition({0, 0, -10});
+    // A red box on the left, a blue capsule body (its mesh borrows the capsule) on the right.
+    auto material = [](const std::string& name, Color color) {
+        auto m = std::make_shared<Material>(name, Shader{});
+        m->color = color;
+        return m;
+    };
+    GameObject& box = GameObject::Create("Box");
+    box.AddComponent<BoxCollider>().size = {2, 2, 2};
+    box.AddComponent<MeshRenderer>().SetSharedMaterial(material("Red", Color(0.9f, 0.1f, 0.1f)));
+    box.transform().SetPosition({-3, 0, 0});
+    GameObject& body = GameObject::Create("Body");
+    body.AddComponent<CapsuleCollider>();
+    body.transform().SetPosition({3, 0, 0});
+    GameObject& mesh = GameObject::Create("Mesh");
+    mesh.transform().SetParent(&body.transform(), false);
+    mesh.AddComponent<MeshRenderer>().SetSharedMaterial(material("Blue", Color(0.1f, 0.2f, 0.9f)));
+
+    const RgbaImage image = Frame();
+    const Vector3 left = Camera::main()->WorldToScreenPoint({-3, 0, 0});
+    const Vector3 right = Camera::main()->WorldToScreenPoint({3, 0, 0});
+    const auto red = [](Rgb c) { return c.r > 100 && c.r > 2 * c.g && c.r > 2 * c.b; };
+    const auto blue = [](Rgb c) { return c.b > 100 && c.b > 2 * c.r && c.b > c.g + 40; };
+    EXPECT_GT(CountIn(image, Rect(left.x - 10, left.y - 10, 20, 20), red), 300);
+    EXPECT_GT(CountIn(image, Rect(right.x - 10, right.y - 10, 20, 20), blue), 300);
+    EXPECT_EQ(CountIn(image, Rect(left.x - 10, left.y - 10, 20, 20), blue), 0);
+    // Nothing in the middle between them.
+    EXPECT_EQ(CountIn(image, Rect(kWidth / 2.0f - 5, kHeight / 2.0f - 5, 10, 10), red), 0);
+}
+
+TEST_F(WindowClient, AButtonShowsItsTextInItsRectangleAndAClickPressesIt) {
+    auto& canvas = GameObject::Create("Canvas").AddComponent<Canvas>();
+    GameObject& object = GameObject::Create("Play");
+    object.transform().SetParent(&canvas.transform(), false);
+    auto& rect = object.AddComponent<RectTransform>();
+    rect.anchorMin = rect.anchorMax = rect.pivot = {0, 0};
+    rect.sizeDelta = {200, 80};
+    rect.SetAnchoredPosition({100, 60});
+    object.AddComponent<Image>().color = Color(0.1f, 0.3f, 0.1f);
+    int clicks = 0;
+    object.AddComponent<Button>().onClick.AddListener([&clicks] { ++clicks; });
+    GameObject& label = GameObject::Create("Text");
+    label.transform().SetParent(&object.transform(), false);
+    auto& labelRect = label.AddComponent<RectTransform>();
+    labelRect.anchorMin = {0, 0};
+    labelRect.anchorMax = {1, 1};
+    labelRect.sizeDelta = {0, 0};
+    auto& text = label.AddComponent<Text>();
+    text.text = "PLAY";
+    text.fontSize = 40;
+    text.alignment = TextAnchor::MiddleCenter;
+    text.raycastTarget = false;
+
+    const RgbaImage image = Frame();
+    const auto light = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+    const auto buttonGreen = [](Rgb c) { return c.g > c.r + 20 && c.g > c.b + 20 && c.g < 120; };
+    EXPECT_GT(CountIn(image, Rect(100, 60, 200, 80), light), 200);         // the letters
+    EXPECT_GT(CountIn(image, Rect(100, 60, 200, 80), buttonGreen), 5000);  // the button around them
+    EXPECT_EQ(CountIn(image, Rect(320, 60, 200, 80), light), 0);           // and nothing beside it
+
+    // A click through the window's own event queue, as the mouse makes it.
+    client->window().PostMouseButton({200, 100}, true);
+    client->Frame();
+    EXPECT_EQ(clicks, 0);
+    client->window().PostMouseButton({200, 100}, false);
+    client->Frame();
+    EXPECT_EQ(clicks, 1);
+    // A click beside the button does nothing.
+    client->window().PostMouseButton({400, 100}, true);
+    client->window().PostMouseButton({400, 100}, false);
+    client->Frame();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WindowClient, ArrowsAndWasdDriveTheAxesAndEscapeIsTheBackKey) {
+    client->window().PostKey(KeyCode::D, true);
+    client->window().PostKey(KeyCode::UpArrow, true);
+    client->Frame();
+    EXPECT_EQ(Input::GetAxis(Input::kHorizontal), 1.0f);
+    EXPECT_EQ(Input::GetAxis(Input::kVertical), 1.0f);
+    client->window().PostKey(KeyCode::LeftArrow, true);  // left and right together cancel
+    client->window().PostKey(KeyCode::UpArrow, false);
+    client->Frame();
+    EXPECT_EQ(Input::GetAxis(Input::kHorizontal), 0.0f);
+    EXPECT_EQ(Input::GetAxis(Input::kVertical), 0.0f);
+    client->window().PostKey(KeyCode::D, false);
+    client->Frame();
+    EXPECT_EQ(Input::GetAxis(Input::kHorizontal), -1.0f);
+
+    // The joystick writes the same axes; keys held still do not overwrite it each frame.
+    Input::SetAxis(Input::kVertical, 0.5f);
+    client->Frame();
+    EXPECT_EQ(Input::GetAxis(Input::kVertical), 0.5f);
+
+    client->window().PostKey(KeyCode::Escape, true);
+    client->Frame();
+    EXPECT_TRUE(Input::GetKey(KeyCode::Escape));
+}
+
+}  // namespace
