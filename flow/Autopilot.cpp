@@ -4,11 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/AbilityButton.h"
 #include "battle/CameraTarget.h"
 #include "battle/JoystickF.h"
 #include "battle/NewSurvivor.h"
 #include "battle/SurvivorHuman.h"
 #include "battle/ZombieHuman.h"
+#include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
 #include "engine/Input.h"
@@ -99,7 +101,8 @@ void Autopilot::Decide(const GameManager& game, double now) {
     for (const auto& ref : game.zombies)
         if (const ZombieHuman* zombie = ref.get()) threats.push_back(zombie->transform().position());
 
-    ChooseGoal(centre, now);
+    ChooseGoal(centre, threats, now);
+    UseBoosters(game, centre, threats, now);
     heading_ = ChooseHeading(centre, Waypoint(centre), threats, heading_);
     aim_ = Vector2{heading_.x, heading_.z} * kStickReach;
 }
@@ -149,7 +152,7 @@ std::vector<Autopilot::Pickup> Autopilot::Pickups() const {
     return found;
 }
 
-void Autopilot::ChooseGoal(Vector3 centre, double now) {
+void Autopilot::ChooseGoal(Vector3 centre, const std::vector<Vector3>& threats, double now) {
     std::erase_if(shunned_, [now](const Shunned& s) { return s.until <= now; });
     if (goal_) {
         if (const engine::Transform* at = goalRef_.get()) {
@@ -180,6 +183,8 @@ void Autopilot::ChooseGoal(Vector3 centre, double now) {
     const std::vector<Pickup> pickups = Pickups();
     for (const Pickup& pickup : pickups) {
         if (IsShunned(pickup.position, now)) continue;
+        // Not worth walking into the zombies for.
+        if (Danger(pickup.position, threats) > 0) continue;
         float length = Flat(centre, pickup.position);
         if (engine::NavMesh::CalculatePath(centre, pickup.position, corners)) {
             length = 0;
@@ -210,6 +215,39 @@ std::optional<Vector3> Autopilot::Waypoint(Vector3 centre) const {
         for (const Vector3& corner : corners)
             if (Flat(corner, centre) > kGoalReached) return corner;
     return goal_;
+}
+
+AbilityButton* Autopilot::ReadyButton(BoosterType type) {
+    if (engine::Time::unscaledTimeAsDouble() >= nextButtonSearch_) {
+        nextButtonSearch_ = engine::Time::unscaledTimeAsDouble() + kButtonSearchPeriod;
+        buttons_.clear();
+        for (AbilityButton* button : engine::FindObjectsOfType<AbilityButton>())
+            buttons_.emplace_back(button);
+    }
+    for (const auto& ref : buttons_)
+        if (AbilityButton* button = ref.get(); button && button->abilityType == type && button->IsReady())
+            return button;
+    return nullptr;
+}
+
+void Autopilot::UseBoosters(const GameManager& game, Vector3 centre, const std::vector<Vector3>& threats,
+                            double now) {
+    if (now < nextBooster_) return;
+    const auto near = std::count_if(threats.begin(), threats.end(), [&](const Vector3& zombie) {
+        return Flat(centre, zombie) < kCrowdRadius;
+    });
+    std::optional<BoosterType> wanted;
+    if (near >= kCrowd)
+        wanted = BoosterType::KillAll;
+    else if (static_cast<int>(game.survivors.size()) <= kSmallSquad && !game.ParashuteDescending())
+        wanted = BoosterType::NewSurvivor;
+    else if (Danger(centre, threats) > 1.0f)
+        wanted = BoosterType::IncSpeed;
+    if (!wanted) return;
+    AbilityButton* button = ReadyButton(*wanted);
+    if (!button || !button->button) return;
+    button->button->Press();
+    nextBooster_ = now + kBoosterPause;
 }
 
 bool Autopilot::IsShunned(Vector3 position, double now) const {

@@ -1,9 +1,11 @@
 // Autopilot: the player of headless runs. Between frames it looks at the battle around the squad
 // centre and moves its thumb on the on-screen joystick: towards the nearest pickup (caged survivors,
-// coins, the money box) along the navigation mesh, away from zombies that come close, never into a
-// wall. It decides every kDecisionPeriod game seconds and holds the stick in between. The thumb
-// slides to a new deflection at kThumbSpeed, as a finger does, rather than jumping: survivors start
-// walking only once their move point has moved for a few physics ticks.
+// coins, the money box) that no zombie stands next to, along the navigation mesh, away from zombies
+// that come close, never into a wall. It presses the booster buttons a player would: kill-all when a
+// crowd closes in, a new survivor when the squad is down to kSmallSquad, speed when cornered. It decides
+// every kDecisionPeriod game seconds and holds the stick in between. The thumb slides to a new deflection at
+// kThumbSpeed, as a finger does, rather than jumping: survivors start walking only once their move point has
+// moved for a few physics ticks.
 //
 // The thumb presses the floating joystick through the UI pointer routing, as a finger does, when
 // the joystick is on screen; otherwise (a build or a mode without the joystick panel) it publishes
@@ -16,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/SaveData.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/UIInput.h"
@@ -23,6 +26,7 @@
 namespace engine {
 class Transform;
 }
+class AbilityButton;
 class GameManager;
 class JoystickF;
 
@@ -44,6 +48,12 @@ public:
     static constexpr float kStickReach = 0.98f;           // full deflection, kept inside the ring
     static constexpr float kThumbSpeed = 6.0f;            // deflection per game second the thumb slides
     static constexpr double kJoystickSearchPeriod = 1.0;  // real seconds between looks for a joystick
+    // Boosters: kill-all against a crowd, a new survivor for a small squad, speed to get away.
+    static constexpr int kCrowd = 10;                   // zombies near the squad that make a crowd
+    static constexpr float kCrowdRadius = 9.0f;         // "near the squad" for the crowd
+    static constexpr int kSmallSquad = 2;               // a squad this small calls for another survivor
+    static constexpr float kBoosterPause = 3.0f;        // game seconds between two boosters
+    static constexpr double kButtonSearchPeriod = 2.0;  // real seconds between looks for booster buttons
 
     // Between two frames: looks at the battle and moves the thumb.
     void Tick();
@@ -77,7 +87,11 @@ private:
 
     void Decide(const GameManager& game, double now);
     std::vector<Pickup> Pickups() const;
-    void ChooseGoal(engine::Vector3 centre, double now);
+    void ChooseGoal(engine::Vector3 centre, const std::vector<engine::Vector3>& threats, double now);
+    // Fires the booster the battle calls for, if its button is ready.
+    void UseBoosters(const GameManager& game, engine::Vector3 centre,
+                     const std::vector<engine::Vector3>& threats, double now);
+    AbilityButton* ReadyButton(BoosterType type);
     std::optional<engine::Vector3> Waypoint(engine::Vector3 centre) const;
     bool IsShunned(engine::Vector3 position, double now) const;
     void Press(engine::Vector2 stick);
@@ -94,6 +108,10 @@ private:
     double progressDeadline_ = 0;  // give up the goal when this passes without progress
     float bestGoalDistance_ = 0;
     std::vector<Shunned> shunned_;
+
+    std::vector<engine::Ref<AbilityButton>> buttons_;  // the HUD's booster buttons, once found
+    double nextButtonSearch_ = 0;
+    double nextBooster_ = 0;
 
     engine::Ref<JoystickF> joystick_;  // the one of the main menu, once found
     double nextJoystickSearch_ = 0;

@@ -6,6 +6,10 @@
 #include <numeric>
 #include <vector>
 
+#include "battle/AbilityButton.h"
+#include "battle/MoneyBoxManager.h"
+#include "battle/MoneyCoinManager.h"
+#include "battle/UIStreak.h"
 #include "battle/ZombieHuman.h"
 #include "data/DataLoader.h"
 #include "engine/PlayerPrefs.h"
@@ -42,6 +46,9 @@ nlohmann::json MatchSummary::ToJson() const {
     for (const auto& [kind, count] : kills) killsJson[kind] = count;
     // Game seconds to the millisecond: enough to compare runs, and stable across platforms' printing.
     const double duration = std::round(duration_s * 1000.0) / 1000.0;
+    nlohmann::json boostersJson = nlohmann::json::object();
+    for (const auto& [name, count] : boostersUsed) boostersJson[name] = count;
+    const nlohmann::json pickups = {{"coins", coinsPicked}, {"money_box", moneyBoxes}};
     nlohmann::json upgradesJson = nlohmann::json::object();
     for (const auto& [hero, levels] : upgrades) upgradesJson[hero] = levels;
     return {{"duration_s", duration},
@@ -51,6 +58,9 @@ nlohmann::json MatchSummary::ToJson() const {
             {"kills", killsJson},
             {"bosses", bosses},
             {"freed", freed},
+            {"pickups", pickups},
+            {"boosters_used", boostersJson},
+            {"streaks", streaks},
             {"ended", ended},
             {"upgrades", upgradesJson},
             {"heroes_open", heroes_open},
@@ -72,8 +82,18 @@ std::string MatchSummary::Describe() const {
         text += separator + kind + " " + std::to_string(count);
         separator = ", ";
     }
-    text +=
-        "\n  bosses killed " + std::to_string(bosses) + ", survivors freed " + std::to_string(freed) + "\n";
+    text += "\n  bosses killed " + std::to_string(bosses) + ", survivors freed " + std::to_string(freed) +
+            ", coins picked " + std::to_string(coinsPicked) + ", money boxes " + std::to_string(moneyBoxes) +
+            ", streaks " + std::to_string(streaks) + "\n";
+    if (!boostersUsed.empty()) {
+        text += "  boosters";
+        separator = ": ";
+        for (const auto& [name, count] : boostersUsed) {
+            text += separator + name + " " + std::to_string(count);
+            separator = ", ";
+        }
+        text += "\n";
+    }
     if (!upgrades.empty()) {
         text += "  upgrades";
         separator = ": ";
@@ -106,6 +126,11 @@ void MatchTracker::Begin(int number, const GameManager& game) {
     alive_.clear();
     killsByKind_.clear();
     kills_ = 0;
+    boostersUsed_.clear();
+    streaks_ = 0;
+    boosterFired_ =
+        AbilityButton::fired.Connect([this](BoosterType type) { ++boostersUsed_[EnumName(type)]; });
+    streakAnnounced_ = UIStreak::announced.Connect([this](const std::string&) { ++streaks_; });
     Observe(game);
 }
 
@@ -143,6 +168,12 @@ MatchSummary MatchTracker::Finish(const GameManager& game, std::string ended) {
         summary.coins = data->inGameMoneyCounter;
         summary.freed = std::accumulate(data->pickedSurvivors.begin(), data->pickedSurvivors.end(), 0);
     }
+    if (const MoneyCoinManager* coins = MoneyCoinManager::instance) summary.coinsPicked = coins->pickedCoins;
+    if (const MoneyBoxManager* boxes = MoneyBoxManager::instance) summary.moneyBoxes = boxes->pickedBoxes;
+    summary.boostersUsed = boostersUsed_;
+    summary.streaks = streaks_;
+    boosterFired_.Reset();
+    streakAnnounced_.Reset();
     summary.ended = std::move(ended);
     summary.notStored = engine::PlayerPrefs::Current().lastSaveError();
     return summary;

@@ -5,7 +5,8 @@
 // Sources: the points and the match clock of the game mode controller; the coins, freed survivors
 // and credited experience of the data holder's tallies and save record; kills by zombie kind as the
 // tracker sees zombies leave the live list during play (a zombie leaves it only by dying); boss
-// kills from the save record's boss counter, which counts them as they happen.
+// kills from the save record's boss counter, which counts them as they happen; pickups from the coin
+// and money box managers' counts; boosters and streak announcements as they are announced.
 #pragma once
 
 #include <map>
@@ -17,6 +18,7 @@
 
 #include "data/SaveData.h"
 #include "engine/Ref.h"
+#include "engine/Signal.h"
 
 class GameManager;
 
@@ -38,10 +40,14 @@ struct MatchSummary {
     double points = 0;      // the controller's match points at the end
     double coins = 0;       // coins of the match, credited at its end
     double experience = 0;  // experience credited (less than earned once the last level is reached)
-    std::map<std::string, int> kills;  // by zombie kind name (ZombieType member)
-    int bosses = 0;                    // bosses killed
-    int freed = 0;                     // survivors freed from cages
-    std::string ended;                 // why it ended: kSquadFell, kTimeCap or kStuck
+    std::map<std::string, int> kills;         // by zombie kind name (ZombieType member)
+    int bosses = 0;                           // bosses killed
+    int freed = 0;                            // survivors freed from cages
+    int coinsPicked = 0;                      // coins picked up from the map
+    int moneyBoxes = 0;                       // money boxes picked up (the match's or the day's)
+    std::map<std::string, int> boostersUsed;  // by booster name (BoosterType member)
+    int streaks = 0;                          // kill streaks announced
+    std::string ended;                        // why it ended: kSquadFell, kTimeCap or kStuck
     // Between this match and the next, through the menu: hero levels bought (by hero kind) and the
     // hero kinds open afterwards.
     std::map<std::string, int> upgrades;
@@ -56,8 +62,8 @@ struct MatchSummary {
     static constexpr const char* kStuck = "stuck";
 
     int totalKills() const;
-    // The report entry: duration_s, points, coins, experience, kills, bosses, freed, ended, upgrades,
-    // heroes_open, frame_ms, credit_stored.
+    // The report entry: duration_s, points, coins, experience, kills, bosses, freed, pickups (coins,
+    // money_box), boosters_used, streaks, ended, upgrades, heroes_open, frame_ms, credit_stored.
     nlohmann::json ToJson() const;
     // The summary lines printed after a match.
     std::string Describe() const;
@@ -92,4 +98,7 @@ private:
     std::unordered_map<engine::ObjectId, ZombieType> alive_;
     std::map<std::string, int> killsByKind_;
     int kills_ = 0;
+    std::map<std::string, int> boostersUsed_;
+    int streaks_ = 0;
+    engine::Connection boosterFired_, streakAnnounced_;
 };

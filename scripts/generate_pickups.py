@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""Writes the reinforcements and pickups of a match.
+"""Writes the reinforcements, pickups, kill streak and air strike of a match.
 
     scripts/generate_pickups.py     # rewrites content/templates/pickups/*.json, the pickup
-                                    # materials, and the SpawnManager, MoneyBoxManager and
-                                    # MoneyCoinManager objects of content/scenes/MainScene.json
+                                    # materials, and the SpawnManager, MoneyBoxManager,
+                                    # MoneyCoinManager, UIStreak and BombManager objects of
+                                    # content/scenes/MainScene.json
 
 - one cage template per hero kind ("pickups/Cage" + the kind in camel case): a trigger round the
   cage and the spot 2.5 units behind it where the caged survivor stands; the weights of the draw;
 - the parachute, the match's money box and the coin;
-- the start batch of cages and the coins of a match, by world and player level.
+- the start batch of cages and the coins of a match, by world and player level;
+- the kill streak's threshold, pause and names; the air strike's target marker and capsule (nothing
+  starts an air strike yet; its manager waits in the main scene).
 
 Pickups sit on the "Ignore Raycast" layer, so sight rays and the autopilot's wall probes pass
 through them. Only the three manager objects of the main scene are replaced; the rest of it is left
@@ -33,6 +36,10 @@ HEROES = [
 ]
 
 DROP_DELAY = 20   # seconds between two later cages
+STREAK_KILLS = 8  # kills in a row that announce a streak
+STREAK_GAP = 2.5  # seconds a streak waits for its next kill
+# The streak names' localisation keys: Killing_Spree .. Killionaire.
+STREAK_KEYS = list(range(204, 212))
 COIN_MULTIPLIER = 30
 
 
@@ -113,11 +120,48 @@ MONEY_COIN = {
     ],
 }
 
+DROP_PLACE = {
+    "name": "DropPlace",
+    "layer": PICKUP_LAYER,
+    "components": [
+        # Kinematic, so the static scenery it lands in is noticed.
+        {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
+        {"type": "SphereCollider", "isTrigger": True, "radius": 1},
+        {"type": "DropPlace", "capsuleTemplate": {"template": "pickups/Capsule"}, "bangSize": 5,
+         "bombStartHeight": 50, "explosionSound": "explosion", "spriteObject": {"object": "sign"},
+         "tryTime": 5},
+    ],
+    "children": [
+        {"id": "sign", "name": "Sign", "active": False, "position": [0, 0.05, 0], "scale": [2, 0.02, 2],
+         "components": [{"type": "MeshRenderer", "materials": ["Pickup-Target"]}]},
+        {"name": "BangFx", "components": [
+            {"type": "ParticleSystem", "duration": 0.6, "loop": False, "playOnAwake": False,
+             "startLifetime": 0.8}]},
+    ],
+}
+
+CAPSULE = {
+    "name": "Capsule",
+    "tag": "Cage",
+    "layer": PICKUP_LAYER,
+    "components": [
+        {"type": "Rigidbody", "mass": 1, "useGravity": True, "constraints": 112},
+        {"type": "CapsuleCollider", "radius": 0.3, "height": 1.2},
+        {"type": "Capsule"},
+    ],
+    "children": [
+        {"name": "Body", "scale": [0.6, 1.2, 0.6],
+         "components": [{"type": "MeshRenderer", "materials": ["Pickup-Capsule"]}]},
+    ],
+}
+
 MATERIALS = {"materials": [
     {"name": "Pickup-Cage", "shader": "Unlit/Texture", "color": [0.45, 0.45, 0.5]},
     {"name": "Pickup-Parachute", "shader": "Unlit/Texture", "color": [0.95, 0.55, 0.15]},
     {"name": "Pickup-MoneyBox", "shader": "Unlit/Texture", "color": [0.85, 0.65, 0.2]},
     {"name": "Pickup-Coin", "shader": "Unlit/Texture", "color": [1.0, 0.85, 0.1]},
+    {"name": "Pickup-Target", "shader": "Unlit/Transparent", "color": [1.0, 0.15, 0.1, 0.7]},
+    {"name": "Pickup-Capsule", "shader": "Unlit/Texture", "color": [0.3, 0.32, 0.3]},
 ]}
 
 
@@ -140,8 +184,22 @@ def managers():
         "moneyCoinTemplate": {"template": "pickups/MoneyCoin"},
         "coinMultyplier": COIN_MULTIPLIER,
     }
+    streak = {
+        "type": "UIStreak",
+        "streakCount": [STREAK_KILLS],
+        "streakDelay": STREAK_GAP,
+        "streakKeys": STREAK_KEYS,
+        "delayBetweenShow": 20,
+    }
+    bombs = {
+        "type": "BombManager",
+        "dropPlace": {"template": "pickups/DropPlace"},
+        "cameraTarget": {"object": "cameraTarget"},
+    }
     return [
         {"id": "spawnManager", "name": "SpawnManager", "components": [spawn]},
+        {"id": "streak", "name": "UIStreak", "components": [streak]},
+        {"id": "bombManager", "name": "BombManager", "components": [bombs]},
         {"id": "moneyBoxManager", "name": "MoneyBoxManager", "components": [box]},
         {"id": "moneyCoinManager", "name": "MoneyCoinManager", "components": [coin]},
     ]
@@ -171,6 +229,8 @@ def main():
     write(TEMPLATES / "Parachute.json", PARACHUTE)
     write(TEMPLATES / "MoneyBox.json", MONEY_BOX)
     write(TEMPLATES / "MoneyCoin.json", MONEY_COIN)
+    write(TEMPLATES / "DropPlace.json", DROP_PLACE)
+    write(TEMPLATES / "Capsule.json", CAPSULE)
     write(CONTENT / "materials" / "pickups.json", MATERIALS)
     patch_main_scene()
 

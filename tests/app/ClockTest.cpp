@@ -1,9 +1,14 @@
-// `vexlings clock` run as a program against daytime servers on loopback, and the global --now option.
+// `vexlings clock` run as a program against daytime servers on loopback, and the global --now option:
+// the device clock set from outside, as offline money shows it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support/LoopbackDaytimeServer.h"
@@ -63,6 +68,41 @@ TEST(ClockCommandTest, RefusesBadServersAndBadTimes) {
         EXPECT_NE(run.exitCode, 0) << run.output;
         EXPECT_FALSE(run.output.empty());
     }
+}
+
+// The coins of the record in `dataDir`, as `save show` prints them.
+long Money(const std::string& dataDir) {
+    const ProgramRun run = Vexlings("--data-dir '" + dataDir + "' save show");
+    const std::size_t at = run.output.find("\"money\": ");
+    return at == std::string::npos ? -1 : std::stol(run.output.substr(at + 9));
+}
+
+TEST(NowOptionTest, OfflineMoneyFollowsTheDeviceClockSetFromOutside) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::temp_directory_path() / ("vexlings-now-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    const std::string played = (base / "played").string();
+    ASSERT_EQ(Vexlings("--data-dir '" + played + "' --now 2026-12-24T12:00:00Z play --progress 0").exitCode,
+              0);
+    fs::copy(played, (base / "soon").string(), fs::copy_options::recursive);
+
+    // Three hours later the menu pays for the absence at once.
+    const long before = Money(played);
+    const ProgramRun later = Vexlings("--data-dir '" + played + "' --now 2026-12-24T15:00:00Z ui wait 1");
+    EXPECT_EQ(later.exitCode, 0) << later.output;
+    const std::size_t line = later.output.find("Offline money: ");
+    ASSERT_NE(line, std::string::npos) << later.output;
+    const long paid = std::stol(later.output.substr(line + 15));
+    EXPECT_GT(paid, 0);
+    EXPECT_EQ(Money(played), before + paid);
+
+    // Ten minutes later there is nothing to pay.
+    const std::string soon = (base / "soon").string();
+    const long soonBefore = Money(soon);
+    const ProgramRun early = Vexlings("--data-dir '" + soon + "' --now 2026-12-24T12:10:00Z ui wait 1");
+    EXPECT_EQ(early.output.find("Offline money: "), std::string::npos) << early.output;
+    EXPECT_EQ(Money(soon), soonBefore);
+    fs::remove_all(base);
 }
 
 }  // namespace

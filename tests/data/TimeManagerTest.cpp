@@ -76,6 +76,18 @@ TEST(NistReplyTest, RefusesWhatIsNotARealDateInNistsFormat) {
               Utc(2028, 2, 29, 0, 0, 0));
 }
 
+TEST(IsoMomentTest, ReadsUtcMomentsAndRefusesTheRest) {
+    EXPECT_EQ(DateTime::FromIso8601("2026-12-24T19:50:07Z"), Utc(2026, 12, 24, 19, 50, 7));
+    EXPECT_EQ(DateTime::FromIso8601("2028-02-29 00:00:00"), Utc(2028, 2, 29, 0, 0, 0));
+    EXPECT_EQ(DateTime::FromIso8601("2026-12-24T19:50:07.5Z")->ticks,
+              Utc(2026, 12, 24, 19, 50, 7).ticks + 5'000'000);
+    for (const char* bad :
+         {"", "2026-12-24", "2026-13-01T00:00:00Z", "2027-02-29T00:00:00Z", "2026-12-24T24:00:00Z",
+          "2026-12-24T19:50:07+02:00", "2026-12-24T19:50:07.Z", "0000-01-01T00:00:00Z"})
+        EXPECT_EQ(DateTime::FromIso8601(bad), std::nullopt) << bad;
+    EXPECT_EQ(Utc(2026, 12, 24, 19, 50, 7).ToIso8601(), "2026-12-24T19:50:07Z");
+}
+
 TEST(DaytimeServerListTest, ReadsHostsAndPortsAndNamesBadLines) {
     LogCapture log;
     const auto servers = TimeManager::ParseServerList(

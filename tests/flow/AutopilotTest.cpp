@@ -8,10 +8,12 @@
 #include <tuple>
 #include <vector>
 
+#include "battle/AbilityButton.h"
 #include "battle/CameraTarget.h"
 #include "battle/JoystickF.h"
 #include "battle/NewSurvivor.h"
 #include "battle/Test.h"
+#include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/Collider.h"
 #include "engine/Image.h"
@@ -188,3 +190,56 @@ INSTANTIATE_TEST_SUITE_P(Thumb, AutopilotInGame, ::testing::Combine(::testing::B
                              return std::string(std::get<0>(info.param) ? "OnTheJoystick" : "OnTheAxes") +
                                     (std::get<1>(info.param) ? "ToACoin" : "ToACage");
                          });
+
+namespace {
+
+class AutopilotBoosters : public FlowFixture {
+protected:
+    AbilityButton& Button(BoosterType type, int stock) {
+        for (BoostersData& entry : DataLoader::playerData.boosters)
+            if (entry.type == type) entry.count = stock;
+        engine::GameObject& object = engine::GameObject::Create(EnumName(type));
+        object.SetActive(false);
+        object.AddComponent<engine::Button>();
+        auto& made = object.AddComponent<AbilityButton>();
+        made.abilityType = type;
+        object.SetActive(true);
+        return made;
+    }
+    int Stock(BoosterType type) const { return loader->GetBoostersCount(type); }
+};
+
+TEST_F(AutopilotBoosters, SendsForASurvivorWhenTheSquadIsSmallAndKillsACrowd) {
+    ReturningPlayer();
+    auto& centre = engine::GameObject::Create("CameraTarget").AddComponent<CameraTarget>();
+    GameManager& game = MakeGame([&](GameManager& g) { g.cameraTarget = &centre; });
+    engine::PlayerPrefs::SetInt(StaticConstants::AbilityTutorialCompleted, 1);
+    game.Go();
+    Button(BoosterType::NewSurvivor, 2);
+    Button(BoosterType::KillAll, 2);
+    Frames(2);
+    ASSERT_EQ(game.survivors.size(), 1u);
+
+    Autopilot pilot;
+    const auto play = [&](double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            pilot.Tick();
+            Frames(1);
+        }
+    };
+    play(0.5);
+    EXPECT_EQ(Stock(BoosterType::NewSurvivor), 1) << "a lone survivor calls for another";
+    EXPECT_EQ(Stock(BoosterType::KillAll), 2) << "no crowd, no kill-all";
+
+    const Vector3 at = centre.transform().position();
+    for (int i = 0; i < Autopilot::kCrowd; ++i) {
+        ZombieHuman& zombie = Zombie(1);
+        zombie.transform().SetPosition(at + Vector3{5.0f + 0.1f * i, 0, 0});
+    }
+    play(Autopilot::kBoosterPause + 0.5);
+    EXPECT_EQ(Stock(BoosterType::KillAll), 1) << "a crowd closing in";
+    EXPECT_TRUE(game.zombies.empty());
+    pilot.Release();
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 // experience as the tracker sees them in a game.
 #include <gtest/gtest.h>
 
+#include "battle/AbilityButton.h"
+#include "battle/UIStreak.h"
 #include "battle/ZombieHuman.h"
 #include "flow/MatchReport.h"
 #include "flow/MatchRunner.h"
@@ -68,6 +70,9 @@ TEST_F(MatchTrackerTest, CountsKillsByKindAndSumsUpTheMatch) {
     Frames(1);
     tracker.Observe(game);
     b.TakeDamage(100);
+    AbilityButton::fired.Emit(BoosterType::KillAll);
+    AbilityButton::fired.Emit(BoosterType::KillAll);
+    UIStreak::announced.Emit("Brutal");
     Frames(30);
     tracker.Observe(game);
     EXPECT_EQ(tracker.zombiesAlive(), 1);
@@ -83,6 +88,9 @@ TEST_F(MatchTrackerTest, CountsKillsByKindAndSumsUpTheMatch) {
     const nlohmann::json entry = summary.ToJson();
     EXPECT_EQ(entry["kills"]["NORMAL"], 2);
     EXPECT_EQ(entry["ended"], "squad fell");
+    EXPECT_EQ(entry["boosters_used"], (nlohmann::json{{"KillAll", 2}}));
+    EXPECT_EQ(entry["streaks"], 1);
+    EXPECT_EQ(entry["pickups"], (nlohmann::json{{"coins", 0}, {"money_box", 0}}));
     const std::string text = summary.Describe();
     EXPECT_NE(text.find("kills 3: COP 1, NORMAL 2"), std::string::npos) << text;
 }
