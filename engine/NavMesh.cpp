@@ -73,7 +73,10 @@ void SetBuildSettings(const NavBuildSettings& settings) {
 NavigationSystem& NavigationSystem::Get() {
     World* w = World::current();
     assert(w && "navigation needs a World");
-    return w->GetOrAddSystem<NavigationSystem>();
+    if (NavigationSystem* found = w->GetSystem<NavigationSystem>()) return *found;
+    NavigationSystem& made = w->AddSystem<NavigationSystem>();
+    made.cacheDirectory = w->navigationOptions().cacheDirectory;
+    return made;
 }
 
 NavigationSystem* NavigationSystem::Find() {

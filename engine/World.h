@@ -120,9 +120,6 @@ private:
 
 // How a World's navigation mesh is made (see NavMesh.h).
 struct NavigationOptions {
-    // Bake with every scene load, ahead of the first agent's request, so that a game's first
-    // frames in a world never wait for a bake.
-    bool bakeOnLoad = false;
     // The folder where whole bakes are kept between runs (an application's cache folder); empty:
     // every run bakes afresh.
     std::string cacheDirectory;
@@ -154,6 +151,7 @@ public:
     Invoker& invoker() { return invoker_; }
     const std::string& contentPath() const { return contentPath_; }
     std::uint64_t seed() const { return seed_; }
+    const NavigationOptions& navigationOptions() const { return navigation_; }
 
     // --- systems ---
     template <class T, class... Args>
@@ -301,6 +299,7 @@ private:
     World* previous_ = nullptr;
 
     std::uint64_t seed_;
+    NavigationOptions navigation_;
     std::string contentPath_;
     Clock clock_;
     RoutineRunner routines_;

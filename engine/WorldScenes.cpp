@@ -4,8 +4,6 @@
 #include "engine/Application.h"
 #include "engine/ContentLoader.h"
 #include "engine/Log.h"
-#include "engine/NavMesh.h"
-#include "engine/Physics.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -24,17 +22,12 @@ void GuardedCall(const std::string& what, F&& f) {
 
 World::World(WorldOptions options)
     : seed_(options.seed),
+      navigation_(std::move(options.navigation)),
       contentPath_(options.contentPath.empty() ? Application::contentPath()
                                                : std::move(options.contentPath)) {
     previous_ = current_;
     current_ = this;
     SeedRandom();
-    if (options.navigation.bakeOnLoad || !options.navigation.cacheDirectory.empty()) {
-        // Physics first, as when the scenery's colliders create it: it runs before navigation.
-        AddSystem<PhysicsSystem>();
-        auto& navigation = AddSystem<NavigationSystem>();
-        navigation.cacheDirectory = std::move(options.navigation.cacheDirectory);
-    }
 }
 
 World::~World() {

@@ -12,6 +12,7 @@
 #include "data/DataLoader.h"
 #include "data/StaticConstants.h"
 #include "engine/Application.h"
+#include "engine/NavMesh.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -115,9 +116,8 @@ bool MatchRunner::Boot() {
     std::string cache = options_.cacheDirectory;
     if (cache.empty() && !engine::Application::persistentDataPath().empty())
         cache = (std::filesystem::path(engine::Application::persistentDataPath()) / kCacheFolder).string();
-    // The world's mesh is baked as its scene loads, not in the middle of a match.
-    world_ = std::make_unique<engine::World>(engine::WorldOptions{
-        .seed = options_.seed, .navigation = {.bakeOnLoad = true, .cacheDirectory = std::move(cache)}});
+    world_ = std::make_unique<engine::World>(
+        engine::WorldOptions{.seed = options_.seed, .navigation = {.cacheDirectory = std::move(cache)}});
     loop_ = std::make_unique<engine::HeadlessLoop>(*world_,
                                                    engine::HeadlessOptions{.realTime = options_.realTime});
     DataLoader::initialized = false;
@@ -137,6 +137,9 @@ bool MatchRunner::Boot() {
               " game seconds.");
         return false;
     }
+    // The world's mesh now, as part of the launch, rather than in a frame of the first match; the
+    // system stays and bakes again at once whenever a world scene comes or goes.
+    engine::NavMesh::Bake();
     const GameManager& game = *GameManager::instance;
     Print("Booted into world " + std::to_string(game.currentWorldNumber) + " with " +
           std::to_string(game.survivors.size()) + " survivors, player level " +
