@@ -4,11 +4,17 @@
 // plays as in `vexlings play`. One iteration is one frame (1/60 s): logic, physics and navigation;
 // two game minutes are measured.
 //
+// BM_MatchScaling/N: the same match with the waves held at N live zombies (1, 10, 40, 80, 160) and
+// the heroes at the top level, one game minute each: frame_mean_ms, frame_p99_ms, zombies (alive,
+// mean) and us_per_zombie (the mean frame over the mean live zombies), so that the cost curve and
+// its slope can be read off and compared between builds.
+//
 // Counters: game_s_per_cpu_s (times real time, from the CPU clock), frame_mean_ms, frame_p99_ms,
 // frame_max_ms and frames_over_2ms (a frame on the monotonic clock), zombies and survivors (alive, mean over
 // the measured frames). A squad that falls is replaced by a new match outside the timing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <numeric>
@@ -26,15 +32,16 @@
 namespace {
 
 constexpr int kHeroLevel = 75;
+constexpr int kStrongHeroLevel = 150;  // the top level: a squad that stands against 160 zombies
 constexpr int kPlayerLevel = 10;
 constexpr float kBudgetAtCap = 100000;  // power of every group: far more than 40 zombies cost
 constexpr float kGroupEvery = 1;        // seconds between two groups
 constexpr int kWarmUpFrames = 60 * 60;  // at most a minute for the zombies to reach the cap
-constexpr int kNearCap = 36;
+constexpr int kCap = 40;
 
 class StandardMatch {
 public:
-    StandardMatch() {
+    explicit StandardMatch(int cap = kCap, int heroLevel = kHeroLevel) : cap_(cap) {
         dir_ = std::filesystem::temp_directory_path() / "vexlings_bench_match";
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
@@ -47,7 +54,7 @@ public:
 
         for (HeroData& hero : DataLoader::playerData.heroData) {
             hero.isOpened = true;
-            hero.currentLevel = kHeroLevel;
+            hero.currentLevel = heroLevel;
         }
         if (const DataLoader* data = DataLoader::Instance();
             data && data->levelExperience.size() >= static_cast<std::size_t>(kPlayerLevel))
@@ -79,8 +86,10 @@ public:
             waves->firstWavePower = kBudgetAtCap;
             waves->scale2 = 0;
             for (float& delay : waves->spawnDelayByLevel) delay = kGroupEvery;
+            waves->maxCountZombies = cap_;
         }
-        for (int i = 0; i < kWarmUpFrames && runner_->tracker().zombiesAlive() < kNearCap; ++i)
+        const int nearCap = std::max(1, cap_ * 9 / 10);
+        for (int i = 0; i < kWarmUpFrames && runner_->tracker().zombiesAlive() < nearCap; ++i)
             if (!runner_->StepMatch()) return Start();
         return true;
     }
@@ -89,6 +98,7 @@ public:
     bool Frame() { return runner_->StepMatch(); }
 
 private:
+    int cap_;
     std::filesystem::path dir_;
     std::unique_ptr<MatchRunner> runner_;
     bool ready_ = false;
@@ -96,8 +106,9 @@ private:
     int matches_ = 0;
 };
 
-void BM_MatchAtCap(benchmark::State& state) {
-    StandardMatch match;
+// Plays one frame per iteration, restarting the match outside the timing when the squad falls;
+// the counters every match benchmark reports.
+void MeasureFrames(benchmark::State& state, StandardMatch& match) {
     if (!match.ready() || !match.Start()) {
         state.SkipWithError("the standard match did not start");
         return;
@@ -122,14 +133,34 @@ void BM_MatchAtCap(benchmark::State& state) {
             survivors += static_cast<double>(game->survivors.size());
     }
     measured.Add(match.runner().stats());
+    const double frames = static_cast<double>(state.iterations());
     state.counters["game_s_per_cpu_s"] = measured.gameSecondsPerCpuSecond();
     state.counters["frame_mean_ms"] = measured.meanMicros() / 1000.0;
     state.counters["frame_p99_ms"] = measured.percentileMicros(99) / 1000.0;
     state.counters["frame_max_ms"] = measured.maxMicros() / 1000.0;
     state.counters["frames_over_2ms"] = static_cast<double>(measured.hitches());
-    state.counters["zombies"] = zombies / static_cast<double>(state.iterations());
-    state.counters["survivors"] = survivors / static_cast<double>(state.iterations());
+    state.counters["zombies"] = zombies / frames;
+    state.counters["survivors"] = survivors / frames;
+    if (zombies > 0) state.counters["us_per_zombie"] = measured.meanMicros() / (zombies / frames);
+}
+
+void BM_MatchAtCap(benchmark::State& state) {
+    StandardMatch match;
+    MeasureFrames(state, match);
 }
 BENCHMARK(BM_MatchAtCap)->Iterations(2 * 60 * 60)->Unit(benchmark::kMillisecond);
+
+void BM_MatchScaling(benchmark::State& state) {
+    StandardMatch match(static_cast<int>(state.range(0)), kStrongHeroLevel);
+    MeasureFrames(state, match);
+}
+BENCHMARK(BM_MatchScaling)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(40)
+    ->Arg(80)
+    ->Arg(160)
+    ->Iterations(60 * 60)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

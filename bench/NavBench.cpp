@@ -98,9 +98,9 @@ BENCHMARK(BM_NavHuntAtCap)->Iterations(60 * 60)->Unit(benchmark::kMicrosecond);
 
 // The first frame of a world: its scene read and created, its scenery and its mesh.
 bool FirstFrameOfWorld(const std::filesystem::path& cache, int& tiles) {
-    World world(
-        WorldOptions{.seed = 7, .navigation = {.bakeOnLoad = true, .cacheDirectory = cache.string()}});
+    World world(WorldOptions{.seed = 7, .navigation = {.cacheDirectory = cache.string()}});
     if (!SceneManager::LoadScene("World1")) return false;
+    NavigationSystem::Get();  // as a game's first agent would: the mesh is made in the frame
     world.Step(kFrame);
     NavigationSystem* nav = NavigationSystem::Find();
     tiles = nav ? nav->nav().TileCount() : 0;

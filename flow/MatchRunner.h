@@ -117,7 +117,7 @@ public:
     engine::World& world() { return *world_; }
     Autopilot& autopilot() { return autopilot_; }
     const MatchTracker& tracker() const { return tracker_; }
-    static constexpr int kCpuBatch = 16;
+    static constexpr int kCpuBatch = 8;
 
     // Every measured frame so far (the batch under way included).
     const FrameStats& stats() {
