@@ -24,9 +24,12 @@
 
 #include "app/Commands.h"
 #include "engine/Application.h"
+#include "engine/Audio.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/UIDriver.h"
 #include "engine/desktop/DesktopClient.h"
+#include "engine/desktop/MixerAudioBackend.h"
 #include "flow/MatchRunner.h"
 
 namespace {
@@ -138,6 +141,17 @@ private:
     engine::UIDriver driver_;
 };
 
+// The audio device is let go when the command ends, however it ends.
+struct SilentAtExit {
+    SilentAtExit() = default;
+    SilentAtExit(const SilentAtExit&) = delete;
+    SilentAtExit& operator=(const SilentAtExit&) = delete;
+    ~SilentAtExit() {
+        if (!engine::Audio::nullBackend())
+            engine::Audio::SetBackend(std::make_unique<engine::NullAudioBackend>());
+    }
+};
+
 void Open(const WindowArgs& args) {
     engine::DesktopOptions options;
     ParseSize(args.size, options.window);
@@ -152,11 +166,20 @@ void Open(const WindowArgs& args) {
     // Asked before the game boots, so a run without a display leaves the data directory alone.
     if (!engine::Window::DisplayAvailable()) Fail("no display (DISPLAY or WAYLAND_DISPLAY is not set)");
     const engine::DirectoryLock lock = LockDataDirectory("window");
+    std::string error;
     PrintLine("Data directory: " + engine::Application::persistentDataPath());
+    // Sound for a person playing; a screenshot is silent. Without an audio device the game plays on
+    // with the silent backend.
+    const SilentAtExit silent;
+    if (!screenshot) {
+        if (std::unique_ptr<engine::MixerAudioBackend> mixer = engine::MixerAudioBackend::Open(error))
+            engine::Audio::SetBackend(std::move(mixer));
+        else
+            engine::Log::Warning("No sound: " + error);
+    }
     MatchRunner runner(
         RunnerOptions{.seed = args.seed, .progressEvery = 0, .playTutorial = false, .print = PrintLine});
     if (!runner.Boot()) Fail("the game did not come up");
-    std::string error;
     std::unique_ptr<engine::DesktopClient> client =
         engine::DesktopClient::Open(runner.world(), options, error);
     if (!client) Fail(error);

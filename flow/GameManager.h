@@ -16,11 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "data/MatchSession.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/SceneManager.h"
+#include "engine/Signal.h"
 #include "flow/GameModes.h"
 
 namespace engine {
@@ -31,7 +33,7 @@ class ZombieHuman;
 class StartPoint;
 class CameraTarget;
 
-class GameManager : public engine::Component {
+class GameManager : public MatchSession {
 public:
     static inline GameManager* instance = nullptr;
 
@@ -39,6 +41,10 @@ public:
     static constexpr std::string_view kIncreaseGameTime = "IncreaseGameTime";
     // Name of the routine waiting for a scene load; a newer load stops the older wait.
     static constexpr std::string_view kWaitForScene = "WaitForScene";
+    static constexpr std::string_view kArenaReadyToStart = "ArenaReadyToStart";
+    // The loading screen reports the arena ready once it has faded out; without one on screen the
+    // arena starts this long after its scene is in.
+    static constexpr float kArenaReadyFallback = 2.0f;
     // Scene names: the number follows in decimal.
     static constexpr std::string_view kWorldScenePrefix = "World";
     static constexpr std::string_view kArenaScenePrefix = "Arena";
@@ -54,6 +60,8 @@ public:
     bool isTutorialNow = false;
     bool squadSpawned = true;     // cleared by every end of a match and by Reset
     bool GoToFinishLine = false;  // the arena car heads for the finish
+    bool arenaMatchOver = false;  // the ranked match under way was won or lost; set until the next one
+    bool arenaMatchWon = false;   // ... and it was won
 
     // --- live fighters: each joins before its first tick, leaves through Decrease* ---
     std::vector<engine::Ref<SurvivorHuman>> survivors;
@@ -91,9 +99,13 @@ public:
     engine::Ref<engine::ParticleSystem> killAllFx;  // made from killAllFxTemplate on first use
 
     // --- lifecycle ---
-    void Awake() override;      // becomes `instance`, picks Idle or the tutorial, finds the camera target
+    void Awake() override;      // BecomeInstance, picks Idle or the tutorial, finds the camera target
     void Start() override;      // loads the current world, then OpenGame
-    void OnDestroy() override;  // lets go of `instance`
+    void OnDestroy() override;  // ends its subscriptions (`instance` is let go of after it)
+    // Becomes `instance`, the match the data holder reads, and subscribes to the economy's
+    // announcements. Awake runs it; a test or bench that keeps the controller's object inactive (so
+    // it loads no world) calls it itself.
+    void BecomeInstance();
     void Fields(engine::FieldVisitor& v) override;
 
     // --- mode transitions (main menu, pause menu, car, loading screen, tutorial) ---
@@ -128,6 +140,12 @@ public:
     void DeleteAllInactiveZombies();
     bool IsTutorialCompleted() const;
 
+    // --- the match as the data holder reads it ---
+    float MatchPoints() const override { return Points; }
+    int MatchSeconds() const override { return inGameTime; }
+    bool IsTutorialMatch() const override { return isTutorialNow; }
+    bool IsArenaMatch() const override { return currentGameMode == GameModes::Arena; }
+
 private:
     using SceneCallback = void (GameManager::*)();
 
@@ -135,16 +153,30 @@ private:
     // `callback` and ends the loading screen.
     engine::Routine WaitForScene(SceneCallback callback);
     void LoadSceneThen(std::string sceneName, SceneCallback callback);
+    void SwapScene(const std::string& from, std::string to, SceneCallback callback);
     bool SceneLoadInProgress() const;
     void RefreshStartPoints();
     void OpenGame() { SpawnStartSquad(); }
 
     void StartMatchClock();
     void StopMatchClock();
-    void StopSpawners();      // cage drops and waves stop, coins and money boxes are removed
+    void StopSpawners();  // cage drops and waves stop, coins and money boxes are removed
+    // The end of a ranked match: the car's stops and every entry point stop spawning, the car
+    // stops driving and its gun and kill zone go off.
+    void StopArenaBattle();
     void DestroySurvivors();  // every live survivor, and the list
     void DestroyZombies();    // every live zombie, and the list
     int BossKills() const;
     void SetDomeShown(bool shown);
     void PlayKillAllFx();
+
+    // What the economy announces: a hero opened sends the world back to idle, a money box shows its
+    // coins in a floating text, an upgrade plays its effect on the refreshed survivor.
+    void SubscribeToEconomy();
+    void ShowMoneyBoxCoins(engine::Vector3 position, float coins);
+    void PlayUpgradeEffect(engine::Transform* parent);
+    engine::Connection heroOpened_;
+    engine::Connection moneyBoxPicked_;
+    engine::Connection heroUpgraded_;
+    bool arenaReady_ = false;  // ArenaReadyToStart ran for the ranked match under way
 };

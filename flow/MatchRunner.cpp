@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <numeric>
 
+#include "battle/CameraTarget.h"
+#include "battle/CarControll.h"
 #include "battle/WavesManager.h"
 #include "data/DataLoader.h"
 #include "data/StaticConstants.h"
@@ -176,7 +178,16 @@ void MatchRunner::BeginMatch(int number) {
         return;
     }
     // The tutorial is under way from the start; every other match starts with the press of play.
-    if (number > 0) {
+    clockSeen_ = false;
+    if (number > 0 && options_.arena) {
+        tracker_.BeginArena();
+        if (!PressArena()) {
+            running_ = false;
+            ended_ = "no arena button";
+            return;
+        }
+        Print(title_ + ": ranked car match.");
+    } else if (number > 0) {
         if (!PressPlay()) {
             running_ = false;
             ended_ = "no play button";
@@ -203,8 +214,10 @@ bool MatchRunner::StepMatch() {
         return false;
     }
     tracker_.Observe(*game);
-    // The match clock stops with every end of a match.
-    if (!game->IsInvoking(GameManager::kIncreaseGameTime)) {
+    // The match clock stops with every end of a match; a ranked match starts it once its arena is in.
+    const bool clock = game->IsInvoking(GameManager::kIncreaseGameTime);
+    clockSeen_ = clockSeen_ || clock;
+    if (!clock && (clockSeen_ || game->currentGameMode != GameModes::Arena)) {
         running_ = false;
         return false;
     }
@@ -229,6 +242,12 @@ bool MatchRunner::StepMatch() {
 
 bool MatchRunner::PressPlay() {
     if (pilot_.PressPlay()) return true;
+    Print(title_ + ": " + pilot_.why() + ".");
+    return false;
+}
+
+bool MatchRunner::PressArena() {
+    if (pilot_.PressArena()) return true;
     Print(title_ + ": " + pilot_.why() + ".");
     return false;
 }
@@ -349,10 +368,23 @@ void MatchRunner::Print(const std::string& line) const {
 
 std::string MatchRunner::Progress() const {
     const GameManager& game = *GameManager::instance;
-    const int wave = WavesManager::instance ? WavesManager::instance->currentWave : -1;
+    const int wave = engine::InstanceOr(WavesManager::instance, &WavesManager::currentWave, -1);
     char text[160];
     std::snprintf(text, sizeof text, "  %6s  wave %3d  points %6.0f  zombies %3d  survivors %2zu  kills %4d",
                   Clock(engine::Time::timeAsDouble() - tracker_.startTime()).c_str(), wave,
                   double(game.Points), tracker_.zombiesAlive(), game.survivors.size(), tracker_.killsSoFar());
-    return text;
+    std::string line = text;
+    if (const CarControll* car = CarControll::instance; car && game.currentGameMode == GameModes::Arena) {
+        const engine::Vector3 at = car->transform().position();
+        const engine::Vector3 squad =
+            game.cameraTarget ? game.cameraTarget->transform().position() : engine::Vector3{};
+        char carText[160];
+        std::snprintf(carText, sizeof carText,
+                      "  squad (%.0f, %.0f) carrying %d  car fuel %d/%d at (%.0f, %.0f)%s%s", double(squad.x),
+                      double(squad.z), CarControll::countGasInHands, car->fuel, car->fuelCapacity,
+                      double(at.x), double(at.z), car->canDrive ? " driving" : "",
+                      car->nearSurvivors ? " with the squad" : "");
+        line += carText;
+    }
+    return line;
 }

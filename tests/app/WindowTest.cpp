@@ -1,11 +1,7 @@
 // The desktop window as a person sees it, on an X server of the test's own (Xvfb) with Mesa's
 // software rasteriser: the world and the widgets drawn where they are, and the mouse and keys
 // reaching the game. Without Xvfb (and without a display) the tests say why they skip.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/Audio.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -32,7 +29,9 @@
 #include "engine/Text.h"
 #include "engine/World.h"
 #include "engine/desktop/DesktopClient.h"
+#include "engine/desktop/MixerAudioBackend.h"
 #include "engine/desktop/PngFile.h"
+#include "engine/desktop/XvfbServer.h"
 
 namespace {
 
@@ -41,92 +40,17 @@ using namespace engine;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
-constexpr int kXvfbStartMs = 15000;
 
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        if (::access((dirs.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
+// One private X server for this test program, stopped when it ends.
+engine::XvfbServer& TestDisplay() {
+    static engine::XvfbServer server;
+    server.Start();
+    return server;
 }
 
-// An X server for this test program: its own Xvfb when installed (fixed size, nothing else on it),
-// else the desktop's display. Stopped when the program ends.
-class TestDisplay {
-public:
-    static TestDisplay& Get() {
-        static TestDisplay display;
-        return display;
-    }
-    ~TestDisplay() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    // Empty when there is a display; otherwise why not.
-    const std::string& skipReason() const { return skip_; }
-    const std::string& name() const { return name_; }
-
-private:
-    TestDisplay() {
-        if (OnPath("Xvfb")) {
-            Start();
-        } else if (const char* desktop = std::getenv("DISPLAY"); desktop && *desktop) {
-            name_ = desktop;
-        } else {
-            skip_ = "no display and no Xvfb (scripts/install-deps installs it)";
-        }
-        if (skip_.empty()) {
-            ::setenv("DISPLAY", name_.c_str(), 1);
-            ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        }
-    }
-
-    void Start() {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            skip_ = "cannot make a pipe for Xvfb";
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the tests
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten",
-                     "tcp", "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        // Xvfb writes the display number it took once it is ready.
-        std::string number;
-        pollfd wait{fds[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&wait, 1, kXvfbStartMs) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (number.empty()) {
-            skip_ = "Xvfb did not start";
-            return;
-        }
-        name_ = ":" + number;
-    }
-
-    pid_t pid_ = -1;
-    std::string name_;
-    std::string skip_;
-};
-
-#define REQUIRE_DISPLAY()                                                                                \
-    do {                                                                                                 \
-        if (const std::string& why = TestDisplay::Get().skipReason(); !why.empty()) GTEST_SKIP() << why; \
+#define REQUIRE_DISPLAY()                                                                           \
+    do {                                                                                            \
+        if (const std::string& why = TestDisplay().skipReason(); !why.empty()) GTEST_SKIP() << why; \
     } while (0)
 
 int Vexlings(const std::string& args) {
@@ -357,6 +281,47 @@ TEST_F(WindowClient, ArrowsAndWasdDriveTheAxesAndEscapeIsTheBackKey) {
     client->window().PostKey(KeyCode::Escape, true);
     client->Frame();
     EXPECT_TRUE(Input::GetKey(KeyCode::Escape));
+}
+
+}  // namespace
+
+namespace {
+
+// --- sound through the mixer, on SDL's silent device ----------------------------------------
+
+TEST(MixerSound, VoicesKeepTheEngineClocksAndPositionalOnesFadeWithDistance) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    std::unique_ptr<MixerAudioBackend> mixer = MixerAudioBackend::Open(error);
+    if (!mixer) GTEST_SKIP() << error;
+    World world;
+    GameObject& eye = GameObject::Create("Main Camera");
+    eye.tag = "MainCamera";
+    eye.AddComponent<Camera>();
+
+    const AudioClip clip = AudioClips::CreateSilent("window_test_beep", 0.5f, 22050);
+    const VoiceId once = mixer->Play(clip, {});
+    const VoiceId loop = mixer->Play(clip, {.loop = true});
+    EXPECT_TRUE(mixer->IsPlaying(once));
+    mixer->Advance(0.3f);
+    EXPECT_NEAR(mixer->PlaybackTime(once), 0.3f, 1e-4);
+    mixer->Advance(0.3f);
+    EXPECT_FALSE(mixer->IsPlaying(once));  // played through
+    EXPECT_TRUE(mixer->IsPlaying(loop));
+    EXPECT_NEAR(mixer->PlaybackTime(loop), 0.1f, 1e-4);
+    mixer->SetMuted(loop, true);
+    mixer->Stop(loop);
+    EXPECT_FALSE(mixer->IsPlaying(loop));
+    EXPECT_EQ(mixer->Play(AudioClip{}, {}), 0u);  // the empty clip plays nothing
+
+    EXPECT_EQ(MixerAudioBackend::Attenuation({0, 0, 10}), 1.0f);
+    EXPECT_NEAR(MixerAudioBackend::Attenuation({0, 0, 60}), 0.5f, 1e-4);
+    EXPECT_EQ(MixerAudioBackend::Attenuation({0, 0, 200}), 0.0f);
+    // More voices than channels: the extra ones keep their clocks, silently.
+    std::vector<VoiceId> many;
+    for (int i = 0; i < MixerAudioBackend::kChannels + 8; ++i)
+        many.push_back(mixer->Play(clip, {.position = Vector3{0, 0, 5}}));
+    for (VoiceId v : many) EXPECT_TRUE(mixer->IsPlaying(v));
 }
 
 }  // namespace

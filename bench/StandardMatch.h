@@ -1,0 +1,100 @@
+// The standard match of the benchmarks: world 1 from the shipped content, a player at level 10 with
+// all nine heroes at level 75 (the start squad is one survivor of each), and the waves held at the
+// cap of 40 live zombies (or another count): every group gets a budget far above the cap and groups
+// come every second.
+// The autopilot plays as in `vexlings play`. The match and the drawing benchmarks play it.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "battle/WavesManager.h"
+#include "data/DataLoader.h"
+#include "data/StaticConstants.h"
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "flow/MatchRunner.h"
+
+namespace bench {
+
+inline constexpr int kHeroLevel = 75;
+inline constexpr int kStrongHeroLevel = 150;  // the top level: a squad that stands against 160 zombies
+inline constexpr int kPlayerLevel = 10;
+inline constexpr float kBudgetAtCap = 100000;  // power of every group: far more than 40 zombies cost
+inline constexpr float kGroupEvery = 1;        // seconds between two groups
+inline constexpr int kWarmUpFrames = 60 * 60;  // at most a minute for the zombies to reach the cap
+inline constexpr int kCap = 40;
+
+class StandardMatch {
+public:
+    // `name` keeps the data directories of benchmarks that run side by side apart; `cap` holds the
+    // live zombies at another count, with the heroes at `heroLevel`.
+    explicit StandardMatch(const std::string& name = "match", int cap = kCap, int heroLevel = kHeroLevel)
+        : cap_(cap) {
+        dir_ = std::filesystem::temp_directory_path() / ("vexlings_bench_" + name);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        engine::Application::SetPersistentDataPath(dir_.string());
+        engine::PlayerPrefs::Open(dir_);
+        engine::Log::SetStderr(false);
+        runner_ = std::make_unique<MatchRunner>(RunnerOptions{.seed = 7, .progressEvery = 0});
+        ready_ = runner_->Boot();  // a first run: the tutorial is played through first
+        if (!ready_) return;
+
+        for (HeroData& hero : DataLoader::playerData.heroData) {
+            hero.isOpened = true;
+            hero.currentLevel = heroLevel;
+        }
+        if (const DataLoader* data = DataLoader::Instance();
+            data && data->levelExperience.size() >= static_cast<std::size_t>(kPlayerLevel))
+            DataLoader::playerData.experience = data->levelExperience[kPlayerLevel - 1];
+        DataLoader::SavePlayerData();
+        engine::PlayerPrefs::SetInt(StaticConstants::AbilityTutorialCompleted, 1);
+        ready_ = runner_->ReturnToIdle();
+    }
+    ~StandardMatch() {
+        runner_.reset();
+        engine::Log::SetStderr(true);
+        engine::PlayerPrefs::Reset();
+        engine::Application::SetPersistentDataPath("");
+        std::filesystem::remove_all(dir_);
+    }
+
+    bool ready() const { return ready_; }
+    MatchRunner& runner() { return *runner_; }
+
+    // A new match with the waves at the cap, played until the zombies are near it.
+    bool Start() {
+        if (playing_) {
+            runner_->EndMatch();
+            if (!runner_->ReturnToIdle()) return false;
+        }
+        runner_->BeginMatch(++matches_);
+        playing_ = true;
+        if (WavesManager* waves = WavesManager::instance) {
+            waves->firstWavePower = kBudgetAtCap;
+            waves->scale2 = 0;
+            for (float& delay : waves->spawnDelayByLevel) delay = kGroupEvery;
+            waves->maxCountZombies = cap_;
+        }
+        const int nearCap = std::max(1, cap_ * 9 / 10);
+        for (int i = 0; i < kWarmUpFrames && runner_->tracker().zombiesAlive() < nearCap; ++i)
+            if (!runner_->StepMatch()) return Start();
+        return true;
+    }
+
+    // One frame; false when the match ended in it.
+    bool Frame() { return runner_->StepMatch(); }
+
+private:
+    int cap_;
+    std::filesystem::path dir_;
+    std::unique_ptr<MatchRunner> runner_;
+    bool ready_ = false;
+    bool playing_ = false;
+    int matches_ = 0;
+};
+
+}  // namespace bench
