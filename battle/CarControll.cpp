@@ -75,7 +75,7 @@ void CarControll::Fields(engine::FieldVisitor& v) {
 }
 
 void CarControll::Awake() {
-    instance = this;
+    ClaimInstance(instance);
     if (!rigid) rigid = GetComponent<engine::Rigidbody>();
     if (!roundCenter) roundCenter = &transform();
     if (!fuelTrigger)
@@ -113,10 +113,6 @@ void CarControll::Start() {
 bool CarControll::IsFilling() const {
     engine::World* world = engine::World::current();
     return world && world->routines().IsRunning(fillRoutine_);
-}
-
-void CarControll::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 // --- fuel -----------------------------------------------------------------------------------------

@@ -97,7 +97,6 @@ public:
     void Awake() override;
     void Start() override;        // tank empty, body held, gun and kill zone off, fuel circle reset
     void FixedUpdate() override;  // drives while canDrive
-    void OnDestroy() override;
     void OnTriggerEnter(engine::Collider& other) override;  // the squad delivers its canisters
     void Fields(engine::FieldVisitor& v) override;
 

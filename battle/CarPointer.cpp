@@ -8,13 +8,9 @@ VEXLINGS_COMPONENT(CarPointer);
 
 void CarPointer::Awake() {
     BasePointer::Awake();
-    instance = this;
+    ClaimInstance(instance);
     SetShown(false);
     SetEnabled(false);
-}
-
-void CarPointer::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void CarPointer::Fields(engine::FieldVisitor& v) {

@@ -14,7 +14,6 @@ public:
     engine::Ref<CarControll> car;
 
     void Awake() override;
-    void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
 
     void StartPointer();  // the arena match starts

@@ -28,11 +28,16 @@ void ScreenPilot::TapThroughChest() {
 }
 
 bool ScreenPilot::PressPlay() {
+<<<<<<< HEAD
     const auto ready = [] {
         const GameManager* game = GameManager::instance;
         return engine::UIDriver::CanPress(kPlay) && !(game && game->SceneSwapPending());
     };
     if (!WaitFor(ready, kScreenPatience)) {
+=======
+    if (Shown(kHeroOpenedOk)) CloseAnnouncements();  // a hero popup covers the menu until closed
+    if (!WaitFor([] { return engine::UIDriver::CanPress(kPlay); }, kScreenPatience)) {
+>>>>>>> main
         why_ = "the play button did not come up";
         return false;
     }
@@ -43,6 +48,13 @@ bool ScreenPilot::PressPlay() {
             kScreenPatience);
     if (engine::UIDriver::CanPress(kAbilityOk)) driver_.Press(kAbilityOk);
     return true;
+}
+
+bool ScreenPilot::GiveUp() {
+    if (!engine::UIDriver::CanPress(kPause)) return false;
+    driver_.Press(kPause);
+    if (!engine::UIDriver::CanPress(kGiveUp)) return false;
+    return driver_.Press(kGiveUp);
 }
 
 bool ScreenPilot::PressArena() {

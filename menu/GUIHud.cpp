@@ -10,8 +10,6 @@
 #include "engine/Transform.h"
 #include "flow/GameManager.h"
 #include "menu/GUI.h"
-
-#include "battle/AbilityButton.h"
 #include "services/LanguageManager.h"
 
 namespace {
@@ -103,11 +101,12 @@ void GUI::PrepareBoosters() {
     const bool arena = GameManager::instance && GameManager::instance->currentGameMode == GameModes::Arena;
     if (killAllRect) killAllRect->gameObject().SetActive(!arena);
     if (incSpeedRect) incSpeedRect->gameObject().SetActive(arena);
-    for (const auto* button : {&killAllRect, &newSurvivorRect, &incSpeedRect})
-        if (engine::RectTransform* rect = button->get()) {
-            rect->SetAnchoredPosition({rect->anchoredPosition().x, kBoosterButtonY});
-            if (AbilityButton* ability = rect->GetComponent<AbilityButton>()) ability->Reset();
-        }
+    for (const auto* button : {&killAllRect, &newSurvivorRect, &incSpeedRect}) {
+        engine::RectTransform* rect = button->get();
+        if (!rect) continue;
+        rect->SetAnchoredPosition({rect->anchoredPosition().x, kBoosterButtonY});
+        if (AbilityButton* ability = rect->GetComponent<AbilityButton>()) ability->Reset();
+    }
 }
 
 void GUI::InitCanistersUI(int countCanisters) {
