@@ -28,16 +28,12 @@ void ScreenPilot::TapThroughChest() {
 }
 
 bool ScreenPilot::PressPlay() {
-<<<<<<< HEAD
+    if (Shown(kHeroOpenedOk)) CloseAnnouncements();  // a hero popup covers the menu until closed
     const auto ready = [] {
         const GameManager* game = GameManager::instance;
         return engine::UIDriver::CanPress(kPlay) && !(game && game->SceneSwapPending());
     };
     if (!WaitFor(ready, kScreenPatience)) {
-=======
-    if (Shown(kHeroOpenedOk)) CloseAnnouncements();  // a hero popup covers the menu until closed
-    if (!WaitFor([] { return engine::UIDriver::CanPress(kPlay); }, kScreenPatience)) {
->>>>>>> main
         why_ = "the play button did not come up";
         return false;
     }
