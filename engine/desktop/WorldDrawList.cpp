@@ -141,13 +141,21 @@ void AddRenderer(WorldDrawList& out, const Renderer& renderer) {
         for (const Collider* c : own) AddCollider(out, *c, color);
         return;
     }
-    const Transform* parent = object.transform().parent();
+    // An object scaled on its own (a health bar's fill) is its own shape; a mesh at scale one stands
+    // for the body of the parents that carry its colliders.
+    const Vector3 own = object.transform().localScale;
+    const bool scaled = own.x != 1.0f || own.y != 1.0f || own.z != 1.0f;
+    const Transform* parent = scaled ? nullptr : object.transform().parent();
     for (int depth = 0; parent && depth < kBorrowDepth; ++depth, parent = parent->parent()) {
         std::vector<const Collider*> borrowed = CollidersOf(parent->gameObject(), true);
         if (borrowed.empty()) continue;
         Body body;
         for (const Collider* c : borrowed) body = AddCollider(out, *c, color);
-        if (body.radius <= 0) return;
+        // Fighters stand in capsules: they get a nose and a shadow; a bullet is just its ball.
+        const bool fighter = std::any_of(borrowed.begin(), borrowed.end(), [](const Collider* c) {
+            return dynamic_cast<const CapsuleCollider*>(c) != nullptr;
+        });
+        if (!fighter || body.radius <= 0) return;
         // The nose follows the rendered object, which is what turns to face the walk.
         Vector3 facing = object.transform().forward();
         facing.y = 0;
