@@ -24,8 +24,9 @@ inline constexpr int kExitDataDirBusy = 3;
 // (and the holder) and throws CLI::RuntimeError: kExitDataDirBusy when held, else kExitFailure.
 engine::DirectoryLock LockDataDirectory(const std::string& command);
 
-// The content directory (--content-dir, else the default) exists, is a directory and holds something;
-// otherwise prints one line naming it and throws CLI::RuntimeError(kExitFailure).
+// The content directory (--content-dir, else the default) exists, is a directory, holds something and
+// passes every check of ContentValidator; otherwise prints one line per problem, naming the file (and
+// row and column), and throws CLI::RuntimeError(kExitFailure) before anything is loaded.
 void CheckContentDirectory(const std::string& command);
 
 // Option checks (app/Options.cpp). A seed: a whole number that fits 64 bits, no sign.

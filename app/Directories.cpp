@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/Commands.h"
+#include "data/ContentValidator.h"
 #include "engine/Application.h"
 
 engine::DirectoryLock LockDataDirectory(const std::string& command) {
@@ -46,4 +48,14 @@ void CheckContentDirectory(const std::string& command) {
     if (!std::filesystem::is_directory(status)) fail("is not a directory");
     if (std::filesystem::directory_iterator(dir, ec) == std::filesystem::directory_iterator{})
         fail(ec ? "can't be read: " + ec.message() : "is empty");
+
+    // Nothing is loaded from content that the game could not use: one line per problem, then stop.
+    const std::vector<ContentValidator::Problem> problems = ContentValidator(dir).CheckAll();
+    if (problems.empty()) return;
+    for (const ContentValidator::Problem& problem : problems)
+        std::fprintf(stderr, "vexlings %s: bad content: %s\n", command.c_str(),
+                     (dir / problem.Describe()).string().c_str());
+    std::fprintf(stderr, "vexlings %s: %zu problem%s in the content directory %s; nothing was started\n",
+                 command.c_str(), problems.size(), problems.size() == 1 ? "" : "s", dir.string().c_str());
+    throw CLI::RuntimeError(kExitFailure);
 }

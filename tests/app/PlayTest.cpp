@@ -244,4 +244,27 @@ TEST_F(PlayTest, AMatchWhoseCreditCannotBeStoredFailsEvenWhenQuiet) {
     EXPECT_EQ(gamesPlayed(), before) << "the store stays whole, without the lost match";
 }
 
+// Bad content stops the program before the record is loaded or written: a table that would have
+// rewritten the player's experience, named by file, row and column.
+TEST_F(PlayTest, BadContentStopsTheProgramBeforeTheRecordIsTouched) {
+    const fs::path data = base / "data";
+    ASSERT_EQ(Vexlings(Play(data, "--quiet")).exitCode, 0);
+    const std::string store = ReadText(data / "prefs.txt");
+    const fs::path content = base / "content";
+    fs::copy(VEXLINGS_CONTENT_DIR, content, fs::copy_options::recursive);
+    std::string table = ReadText(content / "tables" / "Experience.csv");
+    table.replace(table.find("3,740"), 5, "3,0");
+    std::ofstream(content / "tables" / "Experience.csv", std::ios::binary) << table;
+
+    const ProgramRun run =
+        Vexlings(Play(data, "--quiet --content-dir '" + content.string() + "'"), base / "err");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(
+        run.err.find("bad content: " + (content / "tables" / "Experience.csv").string() + " row 3 column 2"),
+        std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("Booted"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadText(data / "prefs.txt"), store);
+}
+
 }  // namespace
