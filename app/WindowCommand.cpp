@@ -15,7 +15,8 @@
 // and two for trying the game out in a data directory kept for it (they change the record):
 //   heroes LEVEL      every hero open at LEVEL, the squad back in the idle world with all of them
 //   cap               a match (play is pressed when none is under way) whose waves are held at the
-//                     cap of live zombies: every group far above it, a group every second
+//                     cap of live zombies: every group far above it, a group every second; the step
+//                     ends once the zombies are near the cap (a game minute at most)
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -38,6 +39,7 @@
 #include "engine/UIDriver.h"
 #include "engine/desktop/DesktopClient.h"
 #include "engine/desktop/MixerAudioBackend.h"
+#include "flow/GameManager.h"
 #include "flow/MatchRunner.h"
 
 namespace {
@@ -45,6 +47,9 @@ namespace {
 // The waves of a `cap` match: a budget far above what the cap of live zombies costs, every second.
 constexpr float kBudgetAtCap = 100000;
 constexpr float kGroupEvery = 1;
+constexpr int kNearCap = 36;
+constexpr double kCapWarmUp = 60;
+constexpr double kSquadBackWithin = 10;
 
 struct WindowArgs {
     std::string size = "1280x720";
@@ -140,7 +145,15 @@ private:
             }
             DataLoader::SavePlayerData();
             engine::PlayerPrefs::SetInt(StaticConstants::AbilityTutorialCompleted, 1);
-            if (!runner_.ReturnToIdle()) Fail(where + "the squad did not come back to the idle world");
+            // The idle world again, so the squad stands with every hero.
+            GameManager* game = GameManager::instance;
+            if (!game) Fail(where + "no game to change");
+            game->Reset();
+            const double until = engine::Time::unscaledTimeAsDouble() + kSquadBackWithin;
+            while (engine::Time::unscaledTimeAsDouble() < until &&
+                   !(game->currentGameMode == GameModes::Idle &&
+                     game->survivors.size() >= DataLoader::playerData.heroData.size()))
+                runner_.RunFor(0);
             return;
         }
         if (!matchBegun_) {
@@ -152,6 +165,10 @@ private:
                 waves->firstWavePower = kBudgetAtCap;
                 waves->scale2 = 0;
                 for (float& delay : waves->spawnDelayByLevel) delay = kGroupEvery;
+            }
+            const double until = engine::Time::timeAsDouble() + kCapWarmUp;
+            while (runner_.tracker().zombiesAlive() < kNearCap && engine::Time::timeAsDouble() < until &&
+                   runner_.StepMatch()) {
             }
             return;
         }

@@ -8,7 +8,8 @@
 //     parent that has some (a fighter's body mesh under its capsule, a bullet's under its ball); a
 //     fighter (a capsule) also gets a nose in the direction the renderer's object faces, so it
 //     shows where it walks, and a round shadow at its feet;
-//   - any other renderer is its object's unit box, scaled by the object (a health bar's fill);
+//   - any other renderer is its object's unit box, scaled by the object (a health bar's fill), or,
+//     at scale one, a low mound where it stands (a fallen fighter's mesh, let go by its body);
 //   - colours with alpha below one are transparent (an obstacle faded in front of the squad);
 //   - trails become ribbons of their points, particle effects that are alive a burst of round
 //     sprites, 3D texts labels at their position.
