@@ -86,6 +86,10 @@ void Play(const PlayArgs& args) {
     std::vector<MatchSummary> matches;
     for (int n = 1; n <= args.matches; ++n) {
         matches.push_back(runner.PlayMatch(n));
+        if (matches.back().ended == MatchSummary::kNoPlay) {
+            if (!args.report.empty()) WriteReport(args.report, matches);
+            Fail("match " + std::to_string(n) + " could not be started from the main menu");
+        }
         const bool back = runner.ReturnToIdle(&matches.back());
         if (!matches.back().upgrades.empty()) PrintLine(UpgradesLine(matches.back()));
         if (!args.report.empty()) WriteReport(args.report, matches);

@@ -75,6 +75,7 @@ struct MatchSummary {
     static constexpr const char* kSquadFell = "squad fell";
     static constexpr const char* kTimeCap = "time cap";
     static constexpr const char* kStuck = "stuck";
+    static constexpr const char* kNoPlay = "no play button";
 
     int totalKills() const;
     // The report entry: mode, duration_s, points, coins, experience, kills, bosses, freed, pickups

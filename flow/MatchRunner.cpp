@@ -181,7 +181,8 @@ void MatchRunner::BeginMatch(int number) {
     } else if (number > 0) {
         if (!PressPlay()) {
             running_ = false;
-            ended_ = "no play button";
+            ended_ = MatchSummary::kNoPlay;
+            tracker_.Begin(number, *GameManager::instance);  // an empty summary for this match
             return;
         }
         Print(title_ + ": play.");
@@ -221,7 +222,9 @@ bool MatchRunner::StepMatch() {
         ended_ = std::move(reason);
         running_ = false;
         autopilot_.Release();
-        game->GameOver(true);
+        // The pause menu's give-up; where the game offers no pause (the tutorial) it ends the run
+        // the same way directly.
+        if (!pilot_.GiveUp() && game->currentGameMode != GameModes::Idle) game->GameOver(true);
         return false;
     }
     if (options_.progressEvery > 0 && now >= nextProgress_) {

@@ -28,6 +28,7 @@ void ScreenPilot::TapThroughChest() {
 }
 
 bool ScreenPilot::PressPlay() {
+    if (Shown(kHeroOpenedOk)) CloseAnnouncements();  // a hero popup covers the menu until closed
     if (!WaitFor([] { return engine::UIDriver::CanPress(kPlay); }, kScreenPatience)) {
         why_ = "the play button did not come up";
         return false;
@@ -39,6 +40,13 @@ bool ScreenPilot::PressPlay() {
             kScreenPatience);
     if (engine::UIDriver::CanPress(kAbilityOk)) driver_.Press(kAbilityOk);
     return true;
+}
+
+bool ScreenPilot::GiveUp() {
+    if (!engine::UIDriver::CanPress(kPause)) return false;
+    driver_.Press(kPause);
+    if (!engine::UIDriver::CanPress(kGiveUp)) return false;
+    return driver_.Press(kGiveUp);
 }
 
 bool ScreenPilot::PressArena() {

@@ -23,6 +23,8 @@ public:
     static constexpr const char* kArenaResultsX2 = "MainMenu/GameOver/ArenaGO/Buttons/ButtonX2";
     static constexpr const char* kChestTap = "CheckTouch/ButtonTap";
     static constexpr const char* kAbilityOk = "MainMenu/AbilityTutorial/ButtonOk";
+    static constexpr const char* kPause = "MainMenu/PlayUI/ButtonPause";
+    static constexpr const char* kGiveUp = "MainMenu/PauseUI/ButtonMainMenu";
     static constexpr const char* kResultsOk = "MainMenu/GameOver/GamePlayGO/Buttons/ButtonOk";
     static constexpr const char* kResultsX2 = "MainMenu/GameOver/GamePlayGO/Buttons/ButtonX2";
     static constexpr const char* kHeroOpenedOk = "MainMenu/PopUps/OpenHero/ButtonOk";
@@ -38,6 +40,9 @@ public:
 
     // From the idle menu into a run. False (with why()) when the play button never came up.
     bool PressPlay();
+    // Leaves the run from the pause menu (pause button, then give up). False when the game offers
+    // no pause now.
+    bool GiveUp();
     // From the idle menu into a ranked car match. False (with why()) when the arena button never
     // came up.
     bool PressArena();
