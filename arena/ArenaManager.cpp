@@ -6,11 +6,11 @@
 
 #include "data/CsvLoader.h"
 #include "data/DataLoader.h"
-#include "data/TextAsset.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/World.h"
+#include "services/TextAsset.h"
 
 VEXLINGS_COMPONENT(ArenaManager);
 
@@ -46,11 +46,8 @@ bool IsBlank(std::string_view line) {
 // --- lifecycle ------------------------------------------------------------------------------------
 
 void ArenaManager::Awake() {
-    if (instance && instance != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!ClaimInstance(instance, SecondCopy::DestroysItsObject)) return;
+    ClaimInstance(current);
     engine::DontDestroyOnLoad(gameObject());
 }
 
@@ -58,10 +55,6 @@ void ArenaManager::Start() {
     if (instance != this) return;
     InitializeArenaInfos();
     UpdateAll();
-}
-
-void ArenaManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void ArenaManager::Fields(engine::FieldVisitor& v) {

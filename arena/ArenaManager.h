@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "arena/ArenaInfo.h"
-#include "engine/Component.h"
+#include "data/ArenaLeague.h"
 
-class ArenaManager : public engine::Component {
+class ArenaManager : public ArenaLeague {
 public:
     static inline ArenaManager* instance = nullptr;
 
@@ -44,14 +44,13 @@ public:
 
     void Awake() override;  // becomes `instance` and survives scene loads, or destroys its copy
     void Start() override;  // reads the table and places the player in it
-    void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
 
     // Shown to the player, from 1.
     int GetCurrentArenaNumber() const { return currentArena + 1; }
     int GetCurrentStageNumber() const { return currentStage + 1; }
     // The factor applied to every coin income.
-    float GetCurrentBonus() const { return 1 + currentBonus; }
+    float GetCurrentBonus() const override { return 1 + currentBonus; }
 
     // Parses `csvData`; blank lines are skipped, malformed rows are skipped with a line naming the
     // asset and the line. With no usable row the table is the one default row.
@@ -70,16 +69,16 @@ public:
     const ArenaInfo& GetArenaInfoByIndex(int index) const;
 
     float GetCurrentStagePower() const { return currentArenaInfo.power; }
-    float GetCurrentArenaTurretDamage() const { return currentArenaInfo.turretDamage; }
-    int GetCurrentArenaWaveNumber() const { return currentArenaInfo.waveNumber; }
+    float GetCurrentArenaTurretDamage() const override { return currentArenaInfo.turretDamage; }
+    int GetCurrentArenaWaveNumber() const override { return currentArenaInfo.waveNumber; }
     float GetCurrentArenaMaxPower() const { return Rows().back().power; }
     int GetMaxRating() const { return Rows().back().rating; }
     int GetmaxArenaNumber() const;
 
     // --- a ranked match ---
-    void StartArenaGame();  // remembers the rating, charges the loss, saves
-    void SaveWin();         // the rating before the match plus winRating, capped; saves
-    void SaveLose();        // the loss was charged at the start
+    void StartArenaGame() override;  // remembers the rating, charges the loss, saves
+    void SaveWin() override;         // the rating before the match plus winRating, capped; saves
+    void SaveLose() override;        // the loss was charged at the start
     // What the last ranked match did to the rating: the real gain after the cap, or minus the loss
     // actually taken (never more than the rating had).
     int GetLastRatingChange() const;

@@ -3,11 +3,8 @@
 VEXLINGS_COMPONENT(ArenaWavesManager);
 
 void ArenaWavesManager::Awake() {
-    instance = this;
-}
-
-void ArenaWavesManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    ClaimInstance(instance);
+    ClaimInstance(current);
 }
 
 void ArenaWavesManager::StartArenaTimer() {}

@@ -2,17 +2,16 @@
 // countdown and the spawning build on this class.
 #pragma once
 
-#include "engine/Component.h"
+#include "flow/ArenaWaves.h"
 
-class ArenaWavesManager : public engine::Component {
+class ArenaWavesManager : public ArenaWaves {
 public:
     static inline ArenaWavesManager* instance = nullptr;
 
-    int zombiesLimiterWaveNumber = 0;  // highest wave the league lets this arena reach
+    // zombiesLimiterWaveNumber: see ArenaWaves.
 
-    void StartArenaTimer();              // the countdown before the zombies come
-    void StopArenaTimer(bool carStart);  // countdown and spawning stop
+    void StartArenaTimer() override;
+    void StopArenaTimer(bool carStart) override;
 
     void Awake() override;
-    void OnDestroy() override;
 };

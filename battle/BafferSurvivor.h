@@ -21,6 +21,15 @@ public:
 
     void Fields(engine::FieldVisitor& v) override;
     void Start() override;  // the survivor set-up, then the buffing loop
+
+    // A cook upgrade sets the buff delay from the new rate (a rate of 0 keeps the old delay).
+    bool TakesUpgradeOf(HeroType upgraded) const override {
+        return upgraded == HeroType::COOK || SurvivorHuman::TakesUpgradeOf(upgraded);
+    }
+    void TakeUpgrade(HeroType upgraded, float value) override {
+        if (upgraded != HeroType::COOK) return SurvivorHuman::TakeUpgrade(upgraded, value);
+        if (value > 0) bafDelay = 1.0f / value;
+    }
     // One round of the buffing loop; schedules the next.
     void DoIt();
     // The buff target for this round; the cook's body follows each accepted candidate.

@@ -31,7 +31,7 @@ void BombManager::Fields(engine::FieldVisitor& v) {
 }
 
 void BombManager::Awake() {
-    instance = this;
+    ClaimInstance(instance);
     if (!dropPlace) engine::Log::Error("BombManager on " + gameObject().name + ": no target marker template");
 }
 
@@ -40,10 +40,6 @@ void BombManager::Start() {
         if (CameraTarget* centre = engine::FindObjectOfType<CameraTarget>(true))
             cameraTarget = &centre->transform();
     }
-}
-
-void BombManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 Vector3 BombManager::Centre() const {

@@ -51,7 +51,6 @@ public:
     void Fields(engine::FieldVisitor& v) override;
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
     void StartGame();
     void DropBomb();

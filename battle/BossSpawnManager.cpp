@@ -31,17 +31,13 @@ void BossSpawnManager::Fields(engine::FieldVisitor& v) {
 }
 
 void BossSpawnManager::Awake() {
-    instance = this;
+    ClaimInstance(instance);
 }
 
 void BossSpawnManager::Start() {
     groundLayerMask = 1 << kGroundLayer;
     obstacleLayerMask = (1 << kObstacleLayerDefault) | (1 << kObstacleLayerA) | (1 << kObstacleLayerB);
     if (testMode) StartCoroutine(TestSearch());
-}
-
-void BossSpawnManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 Vector3 BossSpawnManager::GetViewportPoint(float x, float y) {

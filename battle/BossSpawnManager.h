@@ -51,7 +51,6 @@ public:
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
 
     // A free spot on the visible ground; false (and the zero vector) when no cell qualifies.

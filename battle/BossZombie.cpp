@@ -25,7 +25,7 @@ float BossZombie::TakeDamage(float amount) {
     ZombieHuman::TakeDamage(amount);
     if (countHealth <= 0) {
         const GameModes mode =
-            GameManager::instance ? GameManager::instance->currentGameMode : GameModes::Idle;
+            engine::InstanceOr(GameManager::instance, &GameManager::currentGameMode, GameModes::Idle);
         if (WavesManager* waves = WavesManager::instance) {
             if (mode == GameModes::GamePlay) waves->BossDead();
             if (mode == GameModes::DailyBoss) waves->StopIt();

@@ -4,13 +4,14 @@
 // checks itself before its first tick.
 #pragma once
 
+#include "data/LevelGates.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
 #include "engine/TextMesh.h"
 #include "engine/Transform.h"
 
-class ClosedWall : public engine::Component {
+class ClosedWall : public LevelWall {
 public:
     static constexpr float kTextTilt = 75.0f;  // degrees about x, so the text faces the camera
 
@@ -27,7 +28,7 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 
     // The wall is destroyed once currentLevel >= levelRequired.
-    void Check(int currentLevel);
+    void Check(int currentLevel) override;
     // Language change: the requirement in the current language and its font.
-    void UpdateText();
+    void UpdateText() override;
 };

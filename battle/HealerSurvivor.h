@@ -21,6 +21,11 @@ public:
     void Fields(engine::FieldVisitor& v) override;
     void Start() override;      // the survivor set-up, then the healing loop
     void AddBullet() override;  // the chain bolt
+
+    // Every medic takes a medic upgrade as its damage.
+    bool TakesUpgradeOf(HeroType upgraded) const override {
+        return upgraded == HeroType::MEDIC || SoldierSurvivor::TakesUpgradeOf(upgraded);
+    }
     // One round of the healing loop; schedules the next.
     void DoIt();
     // The patient for this round: the nearest other live survivor in reach below full health.

@@ -55,13 +55,14 @@ void MoneyBoxManager::Fields(engine::FieldVisitor& v) {
 }
 
 void MoneyBoxManager::Awake() {
-    instance = this;
+    ClaimInstance(instance);
+    moneyBoxPaid_ = DataLoader::moneyBoxPaid.Connect([this] { TrySpawnBox(); });
     if (!moneyBoxTemplate)
         engine::Log::Error("MoneyBoxManager on " + gameObject().name + ": no box template");
 }
 
 void MoneyBoxManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    moneyBoxPaid_.Reset();
 }
 
 void MoneyBoxManager::StartGame() {

@@ -9,8 +9,8 @@
 // without a trusted date, and not again on the day stored under the "MoneyBox" preference.
 //
 // Who calls it: the game mode controller (StartGame, EndGame), the economy after the daily box was
-// picked (TrySpawnBox), the daily secret panel (UpdateSecret, currentHelpText). One instance,
-// reached through `instance` (set in Awake).
+// picked (TrySpawnBox, through its moneyBoxPaid signal), the daily secret panel (UpdateSecret,
+// currentHelpText). One instance, reached through `instance` (set in Awake).
 #pragma once
 
 #include <string>
@@ -19,6 +19,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "engine/Signal.h"
 
 namespace engine {
 class GameObject;
@@ -55,4 +56,5 @@ public:
 private:
     void PlaceBox(bool isBigCoin);
     bool InMatch() const;
+    engine::Connection moneyBoxPaid_;  // ends with the component
 };

@@ -40,13 +40,9 @@ void MoneyCoinManager::Fields(engine::FieldVisitor& v) {
 }
 
 void MoneyCoinManager::Awake() {
-    instance = this;
+    ClaimInstance(instance);
     if (!moneyCoinTemplate)
         engine::Log::Error("MoneyCoinManager on " + gameObject().name + ": no coin template");
-}
-
-void MoneyCoinManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void MoneyCoinManager::StartGame() {

@@ -47,7 +47,6 @@ public:
     static double CoinValue(int level, int coinMultyplier, int multiplier);
 
     void Awake() override;
-    void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
 
 private:

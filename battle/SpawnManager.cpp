@@ -53,7 +53,7 @@ void SpawnManager::Fields(engine::FieldVisitor& v) {
 // --- lifecycle ------------------------------------------------------------------------------------
 
 void SpawnManager::Awake() {
-    instance = this;
+    ClaimInstance(instance);
     CheckContent();
 }
 
@@ -74,10 +74,6 @@ void SpawnManager::Start() {
         if (CameraTarget* centre = engine::FindObjectOfType<CameraTarget>(true))
             cameraTarget = &centre->transform();
     }
-}
-
-void SpawnManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 // --- the match's drops ----------------------------------------------------------------------------

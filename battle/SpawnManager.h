@@ -62,7 +62,6 @@ public:
 
     void Awake() override;  // becomes `instance`, checks the templates
     void Start() override;  // finds the squad centre when the scene did not set it
-    void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
 
     void StartGame();  // play start: the first batch of cages, then one more every dropDelay

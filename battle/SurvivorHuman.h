@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "battle/BaseHuman.h"
+#include "data/HeroUnit.h"
 #include "data/SaveData.h"
 #include "engine/Audio.h"
 #include "engine/Math.h"
@@ -29,7 +30,7 @@ class SkinnedMeshRenderer;
 class TrailRenderer;
 }  // namespace engine
 
-class SurvivorHuman : public BaseHuman {
+class SurvivorHuman : public BaseHuman, public HeroUnit {
 public:
     // --- names scheduled by name ---
     static constexpr std::string_view kEndBaf = "EndBaf";
@@ -91,6 +92,16 @@ public:
 
     // Negative damage heals (never clamped). See the header comment for when it is ignored.
     float TakeDamage(float damage) override;
+
+    // --- hero upgrades (the economy) ---
+    HeroType UnitHeroType() const override { return heroType; }
+    engine::Transform& UnitTransform() const override { return transform(); }
+    void SetHeroDamage(float damage) override { heroDamage = damage; }
+    // An upgrade of its own hero, unless that is the cook or the medic (their subclasses take those).
+    bool TakesUpgradeOf(HeroType upgraded) const override {
+        return upgraded != HeroType::COOK && upgraded != HeroType::MEDIC && upgraded == heroType;
+    }
+    void TakeUpgrade(HeroType /*upgraded*/, float value) override { heroDamage = value; }
 
     // A buff: the cadence is divided by `multiplier` for kBuffTime seconds. A buffed survivor is not
     // buffed again, so divisions never stack.

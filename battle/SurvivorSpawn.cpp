@@ -17,7 +17,7 @@ bool SurvivorSpawn::isReady() const {
     if (newSurvivor) return false;
     const DataLoader* loader = DataLoader::Instance();
     const int level = loader ? loader->GetCurrentPlayerLevel() : 1;
-    const int world = GameManager::instance ? GameManager::instance->currentWorldNumber : 1;
+    const int world = engine::InstanceOr(GameManager::instance, &GameManager::currentWorldNumber, 1);
     return IsUsable(level, world);
 }
 

@@ -1,9 +1,9 @@
 #include "battle/Turret.h"
 
-#include "arena/ArenaManager.h"
 #include "battle/BaseBullet.h"
 #include "battle/Lightning.h"
 #include "battle/SightSearch.h"
+#include "data/ArenaLeague.h"
 #include "engine/Object.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Random.h"
@@ -34,7 +34,7 @@ void Turret::Fields(engine::FieldVisitor& v) {
 }
 
 void Turret::Start() {
-    if (ArenaManager* arena = ArenaManager::instance) damage = arena->GetCurrentArenaTurretDamage();
+    if (ArenaLeague* arena = ArenaLeague::current) damage = arena->GetCurrentArenaTurretDamage();
 }
 
 void Turret::Update() {

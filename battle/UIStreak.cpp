@@ -28,12 +28,8 @@ void UIStreak::Fields(engine::FieldVisitor& v) {
 }
 
 void UIStreak::Awake() {
-    instance = this;
+    ClaimInstance(instance);
     SetTextShown(false, 0);
-}
-
-void UIStreak::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void UIStreak::IncreaseStreak() {

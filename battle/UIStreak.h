@@ -55,7 +55,6 @@ public:
 
     void Fields(engine::FieldVisitor& v) override;
     void Awake() override;  // becomes `instance`; the announcement starts hidden
-    void OnDestroy() override;
 
     void IncreaseStreak();  // every counted zombie kill
     void ResetStreak();     // the streak is broken; also play start and reset

@@ -38,7 +38,7 @@ constexpr float kGroupPowerMax = 2.0f;      //   in [kGroupPowerMin, kGroupPower
 constexpr int kNearestCandidates = 3;       // a group enters at one of this many nearest points
 
 int CurrentWorld() {
-    return GameManager::instance ? GameManager::instance->currentWorldNumber : 1;
+    return engine::InstanceOr(GameManager::instance, &GameManager::currentWorldNumber, 1);
 }
 
 Vector3 Jitter() {
@@ -90,7 +90,7 @@ void WavesManager::Fields(engine::FieldVisitor& v) {
 // --- lifecycle ------------------------------------------------------------------------------------
 
 void WavesManager::Awake() {
-    instance = this;
+    ClaimInstance(instance);
     inGameWavesActive = false;
     CheckContent();
 }
@@ -130,10 +130,6 @@ void WavesManager::Start() {
         if (CameraTarget* centre = engine::FindObjectOfType<CameraTarget>(true))
             cameraTarget = &centre->transform();
     }
-}
-
-void WavesManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 // --- helpers --------------------------------------------------------------------------------------
@@ -345,7 +341,7 @@ engine::Routine WavesManager::DelayedBossSpawn(Vector3 position, int currentBoss
 void WavesManager::BossDead() {
     bossInDaHause = false;
     bossWavesDelayMultiplier = 1;
-    const float points = GameManager::instance ? GameManager::instance->Points : 0.0f;
+    const float points = engine::InstanceOr(GameManager::instance, &GameManager::Points, 0.0f);
     bossDeadAtPoints = static_cast<int>(points);
     SetTopPanel(false);
 }

@@ -109,7 +109,6 @@ public:
     // --- lifecycle ---
     void Awake() override;  // becomes `instance`, clears inGameWavesActive, checks the table
     void Start() override;  // finds the squad centre when the scene did not set it
-    void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
 
     // --- schedules (game mode controller, main menu, tutorial) ---

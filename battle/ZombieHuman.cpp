@@ -3,9 +3,9 @@
 #include <limits>
 #include <string>
 
-#include "arena/ArenaManager.h"
 #include "battle/CameraTarget.h"
 #include "battle/SurvivorHuman.h"
+#include "data/ArenaLeague.h"
 #include "data/DataLoader.h"
 #include "data/StaticConstants.h"
 #include "engine/Animator.h"
@@ -35,6 +35,13 @@ engine::GameObject* ControllerTemplate(engine::Ref<engine::GameObject> GameManag
 }
 
 }  // namespace
+
+void ZombieHuman::SetTableStats(ZombieType type, float health, int blowDamage, float tablePower) {
+    zombieType = type;
+    countHealth = health;
+    damage = blowDamage;
+    power = tablePower;
+}
 
 void ZombieHuman::Fields(engine::FieldVisitor& v) {
     BaseHuman::Fields(v);
@@ -213,7 +220,7 @@ float ZombieHuman::TakeDamage(float amount) {
 }
 
 void ZombieHuman::Die() {
-    if (GameManager::instance) GameManager::instance->DecreaseZombie(*this);
+    engine::IfInstance(GameManager::instance, &GameManager::DecreaseZombie, *this);
 
     if (engine::Animator* model = animator.get()) {
         model->SetTrigger(std::string(kDeathTriggerPrefix) + std::to_string(engine::Random::Range(1, 4)));
@@ -246,7 +253,7 @@ void ZombieHuman::LeaveBloodStain() {
 void ZombieHuman::PayIdleCoins() {
     DataLoader* loader = DataLoader::Instance();
     if (!loader) return;
-    const float bonus = ArenaManager::instance ? ArenaManager::instance->GetCurrentBonus() : 1.0f;
+    const float bonus = ArenaCoinBonus();
     const float coins =
         power * StaticConstants::IdleGoldConst * static_cast<float>(loader->moneyMultiplier) * bonus;
     loader->RefreshMoney(coins, false);

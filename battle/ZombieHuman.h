@@ -18,6 +18,7 @@
 #include "battle/BaseHuman.h"
 #include "battle/ZombieSize.h"
 #include "data/SaveData.h"
+#include "data/ZombieTemplateStats.h"
 #include "engine/Audio.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
@@ -27,7 +28,7 @@ class NavMeshAgent;
 }
 class CameraTarget;
 
-class ZombieHuman : public BaseHuman {
+class ZombieHuman : public BaseHuman, public ZombieTemplateStats {
 public:
     // Names of the calls scheduled by name and of the roar routine.
     static constexpr std::string_view kTryDamageSurvivor = "TryDamageSurvivor";
@@ -74,6 +75,8 @@ public:
     void Start() override;
     void FixedUpdate() override;
     void Fields(engine::FieldVisitor& v) override;
+    // Data start-up, on the templates: the zombie table's row of its kind.
+    void SetTableStats(ZombieType type, float health, int blowDamage, float tablePower) override;
 
     // The killing hit reports the death (once), plays the death, leaves the blood and, in Idle,
     // pays the idle coins.

@@ -1,10 +1,10 @@
 #include "battle/ZombieRank.h"
 
-#include "arena/ArenaWavesManager.h"
 #include "battle/WavesManager.h"
 #include "battle/WeightedDraw.h"
 #include "battle/ZombieHuman.h"
 #include "engine/Random.h"
+#include "flow/ArenaWaves.h"
 #include "flow/GameManager.h"
 
 namespace {
@@ -21,7 +21,7 @@ bool AllowedNow(const ZombieVariants& entry) {
             return !WavesManager::inGameWavesActive || !waves || waves->currentWave >= entry.minWave;
         }
         case GameModes::Arena: {
-            const ArenaWavesManager* arena = ArenaWavesManager::instance;
+            const ArenaWaves* arena = ArenaWaves::current;
             return !arena || arena->zombiesLimiterWaveNumber >= entry.minWave;
         }
         default:

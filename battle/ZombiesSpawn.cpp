@@ -15,7 +15,7 @@ VEXLINGS_COMPONENT(ZombiesSpawn);
 namespace {
 
 GameModes CurrentMode() {
-    return GameManager::instance ? GameManager::instance->currentGameMode : GameModes::Idle;
+    return engine::InstanceOr(GameManager::instance, &GameManager::currentGameMode, GameModes::Idle);
 }
 
 int LiveZombies() {
@@ -99,7 +99,8 @@ engine::Routine ZombiesSpawn::SpawnProcess(float budget, bool inactive) {
         spent += original->power;
         room -= 1;
 
-        co_await engine::WaitForSeconds{WavesManager::instance ? WavesManager::instance->spawnSmooth : 0.1f};
+        co_await engine::WaitForSeconds{
+            engine::InstanceOr(WavesManager::instance, &WavesManager::spawnSmooth, 0.1f)};
         if (CurrentMode() != mode) co_return;
     }
 }

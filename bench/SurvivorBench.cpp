@@ -54,7 +54,7 @@ struct Squad {
         holder.SetActive(false);
         GameManager* game = &holder.AddComponent<GameManager>();
         game->currentGameMode = GameModes::GamePlay;
-        GameManager::instance = game;
+        game->BecomeInstance();
         for (int i = 0; i < 9; ++i) {
             GameObject& copy =
                 Instantiate(*Templates::Get(kHeroes[i]), {float(i % 3) - 1.0f, 0, float(i / 3) - 1.0f},
@@ -87,7 +87,6 @@ struct Squad {
         }
         for (int i = 0; i < 60; ++i) world->Step(kFrame);
     }
-    ~Squad() { GameManager::instance = nullptr; }
 };
 
 void BM_SquadFightFrame(benchmark::State& state) {

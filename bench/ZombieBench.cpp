@@ -38,7 +38,7 @@ struct Wave {
         holder.SetActive(false);
         game = &holder.AddComponent<GameManager>();
         game->currentGameMode = GameModes::GamePlay;
-        GameManager::instance = game;
+        game->BecomeInstance();
         for (int i = 0; i < 9; ++i) {
             GameObject& s = GameObject::Create("Survivor");
             s.transform().SetPosition({float(i % 3) - 1.0f, 0, float(i / 3) - 1.0f});
@@ -54,7 +54,6 @@ struct Wave {
         }
         for (int i = 0; i < 60; ++i) world->Step(kFrame);
     }
-    ~Wave() { GameManager::instance = nullptr; }
 };
 
 void BM_ZombieWaveFrame(benchmark::State& state) {

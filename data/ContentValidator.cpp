@@ -11,8 +11,8 @@
 
 #include "data/CsvLoader.h"
 #include "data/SaveData.h"
-#include "data/TextAsset.h"
 #include "services/LanguageKeysEnum.h"
+#include "services/TextAsset.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "data/TextAsset.h"
+#include "services/TextAsset.h"
 
 class CsvLoader {
 public:

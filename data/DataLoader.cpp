@@ -5,19 +5,19 @@
 #include <nlohmann/json.hpp>
 #include <type_traits>
 
-#include "battle/ZombieHuman.h"
 #include "data/CsvLoader.h"
+#include "data/DataStartUpListener.h"
 #include "data/GameGui.h"
 #include "data/IdleIncome.h"
 #include "data/SaveManager.h"
 #include "data/StaticConstants.h"
+#include "data/ZombieTemplateStats.h"
 #include "engine/Application.h"
 #include "engine/DurableFile.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/World.h"
-#include "flow/LoadingScene.h"
 
 VEXLINGS_COMPONENT(DataLoader);
 
@@ -78,19 +78,14 @@ void LoadList(const std::string& field, std::vector<T>& list) {
 // ---- lifecycle -------------------------------------------------------------
 
 void DataLoader::Awake() {
-    if (instance_ && instance_ != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!ClaimInstance(instance_, SecondCopy::DestroysItsObject)) return;
     engine::DontDestroyOnLoad(gameObject());
     LoadDefinitionLists();
     Initialize();
 }
 
 void DataLoader::OnDestroy() {
-    if (instance_ != this) return;
-    instance_ = nullptr;
+    if (instance_ != this) return;  // a second copy that destroyed itself
     recordLoaded_ = false;
     initialized = false;
     gui.Reset();
@@ -148,7 +143,7 @@ void DataLoader::Initialize() {
     dataUpdateManager = engine::FindObjectOfType<IdleIncome>();
     hidingObjects.clear();
 
-    if (LoadingScene* loading = engine::FindObjectOfType<LoadingScene>()) loading->StartLoading();
+    if (auto* loading = engine::FindObjectOfType<DataStartUpListener>()) loading->StartLoading();
 }
 
 void DataLoader::Refuse(const std::string& why) {
@@ -193,6 +188,7 @@ bool DataLoader::ResetPlayer(std::string& error) {
         gui = menu;
         menu->StartTutorialAfterReset();
     }
+    recordReplaced.Emit();
     return true;
 }
 
@@ -330,14 +326,14 @@ void DataLoader::ReadMoneyBoxTable() {
 
 void DataLoader::SetZombieTemplateData() {
     for (ZombieTemplateData& row : zombieTemplateData) {
-        row.power = static_cast<float>(row.health) / 53.0f;
-        for (const engine::Ref<ZombieHuman>& ref : row.zombieTemplates) {
-            ZombieHuman* zombie = ref.get();
-            if (!zombie) continue;
-            zombie->zombieType = row.type;
-            zombie->countHealth = static_cast<float>(row.health);
-            zombie->damage = row.damage;
-            zombie->power = row.power;
+        row.power = static_cast<float>(row.health) / ZombieTemplateData::kHealthPerPower;
+        for (const engine::Ref<engine::GameObject>& ref : row.zombieTemplates) {
+            engine::GameObject* object = ref.get();
+            if (!object) continue;
+            if (auto* zombie = object->GetComponent<ZombieTemplateStats>())
+                zombie->SetTableStats(row.type, static_cast<float>(row.health), row.damage, row.power);
+            else
+                engine::Log::Error("Zombie table: template " + object->name + " is no zombie");
         }
     }
 }

@@ -15,9 +15,16 @@
 // The operations are grouped as the game uses them: start-up and tables here
 // (DataLoader.cpp), the player economy (DataLoaderEconomy.cpp) and the
 // bookkeeping of a match (DataLoaderMatch.cpp).
+//
+// The data holder sits below the match and the screens: it reaches the main menu and the idle
+// income manager through `gui` and `dataUpdateManager` (interfaces they implement), and tells
+// everything else what changed through the signals below, which the match and the screens
+// subscribe to in their Awake. Each signal is raised at the point of the operation where its
+// reaction has to run.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,15 +34,29 @@
 #include "data/KilledZombies.h"
 #include "data/SaveData.h"
 #include "data/Survivors.h"
-#include "data/TextAsset.h"
 #include "data/ZombieTemplateData.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "engine/Signal.h"
+#include "services/TextAsset.h"
 
 class GameGui;
-class HidingObject;
 class IdleIncome;
+class LevelScenery;
+
+namespace engine {
+class Transform;
+}
+
+// What a finished match credited, for the results screen.
+struct MatchCredit {
+    double coins = 0;     // coins earned in the match
+    int newVexlings = 0;  // survivors freed from cages
+    int experience = 0;   // experience gained (none in the arena)
+    std::int64_t score = 0;
+    int seconds = 0;  // length of the match
+};
 
 class DataLoader : public engine::Component {
 public:
@@ -57,6 +78,30 @@ public:
     // Why the start-up stopped before the game could come up; empty when it went on. The program
     // reports it and ends; the loading screen is never told to continue.
     static inline std::string startupError;
+
+    // ---- signals: what changed, for the layers above -------------------------
+    // Subscribers of one signal run in this order: the match reacts before the screens.
+    static constexpr int kMatchReacts = 0;
+    static constexpr int kScreensReact = 1;
+    // The player's coins changed (after the main menu redrew its counter).
+    static inline engine::Signal<> moneyChanged;
+    // The player's experience, and so maybe the level, changed.
+    static inline engine::Signal<> experienceChanged;
+    // A closed hero was opened (after the main menu announced it).
+    static inline engine::Signal<HeroType> heroOpened;
+    // The live survivors of a hero took its upgrade; `last` is the last one refreshed (null: none).
+    static inline engine::Signal<HeroType, engine::Transform*> heroUpgraded;
+    static inline engine::Signal<BoosterType> boostersChanged;
+    // The day's money box was touched at a world position and pays `coins` (before the payment).
+    static inline engine::Signal<engine::Vector3, float> moneyBoxPicked;
+    // The day's money box was paid (after the main menu hid its marker).
+    static inline engine::Signal<> moneyBoxPaid;
+    // A match's tallies were turned into lasting progress (before the score is recorded).
+    static inline engine::Signal<> matchCounted;
+    // A match outside the tutorial was credited and its score recorded: the results to show.
+    static inline engine::Signal<const MatchCredit&> matchCredited;
+    // No record loaded at start-up: the player was reset to a new record.
+    static inline engine::Signal<> recordReplaced;
 
     // ---- settings (scene; unset lists come from content/tables) -------------
     // Text assets, as paths under the content folder.
@@ -80,7 +125,7 @@ public:
     int moneyMultiplier = 1;    // the money multiplier in force (set by the idle income manager)
     bool secretPicked = false;  // the day's money box was picked in this match
     int currentDayInRow = -1;   // position of today in the 14-day daily calendar
-    std::vector<engine::Ref<HidingObject>> hidingObjects;
+    std::vector<engine::Ref<LevelScenery>> hidingObjects;
 
     // ---- match tallies (rebuilt by ResetLocalInfo) --------------------------
     double inGameMoneyCounter = 0;  // coins earned in this match, credited at its end
@@ -178,6 +223,4 @@ private:
     const SurvivorLevels* CurrentLevelOf(HeroType type) const;
     // Lifetime damage a match's kills add (see DataLoaderMatch.cpp).
     float DamageOfKills() const;
-    // The hero upgrade effect, under `parent` (the scene root when null).
-    void PlayUpgradeEffect(engine::Transform* parent) const;
 };

@@ -6,32 +6,18 @@
 #include <limits>
 #include <string>
 
-#include "battle/ClosedWall.h"
-#include "battle/FloatingText.h"
-#include "battle/HidingObject.h"
-#include "battle/MoneyBoxManager.h"
 #include "data/DataLoader.h"
 #include "data/GameGui.h"
 #include "data/IdleIncome.h"
+#include "data/LevelGates.h"
 #include "data/StaticConstants.h"
 #include "data/TimeManager.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/PlayerPrefs.h"
-#include "flow/GameManager.h"
-#include "flow/TransformParentManager.h"
-#include "menu/UIPopupShop.h"
-#include "screens/HeroInfo.h"
 #include "services/AnalyticsManager.h"
 
 namespace {
-
-// Shortest text that reads back to the same float, as amounts are shown ("500", "1234.5").
-std::string PlainNumber(float value) {
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    return error == std::errc() ? std::string(text, end) : std::string("0");
-}
 
 // The moment stored under a preference key as decimal ticks, if it reads as one.
 std::optional<std::int64_t> StoredTicks(const std::string& key) {
@@ -54,6 +40,7 @@ bool DataLoader::RefreshMoney(double money, bool needToSave) {
     if (playerData.money + money < 0) return false;
     playerData.money += money;
     if (GameGui* menu = gui.get()) menu->UpdateMoney();
+    moneyChanged.Emit();
     if (needToSave) SavePlayerData();
     return true;
 }
@@ -82,6 +69,7 @@ void DataLoader::SetPlayerLevel(int level) {
         level = std::clamp(level, 1, last);
     }
     playerData.experience = levelExperience[static_cast<std::size_t>(level - 1)];
+    experienceChanged.Emit();
     SavePlayerData();
 }
 
@@ -127,8 +115,7 @@ bool DataLoader::OpenHero(HeroType heroType) {
         menu->CheckOpenedHeroes();
         menu->UpdateMenuContent();
     }
-    if (GameManager* game = GameManager::instance) game->Reset();
-    if (HeroInfo* card = HeroInfo::instance) card->SetIsLocked(false);
+    heroOpened.Emit(heroType);  // the world goes back to idle, then the hero card unlocks
     return true;
 }
 
@@ -167,7 +154,7 @@ void DataLoader::BuyBoosters(BoosterType boosterType, int amount) {
     for (BoostersData& entry : playerData.boosters)
         if (entry.type == boosterType) entry.count += amount;
     SavePlayerData();
-    if (UIPopupShop* shop = UIPopupShop::instance) shop->UpdateBoosters();
+    boostersChanged.Emit(boosterType);
 }
 
 // The count has no lower bound here: the booster button only uses one while the count is
@@ -227,14 +214,7 @@ void DataLoader::SavePickedMoneyBox(engine::Vector3 position) {
         coins = moneyBoxGold[static_cast<std::size_t>(std::clamp(playerData.moneyBoxPicked - 1, 0, last))];
     }
 
-    GameManager* game = GameManager::instance;
-    if (engine::GameObject* source = game ? game->floatingTextTemplate.get() : nullptr) {
-        TransformParentManager* containers = TransformParentManager::Instance;
-        engine::GameObject& shown = engine::Instantiate(*source, position, engine::Quaternion::identity(),
-                                                        containers ? containers->fx.get() : nullptr);
-        if (FloatingText* text = shown.GetComponentInChildren<FloatingText>(true))
-            text->SetText(PlainNumber(coins));
-    }
+    moneyBoxPicked.Emit(position, coins);  // the floating text of its coins
 
     const int boxes = static_cast<int>(moneyBoxGold.size());
     if (boxes > 0 && playerData.moneyBoxPicked >= boxes - 1)
@@ -245,7 +225,7 @@ void DataLoader::SavePickedMoneyBox(engine::Vector3 position) {
 
     if (GameGui* menu = gui.get())
         if (engine::GameObject* marker = menu->newSecret.get()) marker->SetActive(false);
-    if (MoneyBoxManager* boxesManager = MoneyBoxManager::instance) boxesManager->TrySpawnBox();
+    moneyBoxPaid.Emit();  // the money box manager places the next box
     secretPicked = true;
 
     AnalyticsManager::LogEvent("MoneyBoxPicked", {{"Level", std::to_string(playerData.moneyBoxPicked)}});
@@ -260,20 +240,20 @@ void DataLoader::SetTotalDays(int value, bool needToSave) {
 
 void DataLoader::CheckClosedWalls() {
     const int level = GetCurrentPlayerLevel();
-    for (ClosedWall* wall : engine::FindObjectsOfType<ClosedWall>()) wall->Check(level);
+    for (LevelWall* wall : engine::FindObjectsOfType<LevelWall>()) wall->Check(level);
     GetHidingObjects();
-    for (const engine::Ref<HidingObject>& ref : hidingObjects)
-        if (HidingObject* hiding = ref.get()) hiding->UpdateObject(level);
+    for (const engine::Ref<LevelScenery>& ref : hidingObjects)
+        if (LevelScenery* hiding = ref.get()) hiding->UpdateObject(level);
 }
 
 // Hidden objects are inactive, so the lookup includes inactive ones: otherwise
 // scenery once hidden could never come back.
 void DataLoader::GetHidingObjects() {
     hidingObjects.clear();
-    for (HidingObject* hiding : engine::FindObjectsOfType<HidingObject>(true))
+    for (LevelScenery* hiding : engine::FindObjectsOfType<LevelScenery>(true))
         hidingObjects.emplace_back(hiding);
 }
 
 void DataLoader::UpdateClosedWallsText() {
-    for (ClosedWall* wall : engine::FindObjectsOfType<ClosedWall>()) wall->UpdateText();
+    for (LevelWall* wall : engine::FindObjectsOfType<LevelWall>()) wall->UpdateText();
 }

@@ -8,28 +8,18 @@
 #include <numeric>
 #include <string>
 
-#include "arena/ArenaManager.h"
-#include "battle/BafferSurvivor.h"
-#include "battle/HealerSurvivor.h"
-#include "battle/SurvivorHuman.h"
+#include "data/ArenaLeague.h"
 #include "data/DataLoader.h"
 #include "data/GameGui.h"
+#include "data/HeroUnit.h"
+#include "data/MatchSession.h"
 #include "data/StaticConstants.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
-#include "engine/ParticleSystem.h"
-#include "flow/GameManager.h"
-#include "menu/GameOverManager.h"
-#include "screens/UISurvivorUpgradePanel.h"
 #include "services/AnalyticsManager.h"
 #include "services/LeaderboardManager.h"
 
 namespace {
-
-// The coin-income factor of the arena league; 1 while there is no arena manager.
-float ArenaBonus() {
-    return ArenaManager::instance ? ArenaManager::instance->GetCurrentBonus() : 1.0f;
-}
 
 // Whole numbers from floats, saturating instead of overflowing.
 template <class Int>
@@ -57,7 +47,7 @@ void DataLoader::ResetLocalInfo() {
 }
 
 float DataLoader::CoinIncomeBonus() {
-    return ArenaBonus();
+    return ArenaCoinBonus();
 }
 
 void DataLoader::UpdateInGameMoneyCounter(double money) {
@@ -76,7 +66,7 @@ void DataLoader::SaveDeadZombie(ZombieType type, float power) {
     // Single precision, left to right, as the coin counter has always added it up.
     float coins = power * StaticConstants::InGameGoldConst;
     coins *= static_cast<float>(moneyMultiplier);
-    coins *= ArenaBonus();
+    coins *= ArenaCoinBonus();
     UpdateInGameMoneyCounter(coins);
 }
 
@@ -110,17 +100,17 @@ void DataLoader::SaveKilledBoss(float power, const std::string& name) {
 
     SavePlayerData();
 
-    const int seconds = GameManager::instance ? GameManager::instance->inGameTime : 0;
+    const int seconds = MatchSession::current ? MatchSession::current->MatchSeconds() : 0;
     AnalyticsManager::LogEvent("KilledBoss", {{"Name", name}, {"TimeFromStart", std::to_string(seconds)}});
 }
 
 // ---- the end of a match ----------------------------------------------------
 
 void DataLoader::SaveEndMatchInfo() {
-    GameManager* game = GameManager::instance;
-    const float points = game ? game->Points : 0.0f;
-    const bool tutorial = game && game->isTutorialNow;
-    const bool arena = game && game->currentGameMode == GameModes::Arena;
+    const MatchSession* game = MatchSession::current;
+    const float points = game ? game->MatchPoints() : 0.0f;
+    const bool tutorial = game && game->IsTutorialMatch();
+    const bool arena = game && game->IsArenaMatch();
 
     // Kill counts; boss kills were counted when they happened.
     auto& kinds = playerData.zombieData;
@@ -148,6 +138,7 @@ void DataLoader::SaveEndMatchInfo() {
         playerData.experience += gained;
         if (!levelExperience.empty())
             playerData.experience = std::min(playerData.experience, levelExperience.back());
+        experienceChanged.Emit();
     }
 
     const std::size_t heroes = std::min(playerData.heroData.size(), pickedSurvivors.size());
@@ -160,15 +151,14 @@ void DataLoader::SaveEndMatchInfo() {
 
     playerData.gamesPlayed += 1;
 
-    if (UISurvivorUpgradePanel* upgrades = UISurvivorUpgradePanel::instance) upgrades->SetRandomVideo();
+    matchCounted.Emit();  // the upgrade panel picks its next video offer
 
     if (!tutorial) {
         const std::int64_t score = SaturatingCast<std::int64_t>(std::trunc(points));
         if (playerData.bestScore < score) playerData.bestScore = score;
         if (LeaderboardManager* board = LeaderboardManager::instance) board->PostScoreOnLeaderBoard(score);
-        if (GameOverManager* results = GameOverManager::instance)
-            results->SetGameOverMenu(inGameMoneyCounter, newVexlings, gained, score,
-                                     game ? game->inGameTime : 0);
+        matchCredited.Emit(
+            MatchCredit{inGameMoneyCounter, newVexlings, gained, score, game ? game->MatchSeconds() : 0});
     }
 
     SavePlayerData();
@@ -176,16 +166,17 @@ void DataLoader::SaveEndMatchInfo() {
 
 // Lifetime damage grows by the health of everything killed: each kill group
 // counts the health of its kind's zombie row. Groups are keyed by power, and
-// power is health / 53, so kinds sharing a group share that health. A kind
-// without a row counts power × 53, the inverse of that rule.
+// power is health / kHealthPerPower, so kinds sharing a group share that
+// health. A kind without a row counts power × kHealthPerPower, the inverse.
 float DataLoader::DamageOfKills() const {
     float damage = 0;
     for (const KilledZombies& group : killedZombies) {
         const auto row = std::find_if(
             zombieTemplateData.begin(), zombieTemplateData.end(),
             [&group](const ZombieTemplateData& z) { return static_cast<int>(z.type) == group.id; });
-        const float health =
-            row != zombieTemplateData.end() ? static_cast<float>(row->health) : group.power * 53.0f;
+        const float health = row != zombieTemplateData.end()
+                                 ? static_cast<float>(row->health)
+                                 : group.power * ZombieTemplateData::kHealthPerPower;
         damage += static_cast<float>(group.count) * health;
     }
     return damage;
@@ -194,44 +185,18 @@ float DataLoader::DamageOfKills() const {
 // ---- live survivors after upgrades -----------------------------------------
 
 void DataLoader::UpdateIdleHeroDamage() {
-    for (SurvivorHuman* survivor : engine::FindObjectsOfType<SurvivorHuman>())
-        survivor->heroDamage = GetHeroDamage(survivor->heroType);
+    for (HeroUnit* survivor : engine::FindObjectsOfType<HeroUnit>())
+        survivor->SetHeroDamage(GetHeroDamage(survivor->UnitHeroType()));
 }
 
+// Each survivor takes the value of its own hero's level: the cook's buffers read it as their buff
+// rate, the medic's healers and the shooters of the upgraded hero as their damage.
 void DataLoader::UpdateIdleHero(HeroType type) {
     engine::Transform* last = nullptr;
-    if (type == HeroType::COOK) {
-        // The cook's damage column is its buff rate.
-        for (BafferSurvivor* cook : engine::FindObjectsOfType<BafferSurvivor>()) {
-            const float rate = GetHeroDamage(cook->heroType);
-            if (rate > 0) cook->bafDelay = 1.0f / rate;
-            last = &cook->transform();
-        }
-    } else if (type == HeroType::MEDIC) {
-        for (HealerSurvivor* medic : engine::FindObjectsOfType<HealerSurvivor>()) {
-            medic->heroDamage = GetHeroDamage(medic->heroType);
-            last = &medic->transform();
-        }
-    } else {
-        for (SurvivorHuman* survivor : engine::FindObjectsOfType<SurvivorHuman>()) {
-            if (survivor->heroType != type) continue;
-            survivor->heroDamage = GetHeroDamage(type);
-            last = &survivor->transform();
-        }
+    for (HeroUnit* survivor : engine::FindObjectsOfType<HeroUnit>()) {
+        if (!survivor->TakesUpgradeOf(type)) continue;
+        survivor->TakeUpgrade(type, GetHeroDamage(survivor->UnitHeroType()));
+        last = &survivor->UnitTransform();
     }
-    PlayUpgradeEffect(last);
-}
-
-void DataLoader::PlayUpgradeEffect(engine::Transform* parent) const {
-    GameManager* game = GameManager::instance;
-    engine::GameObject* source = game ? game->inGameUpgrade.get() : nullptr;
-    if (!source) return;
-    engine::GameObject& effect = engine::Instantiate(*source, parent);
-    auto* particles = effect.GetComponentInChildren<engine::ParticleSystem>(true);
-    if (!particles) {
-        engine::Destroy(effect);
-        return;
-    }
-    particles->Play();
-    engine::Destroy(effect, particles->duration);
+    heroUpgraded.Emit(type, last);  // the match plays the upgrade effect on the last one
 }

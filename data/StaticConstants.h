@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "services/ServiceKeys.h"
+
 class StaticConstants {
 public:
     // ---- preference keys ----
@@ -14,18 +16,18 @@ public:
     static std::string PlayerSaveDataPath();
     static constexpr const char* DailyRewardKey = "Daily";  // ticks: midnight the streak began
     static constexpr const char* DailyMultiplierTime = "DailyMultiplierTime";  // ticks (UTC): multiplier ends
-    static constexpr const char* MoneyBoxKey = "MoneyBox";           // ticks: midnight of the last box
-    static constexpr const char* MusicMuted = "MusicMuted";          // int 0/1
-    static constexpr const char* MusicVolume = "MusicVolume";        // float, 1 when first written
-    static constexpr const char* SoundMuted = "SoundMuted";          // int 0/1
-    static constexpr const char* SoundVolume = "SoundVolume";        // float, 1 when first written
-    static constexpr const char* LastOnlineTime = "LastOnlineTime";  // ticks: last seen running
-    static constexpr const char* TutorialCompleted = "GameplayTutorialComplete";         // presence counts
+    static constexpr const char* MoneyBoxKey = "MoneyBox";  // ticks: midnight of the last box
+    static constexpr const char* MusicMuted = ServiceKeys::MusicMuted;
+    static constexpr const char* MusicVolume = ServiceKeys::MusicVolume;
+    static constexpr const char* SoundMuted = ServiceKeys::SoundMuted;
+    static constexpr const char* SoundVolume = ServiceKeys::SoundVolume;
+    static constexpr const char* LastOnlineTime = "LastOnlineTime";               // ticks: last seen running
+    static constexpr const char* TutorialCompleted = "GameplayTutorialComplete";  // presence counts
     static constexpr const char* AbilityTutorialCompleted = "AbilityTutorialComplete";   // presence counts
     static constexpr const char* UpgradeTutorialCompleted = "UpgradeTutorialComplete";   // presence counts
     static constexpr const char* GoToNextWorldPopUpShowed = "GoToNextWorldPopUpShowed";  // int: world number
     static constexpr const char* currentWorld = "CurrentWorld";                          // int, 1 when absent
-    static constexpr const char* lastSelectedLanguage = "lastselectedlanguage";          // int: language
+    static constexpr const char* lastSelectedLanguage = ServiceKeys::lastSelectedLanguage;
     // Followed by the world index in decimal: int 1 once that world's all-bosses reward is claimed.
     static constexpr const char* allBossesRewardedkey = "allBossesRewarded";
     static constexpr const char* autoSignIn = "autoSignIn";            // int 0/1, written as 1 when absent

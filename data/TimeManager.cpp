@@ -6,11 +6,11 @@
 #include "data/DataLoader.h"
 #include "data/SaveData.h"
 #include "data/StaticConstants.h"
-#include "data/TextAsset.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "services/TextAsset.h"
 
 VEXLINGS_COMPONENT(TimeManager);
 
@@ -36,11 +36,7 @@ int Digits(std::string_view text, std::size_t at, std::size_t length) {
 }  // namespace
 
 void TimeManager::Awake() {
-    if (instance && instance != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!ClaimInstance(instance, SecondCopy::DestroysItsObject)) return;
     engine::DontDestroyOnLoad(gameObject());
     servers_ = LoadServerList(serverList);
 }
@@ -48,10 +44,6 @@ void TimeManager::Awake() {
 void TimeManager::Start() {
     if (instance != this) return;
     StartCoroutine(kClockRoutine, ClockRoutine());
-}
-
-void TimeManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void TimeManager::Fields(engine::FieldVisitor& v) {

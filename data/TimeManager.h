@@ -54,7 +54,6 @@ public:
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
     void Fields(engine::FieldVisitor& v) override;
 

@@ -1,6 +1,6 @@
 #include "data/ZombieTemplateData.h"
 
-#include "battle/ZombieHuman.h"
+#include "engine/GameObject.h"
 
 void ZombieTemplateData::Fields(engine::FieldVisitor& v) {
     v.Field("type", type);

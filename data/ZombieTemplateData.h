@@ -8,14 +8,19 @@
 #include "engine/Fields.h"
 #include "engine/Ref.h"
 
-class ZombieHuman;
+namespace engine {
+class GameObject;
+}
 
 struct ZombieTemplateData {
+    // A kind's power is its health / kHealthPerPower.
+    static constexpr float kHealthPerPower = 53.0f;
+
     ZombieType type = ZombieType::NORMAL;
-    std::vector<engine::Ref<ZombieHuman>> zombieTemplates;  // templates of this kind
+    std::vector<engine::Ref<engine::GameObject>> zombieTemplates;  // templates of this kind
     int health = 0;
     int damage = 0;   // damage of one blow
-    float power = 0;  // health / 53, computed at start-up
+    float power = 0;  // health / kHealthPerPower, computed at start-up
 
     void Fields(engine::FieldVisitor& v);
 };

@@ -182,10 +182,7 @@ std::size_t LoadControllers(NamedAssets<std::shared_ptr<const AnimatorController
         auto controller = AnimatorController::FromJson(file, path.stem().string(), where);
         if (!controller) return;
         std::string name = controller->name;
-        if (assets.Add(name, std::move(controller)))
-            ++added;
-        else
-            Log::Warning(where + " repeats controller '" + name + "'; the first one is kept");
+        if (assets.AddLoaded(std::move(name), std::move(controller), where, "controller")) ++added;
     });
     return added;
 }
@@ -244,9 +241,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
 namespace AnimatorControllers {
 
 std::shared_ptr<const AnimatorController> Get(std::string_view name) {
-    if (const auto* c = Registry().Find(name)) return *c;
-    Log::Warning("Animator controller '" + std::string(name) + "' is not in content");
-    return nullptr;
+    return Registry().GetOrWarn(name, "Animator controller", "content");
 }
 
 bool Has(std::string_view name) {

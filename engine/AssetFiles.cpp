@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Application.h"
+#include "engine/Fields.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 
@@ -52,6 +53,28 @@ void ForEachAssetJson(const std::filesystem::path& dir,
     std::sort(files.begin(), files.end());
     for (const auto& file : files)
         if (auto json = ReadAssetJson(file)) visit(*json, file);
+}
+
+void WarnRepeated(std::string_view where, std::string_view kind, std::string_view name) {
+    Log::Warning(std::string(where) + " repeats " + std::string(kind) + " '" + std::string(name) +
+                 "'; the first one is kept");
+}
+
+void WarnMissing(std::string_view label, std::string_view name, std::string_view list) {
+    Log::Warning(std::string(label) + " '" + std::string(name) + "' is not in " + std::string(list));
+}
+
+std::optional<std::string> ReadAssetNameField(const nlohmann::json& j, std::string_view kind,
+                                              const std::function<bool(const std::string&)>& known,
+                                              bool emptyIsNone) {
+    if (j.is_null()) return std::nullopt;
+    if (!j.is_string()) detail::ThrowFieldError("expected a " + std::string(kind) + " name");
+    std::string name = j.get<std::string>();
+    if (name.empty() && emptyIsNone) return std::nullopt;
+    if (!known(name))
+        detail::ThrowFieldError(std::string(kind) + " '" + name + "' is not in the " + std::string(kind) +
+                                " list");
+    return name;
 }
 
 }  // namespace engine

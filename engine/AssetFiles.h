@@ -29,6 +29,15 @@ std::optional<nlohmann::json> ReadAssetJson(const std::filesystem::path& file);
 void ForEachAssetJson(const std::filesystem::path& dir,
                       const std::function<void(const nlohmann::json&, const std::filesystem::path&)>& visit);
 
+void WarnRepeated(std::string_view where, std::string_view kind, std::string_view name);
+void WarnMissing(std::string_view label, std::string_view name, std::string_view list);
+// A serialised field naming an asset of `kind` ("font"): null or "" is none; anything else must be a
+// name `known` holds, else the field fails with "expected a <kind> name" or "<kind> '<name>' is not
+// in the <kind> list". Returns the name, or nullopt for none.
+std::optional<std::string> ReadAssetNameField(const nlohmann::json& j, std::string_view kind,
+                                              const std::function<bool(const std::string&)>& known,
+                                              bool emptyIsNone = true);
+
 // Name -> asset map that fills itself from content on the first lookup.
 // `load` is run once (again after Reset()); Clear() empties it without reloading.
 template <class T>
@@ -45,6 +54,19 @@ public:
     // The first registration of a name wins, so a later file cannot silently replace an asset.
     bool Add(std::string name, T value) {
         return items_.try_emplace(std::move(name), std::move(value)).second;
+    }
+    // Adds an asset read from content; a repeated name keeps the first, with a warning
+    // "<where> repeats <kind> '<name>'; the first one is kept". Returns whether it was added.
+    bool AddLoaded(std::string name, T value, std::string_view where, std::string_view kind) {
+        if (Add(name, std::move(value))) return true;
+        WarnRepeated(where, kind, name);
+        return false;
+    }
+    // The asset of that name, or an empty value with the warning "<label> '<name>' is not in <list>".
+    T GetOrWarn(std::string_view name, std::string_view label, std::string_view list) {
+        if (const T* found = Find(name)) return *found;
+        WarnMissing(label, name, list);
+        return T{};
     }
     // Replaces or adds, marking the registry loaded (tests and code-made assets).
     void Put(std::string name, T value) {

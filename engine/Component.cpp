@@ -1,7 +1,10 @@
 #include "engine/Component.h"
 
+#include <cstdlib>
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Object.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -71,6 +74,26 @@ bool Component::IsInvoking(std::string_view name) const {
 
 bool Component::IsInvoking() const {
     return owner_ && owner_->world_->invoker().IsInvoking(id_);
+}
+
+// --- singletons -----------------------------------------------------------------------------------
+
+void Component::FailClaim(const char* slotType) const {
+    Log::Error(typeName() + " claims a singleton slot of " + slotType + ", which it is not");
+    std::abort();
+}
+
+void Component::DestroyOwnObject() {
+    Destroy(gameObject());
+}
+
+void Component::WarnReplaced() const {
+    Log::Warning("A second " + typeName() + " replaces the first as its instance");
+}
+
+void Component::ReleaseInstances() noexcept {
+    for (const Claim& claim : claims_) claim.release(claim.slot, claim.claimant);
+    claims_.clear();
 }
 
 }  // namespace engine

@@ -16,8 +16,10 @@
 // (learned when the component is made); Component's own hooks are empty, so an override never needs
 // to call them.
 //
-// Singletons keep `static inline T* instance`: set it in Awake (a second copy sees it taken and
-// destroys its object) and clear it in OnDestroy when it is this one.
+// Singletons keep `static inline T* instance` and claim it in Awake with ClaimInstance, which also
+// releases it right after the component's OnDestroy (or when it is freed unwoken), so no `instance`
+// outlives its object. A second live copy either destroys its own object or takes the slot over
+// with a warning. IfInstance / InstanceOr (below) are the null-safe calls through such a slot.
 //
 // Routines and scheduled calls belong to the component: destroying it ends them; deactivating its
 // object stops its routines (not its scheduled calls); disabling the component stops neither.
@@ -46,7 +48,7 @@ class World;
 
 class Component {
 public:
-    virtual ~Component() = default;
+    virtual ~Component() { ReleaseInstances(); }
 
     // --- lifecycle hooks (called by the World; see above) ---
     virtual void Awake() {}
@@ -119,6 +121,31 @@ public:
     bool IsInvoking(std::string_view name) const;
     bool IsInvoking() const;
 
+    // What a second live copy of a singleton does (see ClaimInstance).
+    enum class SecondCopy { DestroysItsObject, Replaces };
+    // Claims the class-wide slot for this component until it is destroyed. When another live
+    // component holds it: DestroysItsObject destroys this component's object and returns false;
+    // Replaces logs a warning and takes the slot. A component may claim several slots (a class's own
+    // and an interface's).
+    template <class T>
+    bool ClaimInstance(T*& slot, SecondCopy rule = SecondCopy::Replaces) {
+        T* self = dynamic_cast<T*>(this);
+        if (!self) FailClaim(typeid(T).name());
+        if (slot && slot != self) {
+            if (rule == SecondCopy::DestroysItsObject) {
+                DestroyOwnObject();
+                return false;
+            }
+            WarnReplaced();
+        }
+        slot = self;
+        claims_.push_back({&slot, static_cast<void*>(self), [](void* slotAddress, const void* claimant) {
+                               T*& claimed = *static_cast<T**>(slotAddress);
+                               if (static_cast<const void*>(claimed) == claimant) claimed = nullptr;
+                           }});
+        return true;
+    }
+
 protected:
     Component() = default;
     // Clones copy the settings of a component, never its identity or lifecycle state.
@@ -140,6 +167,18 @@ private:
         return [self, method] { (self->*method)(); };
     }
     void Schedule(std::string_view name, float delay, float rate, std::function<void()> call);
+    [[noreturn]] void FailClaim(const char* slotType) const;
+    void DestroyOwnObject();
+    void WarnReplaced() const;
+    // Clears every slot this component still holds; run after OnDestroy and on destruction.
+    void ReleaseInstances() noexcept;
+
+    struct Claim {
+        void* slot;
+        const void* claimant;
+        void (*release)(void* slot, const void* claimant);
+    };
+    std::vector<Claim> claims_;
 
     GameObject* owner_ = nullptr;
     ObjectId id_ = 0;
@@ -154,6 +193,19 @@ private:
     bool started_ = false;     // Start has run
     bool destroying_ = false;  // Destroy was called; gone at the end of the frame
 };
+
+// Null-safe calls through a class-wide `instance` slot: nothing, or the fallback, when it is empty.
+//   engine::IfInstance(SpawnManager::instance, &SpawnManager::Reset);
+//   const int world = engine::InstanceOr(GameManager::instance, &GameManager::currentWorldNumber, 1);
+template <class T, class Member, class... Args>
+void IfInstance(T* instance, Member member, Args&&... args) {
+    if (instance) std::invoke(member, *instance, std::forward<Args>(args)...);
+}
+template <class T, class Member, class Fallback>
+auto InstanceOr(T* instance, Member member, Fallback fallback) {
+    using Result = std::decay_t<std::invoke_result_t<Member, T&>>;
+    return instance ? static_cast<Result>(std::invoke(member, *instance)) : static_cast<Result>(fallback);
+}
 
 // Component classes by registered name: lets content create components and name their types.
 class ComponentRegistry {

@@ -41,10 +41,7 @@ std::size_t LoadFonts(NamedAssets<Font>& assets, const std::filesystem::path& di
                 font.material = it->get<std::string>();
             }
             std::string name = font.name;
-            if (assets.Add(name, std::move(font)))
-                ++added;
-            else
-                Log::Warning(where + " repeats font '" + name + "'; the first one is kept");
+            if (assets.AddLoaded(std::move(name), std::move(font), where, "font")) ++added;
         }
     });
     return added;
@@ -61,9 +58,7 @@ namespace Fonts {
 
 Font Get(std::string_view name) {
     if (name.empty()) return {};
-    if (const Font* font = Registry().Find(name)) return *font;
-    Log::Warning("Font '" + std::string(name) + "' is not in the font list");
-    return {};
+    return Registry().GetOrWarn(name, "Font", "the font list");
 }
 
 bool Has(std::string_view name) {
@@ -93,18 +88,8 @@ void Reset() {
 namespace engine {
 
 void FieldTraits<Font>::Load(const nlohmann::json& j, Font& v, FieldVisitor&) {
-    if (j.is_null()) {
-        v = {};
-        return;
-    }
-    if (!j.is_string()) detail::ThrowFieldError("expected a font name");
-    std::string name = j.get<std::string>();
-    if (name.empty()) {
-        v = {};
-        return;
-    }
-    if (!Fonts::Has(name)) detail::ThrowFieldError("font '" + name + "' is not in the font list");
-    v = Fonts::Get(name);
+    const auto name = ReadAssetNameField(j, "font", [](const std::string& n) { return Fonts::Has(n); });
+    v = name ? Fonts::Get(*name) : Font{};
 }
 
 }  // namespace engine

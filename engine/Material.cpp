@@ -106,10 +106,7 @@ std::size_t LoadMaterials(Registries& r, const std::filesystem::path& dir) {
             auto material = ParseMaterial(r, (*it)[i], where + " entry " + std::to_string(i));
             if (!material) continue;
             std::string name = material->name;
-            if (r.materials.Add(name, std::move(material)))
-                ++added;
-            else
-                Log::Warning(where + " repeats material '" + name + "'; the first one is kept");
+            if (r.materials.AddLoaded(std::move(name), std::move(material), where, "material")) ++added;
         }
     });
     return added;
@@ -119,7 +116,7 @@ std::size_t LoadMaterials(Registries& r, const std::filesystem::path& dir) {
 
 Shader Shader::Find(std::string_view name) {
     if (State().shaders.Find(name)) return Shader{std::string(name)};
-    Log::Warning("Shader '" + std::string(name) + "' is not in the shader list");
+    WarnMissing("Shader", name, "the shader list");
     return {};
 }
 
@@ -153,9 +150,7 @@ bool Material::HasProperty(std::string_view property) const {
 namespace Materials {
 
 std::shared_ptr<Material> Get(std::string_view name) {
-    if (const auto* material = State().materials.Find(name)) return *material;
-    Log::Warning("Material '" + std::string(name) + "' is not in the material list");
-    return nullptr;
+    return State().materials.GetOrWarn(name, "Material", "the material list");
 }
 
 bool Has(std::string_view name) {
@@ -197,26 +192,15 @@ namespace engine {
 
 void FieldTraits<std::shared_ptr<Material>>::Load(const nlohmann::json& j, std::shared_ptr<Material>& v,
                                                   FieldVisitor&) {
-    if (j.is_null()) {
-        v = nullptr;
-        return;
-    }
-    if (!j.is_string()) detail::ThrowFieldError("expected a material name");
-    std::string name = j.get<std::string>();
-    if (!Materials::Has(name)) detail::ThrowFieldError("material '" + name + "' is not in the material list");
-    v = Materials::Get(name);
+    const auto name = ReadAssetNameField(
+        j, "material", [](const std::string& n) { return Materials::Has(n); }, false);
+    v = name ? Materials::Get(*name) : nullptr;
 }
 
 void FieldTraits<Shader>::Load(const nlohmann::json& j, Shader& v, FieldVisitor&) {
-    if (j.is_null()) {
-        v = {};
-        return;
-    }
-    if (!j.is_string()) detail::ThrowFieldError("expected a shader name");
-    std::string name = j.get<std::string>();
-    if (!Materials::HasShader(name))
-        detail::ThrowFieldError("shader '" + name + "' is not in the shader list");
-    v = Shader{name};
+    const auto name = ReadAssetNameField(
+        j, "shader", [](const std::string& n) { return Materials::HasShader(n); }, false);
+    v = name ? Shader{*name} : Shader{};
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/Rigidbody.h"
 #include "engine/Time.h"
@@ -65,12 +66,7 @@ void Dispatch(const Collider& c, const char* hook, F&& call) {
     for (ObjectId id : ids) {
         Component* comp = detail::FindComponentById(id);
         if (!comp || !comp->isActiveAndEnabled()) continue;
-        try {
-            call(*comp);
-        } catch (const std::exception& e) {
-            Log::Error("Exception in " + comp->typeName() + "." + hook + " on '" + comp->gameObject().name +
-                       "': " + e.what());
-        }
+        GuardedHook(*comp, hook, [&] { call(*comp); });
     }
 }
 

@@ -1,7 +1,8 @@
 // Signal<Args...>: how a lower layer tells the layers above it that something happened, without
-// knowing who listens. Connect returns a Connection, a move-only token that ends the subscription
-// when it is destroyed or reset: a component keeps its Connections as members, so it unsubscribes
-// by being destroyed and a destroyed subscriber is never called.
+// knowing who listens. Connect returns a Connection, a token that ends the subscription when it is
+// destroyed or reset (moving it moves the subscription, copying it gives an empty one): a component
+// keeps its Connections as members, so it unsubscribes by being destroyed and a destroyed
+// subscriber is never called.
 //
 // Subscribers run in ascending `order`, then in the order they connected. A reaction that must
 // come before another gets the lower order, so the sequence does not depend on which subscriber
@@ -45,7 +46,8 @@ public:
         }
         return *this;
     }
-    Connection(const Connection&) = delete;
+    // A copy starts unsubscribed: a cloned component makes its own subscriptions (in its Awake).
+    Connection(const Connection&) {}
     Connection& operator=(const Connection&) = delete;
     ~Connection() { Reset(); }
 

@@ -71,11 +71,9 @@ std::size_t LoadSprites(NamedAssets<Sprite>& assets, const std::filesystem::path
                 ParseSprite((*list)[i], "Sprite list " + path.string() + " entry " + std::to_string(i));
             if (!sprite) continue;
             std::string name = sprite->name;
-            if (assets.Add(name, std::move(*sprite)))
+            if (assets.AddLoaded(std::move(name), std::move(*sprite), "Sprite list " + path.string(),
+                                 "sprite"))
                 ++added;
-            else
-                Log::Warning("Sprite list " + path.string() + " repeats sprite '" + name +
-                             "'; the first one is kept");
         }
     });
     return added;
@@ -87,9 +85,7 @@ namespace Sprites {
 
 Sprite Get(std::string_view name) {
     if (name.empty()) return {};
-    if (const Sprite* sprite = Registry().Find(name)) return *sprite;
-    Log::Warning("Sprite '" + std::string(name) + "' is not in the sprite list");
-    return {};
+    return Registry().GetOrWarn(name, "Sprite", "the sprite list");
 }
 
 bool Has(std::string_view name) {
@@ -119,18 +115,8 @@ void Reset() {
 namespace engine {
 
 void FieldTraits<Sprite>::Load(const nlohmann::json& j, Sprite& v, FieldVisitor&) {
-    if (j.is_null()) {
-        v = {};
-        return;
-    }
-    if (!j.is_string()) detail::ThrowFieldError("expected a sprite name");
-    std::string name = j.get<std::string>();
-    if (name.empty()) {
-        v = {};
-        return;
-    }
-    if (!Sprites::Has(name)) detail::ThrowFieldError("sprite '" + name + "' is not in the sprite list");
-    v = Sprites::Get(name);
+    const auto name = ReadAssetNameField(j, "sprite", [](const std::string& n) { return Sprites::Has(n); });
+    v = name ? Sprites::Get(*name) : Sprite{};
 }
 
 }  // namespace engine

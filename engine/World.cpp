@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "engine/ContentLoader.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 
@@ -38,22 +39,8 @@ const char* HookName(void (Component::*hook)()) {
 
 // A hook that throws is logged and skipped: one faulty component must not stop the frame.
 void Call(Component& c, void (Component::*hook)()) {
-    try {
-        (c.*hook)();
-    } catch (const std::exception& e) {
-        Log::Error("Exception in " + c.typeName() + "." + HookName(hook) + " on '" + c.gameObject().name +
-                   "': " + e.what());
-    }
-}
-
-template <class F>
-void Guarded(Component& c, const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::Error("Exception in " + c.typeName() + "." + what + " on '" + c.gameObject().name +
-                   "': " + e.what());
-    }
+    GuardedCall([&] { (c.*hook)(); },
+                [&] { return c.typeName() + "." + HookName(hook) + " on '" + c.gameObject().name + "'"; });
 }
 }  // namespace
 
@@ -74,6 +61,7 @@ void World::TearDown() {
         if (Component* c = components_[i]; c && c->awoken_) {
             c->awoken_ = false;
             Call(*c, &Component::OnDestroy);
+            c->ReleaseInstances();
         }
     for (std::size_t i = 0; i < components_.size(); ++i)
         if (Component* c = components_[i]) {
@@ -391,6 +379,7 @@ void World::DestroyNow(GameObject& root) {
             if (Component* c = FindComponent(id); c && c->awoken_) {
                 c->awoken_ = false;
                 Call(*c, &Component::OnDestroy);
+                c->ReleaseInstances();
             }
         done.insert(done.end(), fresh.begin(), fresh.end());
     }
@@ -433,6 +422,7 @@ void World::DestroyComponentNow(Component& c) {
     if (c.awoken_) {
         c.awoken_ = false;
         Call(c, &Component::OnDestroy);
+        c.ReleaseInstances();
     }
     routines_.StopAll(c.id_);
     invoker_.CancelAll(c.id_);
@@ -548,7 +538,7 @@ GameObject& World::Clone(const GameObject& original, Transform* parent, Scene* s
     } remap(map);
     for (Component* c : made) {
         FieldVisitor v = FieldVisitor::ForRemap(remap);
-        Guarded(*c, "Fields", [&] { c->Fields(v); });
+        GuardedHook(*c, "Fields", [&] { c->Fields(v); });
     }
     // Activity of the copy follows its new place; the batch wakes it once complete.
     auto setActivity = [](auto& self, GameObject& o, bool parentActive) -> void {
@@ -568,7 +558,7 @@ void World::NotifyPause(bool paused) {
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
         if (!c || !c->awoken_ || c->destroying_ || !c->owner_->activeInHierarchy_) continue;
-        Guarded(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+        GuardedHook(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
     }
 }
 
@@ -584,7 +574,7 @@ void World::Quit() {
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
         if (!c || !c->awoken_ || c->destroying_) continue;
-        Guarded(*c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+        GuardedHook(*c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
     }
 }
 

@@ -3,22 +3,11 @@
 
 #include "engine/Application.h"
 #include "engine/ContentLoader.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 
 namespace engine {
-
-namespace {
-template <class F>
-void GuardedCall(const std::string& what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::Error("Exception in " + what + ": " + e.what());
-    }
-}
-
-}  // namespace
 
 World::World(WorldOptions options)
     : seed_(options.seed),
@@ -188,7 +177,8 @@ Scene* World::Activate(PendingLoad& load) {
     Scene* outerTarget = buildTarget_;
     buildTarget_ = &scene;
     if (load.source->build) {
-        GuardedCall("building scene '" + scene.name() + "'", [&] { load.source->build(scene); });
+        GuardedCall([&] { load.source->build(scene); },
+                    [&] { return "building scene '" + scene.name() + "'"; });
     } else if (load.document) {
         ContentLoader::BuildScene(*this, *load.document, scene, load.source->file.string());
         load.document.reset();
@@ -201,7 +191,8 @@ Scene* World::Activate(PendingLoad& load) {
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnSceneLoaded(scene);
     auto callbacks = loadedCallbacks_;  // callbacks may add or remove callbacks
     for (auto& entry : callbacks)
-        GuardedCall("a scene-loaded callback", [&] { entry.second(scene, load.mode); });
+        GuardedCall([&] { entry.second(scene, load.mode); },
+                    [] { return std::string("a scene-loaded callback"); });
     return &scene;
 }
 
@@ -249,7 +240,8 @@ void World::UnloadNow(Unloading& unloading) {
             if (GameObject* o = FindObject(id)) DestroyNow(*o);
     }
     auto callbacks = unloadedCallbacks_;
-    for (auto& entry : callbacks) GuardedCall("a scene-unloaded callback", [&] { entry.second(scene); });
+    for (auto& entry : callbacks)
+        GuardedCall([&] { entry.second(scene); }, [] { return std::string("a scene-unloaded callback"); });
     for (auto& op : unloading.ops) {
         op->progress_ = 1.0f;
         op->done_ = true;

@@ -1,11 +1,11 @@
 #include "flow/GameManager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
-#include "arena/ArenaManager.h"
-#include "arena/ArenaWavesManager.h"
 #include "battle/CameraTarget.h"
+#include "battle/FloatingText.h"
 #include "battle/MoneyBoxManager.h"
 #include "battle/MoneyCoinManager.h"
 #include "battle/NewSurvivor.h"
@@ -16,6 +16,7 @@
 #include "battle/UIStreak.h"
 #include "battle/WavesManager.h"
 #include "battle/ZombieHuman.h"
+#include "data/ArenaLeague.h"
 #include "data/DataLoader.h"
 #include "data/GameGui.h"
 #include "data/StaticConstants.h"
@@ -26,6 +27,7 @@
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "flow/ArenaWaves.h"
 #include "flow/TransformParentManager.h"
 #include "services/AnalyticsManager.h"
 
@@ -59,7 +61,14 @@ void SaveEndMatchInfo() {
 }
 
 void ResetStreak() {
-    if (UIStreak::instance) UIStreak::instance->ResetStreak();
+    engine::IfInstance(UIStreak::instance, &UIStreak::ResetStreak);
+}
+
+// Shortest text that reads back to the same float, as amounts are shown ("500", "1234.5").
+std::string PlainNumber(float value) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : std::string("0");
 }
 
 }  // namespace
@@ -88,7 +97,7 @@ void GameManager::Fields(engine::FieldVisitor& v) {
 }
 
 void GameManager::Awake() {
-    instance = this;
+    BecomeInstance();
     if (engine::PlayerPrefs::HasKey(StaticConstants::TutorialCompleted)) {
         currentGameMode = GameModes::Idle;
     } else {
@@ -105,10 +114,21 @@ void GameManager::Start() {
 }
 
 void GameManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    heroOpened_.Reset();
+    moneyBoxPicked_.Reset();
+    heroUpgraded_.Reset();
 }
 
 // --- scene loading --------------------------------------------------------------------------------
+
+// Every swap of the loaded scene goes the same way: the old scene is unloaded, the spawners
+// forget it, and the new one loads with its callback.
+void GameManager::SwapScene(const std::string& from, std::string to, SceneCallback callback) {
+    engine::SceneManager::UnloadSceneAsync(from);
+    engine::IfInstance(SpawnManager::instance, &SpawnManager::Reset);
+    engine::IfInstance(WavesManager::instance, &WavesManager::Reset);
+    LoadSceneThen(std::move(to), callback);
+}
 
 void GameManager::LoadSceneThen(std::string sceneName, SceneCallback callback) {
     operation = engine::SceneManager::LoadSceneAsync(sceneName, engine::LoadSceneMode::Additive);
@@ -169,11 +189,9 @@ int GameManager::ChangeWorld(int direction) {
     }
 
     ShowLoading(true);
-    engine::SceneManager::UnloadSceneAsync(SceneName(kWorldScenePrefix, currentWorldNumber));
+    const std::string from = SceneName(kWorldScenePrefix, currentWorldNumber);
     currentWorldNumber = target;
-    if (SpawnManager::instance) SpawnManager::instance->Reset();
-    if (WavesManager::instance) WavesManager::instance->Reset();
-    LoadSceneThen(SceneName(kWorldScenePrefix, target), &GameManager::Reset);
+    SwapScene(from, SceneName(kWorldScenePrefix, target), &GameManager::Reset);
     engine::PlayerPrefs::SetInt(StaticConstants::currentWorld, target);
     engine::PlayerPrefs::Save();
     return 0;
@@ -194,9 +212,9 @@ void GameManager::Go() {
     inGameTime = 0;
     StartMatchClock();
     AnalyticsManager::LogEvent("GameStarted");
-    if (SpawnManager::instance) SpawnManager::instance->StartGame();
-    if (MoneyCoinManager::instance) MoneyCoinManager::instance->StartGame();
-    if (MoneyBoxManager::instance) MoneyBoxManager::instance->StartGame();
+    engine::IfInstance(SpawnManager::instance, &SpawnManager::StartGame);
+    engine::IfInstance(MoneyCoinManager::instance, &MoneyCoinManager::StartGame);
+    engine::IfInstance(MoneyBoxManager::instance, &MoneyBoxManager::StartGame);
     ResetLocalInfo();
     CalculateAllHeroPowers();
     ResetStreak();
@@ -207,7 +225,7 @@ void GameManager::GoDailyBoss() {
     Reset();
     SetDomeShown(false);
     currentGameMode = GameModes::DailyBoss;
-    if (WavesManager::instance) WavesManager::instance->SpawnDailyBoss();
+    engine::IfInstance(WavesManager::instance, &WavesManager::SpawnDailyBoss);
     inGameTime = 0;
     StartMatchClock();
     ResetLocalInfo();
@@ -217,27 +235,23 @@ void GameManager::GoArena() {
     currentGameMode = GameModes::Arena;
     if (CameraTarget* target = cameraTarget.get()) target->SetEnabled(false);
     GoToFinishLine = false;
-    if (WavesManager::instance) WavesManager::instance->StopIt();
+    engine::IfInstance(WavesManager::instance, &WavesManager::StopIt);
     ShowLoading(true);
 
     DestroyZombies();
     DestroySurvivors();
 
-    engine::SceneManager::UnloadSceneAsync(SceneName(kWorldScenePrefix, currentWorldNumber));
-    if (SpawnManager::instance) SpawnManager::instance->Reset();
-    if (WavesManager::instance) WavesManager::instance->Reset();
-
     currentArenaNumber = DataLoader::playerData.arenaRating <= 0 ? 1 : engine::Random::Range(1, 3);
-    LoadSceneThen(SceneName(kArenaScenePrefix, currentArenaNumber), &GameManager::StartArena);
-    if (ArenaManager::instance) ArenaManager::instance->StartArenaGame();
+    SwapScene(SceneName(kWorldScenePrefix, currentWorldNumber),
+              SceneName(kArenaScenePrefix, currentArenaNumber), &GameManager::StartArena);
+    engine::IfInstance(ArenaLeague::current, &ArenaLeague::StartArenaGame);
 }
 
 void GameManager::StartArena() {
     // The arena's spawner comes with the arena scene, so its league limit can only be set once the
     // scene is in.
-    if (ArenaWavesManager::instance && ArenaManager::instance)
-        ArenaWavesManager::instance->zombiesLimiterWaveNumber =
-            ArenaManager::instance->GetCurrentArenaWaveNumber();
+    if (ArenaWaves::current && ArenaLeague::current)
+        ArenaWaves::current->zombiesLimiterWaveNumber = ArenaLeague::current->GetCurrentArenaWaveNumber();
     SpawnStartSquad();
     SetDomeShown(false);
     Points = 0;
@@ -251,14 +265,14 @@ void GameManager::StartArena() {
 void GameManager::ArenaReadyToStart() {
     inGameTime = 0;
     StartMatchClock();
-    if (ArenaWavesManager::instance) ArenaWavesManager::instance->StartArenaTimer();
+    engine::IfInstance(ArenaWaves::current, &ArenaWaves::StartArenaTimer);
     if (GameGui* gui = DataLoader::gui.get()) gui->StartArena();
 }
 
 void GameManager::GameOver(bool isPuase) {
     if (currentGameMode == GameModes::Arena) {
-        if (ArenaManager::instance) ArenaManager::instance->SaveLose();
-        if (ArenaWavesManager::instance) ArenaWavesManager::instance->StopArenaTimer(false);
+        engine::IfInstance(ArenaLeague::current, &ArenaLeague::SaveLose);
+        engine::IfInstance(ArenaWaves::current, &ArenaWaves::StopArenaTimer, false);
     }
     StopSpawners();
     squadSpawned = false;
@@ -273,7 +287,7 @@ void GameManager::GameOver(bool isPuase) {
 }
 
 void GameManager::WinArena() {
-    if (ArenaManager::instance) ArenaManager::instance->SaveWin();
+    engine::IfInstance(ArenaLeague::current, &ArenaLeague::SaveWin);
     squadSpawned = false;
     StopMatchClock();
     SaveEndMatchInfo();
@@ -295,10 +309,8 @@ void GameManager::Reset() {
         // The world comes back first; this reset runs again once it is in.
         ShowLoading(true);
         currentGameMode = GameModes::Idle;
-        engine::SceneManager::UnloadSceneAsync(SceneName(kArenaScenePrefix, currentArenaNumber));
-        if (SpawnManager::instance) SpawnManager::instance->Reset();
-        if (WavesManager::instance) WavesManager::instance->Reset();
-        LoadSceneThen(SceneName(kWorldScenePrefix, currentWorldNumber), &GameManager::Reset);
+        SwapScene(SceneName(kArenaScenePrefix, currentArenaNumber),
+                  SceneName(kWorldScenePrefix, currentWorldNumber), &GameManager::Reset);
         return;
     }
 
@@ -421,12 +433,12 @@ void GameManager::DecreaseZombie(ZombieHuman& zombie) {
 
     Points += zombie.power;
     if (DataLoader* loader = DataLoader::Instance()) loader->SaveDeadZombie(zombie.zombieType, zombie.power);
-    if (UIStreak::instance) UIStreak::instance->IncreaseStreak();
+    engine::IfInstance(UIStreak::instance, &UIStreak::IncreaseStreak);
 
     if (currentGameMode == GameModes::DailyBoss) {
         if (zombies.empty()) DailyBossComplete();
     } else if (currentGameMode == GameModes::GamePlay) {
-        if (WavesManager::instance) WavesManager::instance->TrySpawnBoss();
+        engine::IfInstance(WavesManager::instance, &WavesManager::TrySpawnBoss);
         if (GameGui* gui = DataLoader::gui.get()) gui->RefreshProgressToBoss();
     }
 }
@@ -487,10 +499,10 @@ void GameManager::StopMatchClock() {
 }
 
 void GameManager::StopSpawners() {
-    if (SpawnManager::instance) SpawnManager::instance->StopIt();
-    if (WavesManager::instance) WavesManager::instance->StopIt();
-    if (MoneyCoinManager::instance) MoneyCoinManager::instance->EndGame();
-    if (MoneyBoxManager::instance) MoneyBoxManager::instance->EndGame();
+    engine::IfInstance(SpawnManager::instance, &SpawnManager::StopIt);
+    engine::IfInstance(WavesManager::instance, &WavesManager::StopIt);
+    engine::IfInstance(MoneyCoinManager::instance, &MoneyCoinManager::EndGame);
+    engine::IfInstance(MoneyBoxManager::instance, &MoneyBoxManager::EndGame);
 }
 
 void GameManager::DestroySurvivors() {
@@ -507,4 +519,45 @@ void GameManager::DestroyZombies() {
 
 void GameManager::SetDomeShown(bool shown) {
     if (engine::GameObject* dome = protectDome.get()) dome->SetActive(shown);
+}
+
+// --- what the economy announces ---------------------------------------------------------------------
+
+void GameManager::BecomeInstance() {
+    ClaimInstance(instance);
+    ClaimInstance(current);
+    SubscribeToEconomy();
+}
+
+void GameManager::SubscribeToEconomy() {
+    heroOpened_ = DataLoader::heroOpened.Connect([this](HeroType) { Reset(); }, DataLoader::kMatchReacts);
+    moneyBoxPicked_ = DataLoader::moneyBoxPicked.Connect(
+        [this](engine::Vector3 position, float coins) { ShowMoneyBoxCoins(position, coins); },
+        DataLoader::kMatchReacts);
+    heroUpgraded_ = DataLoader::heroUpgraded.Connect(
+        [this](HeroType, engine::Transform* last) { PlayUpgradeEffect(last); }, DataLoader::kMatchReacts);
+}
+
+void GameManager::ShowMoneyBoxCoins(engine::Vector3 position, float coins) {
+    engine::GameObject* source = floatingTextTemplate.get();
+    if (!source) return;
+    TransformParentManager* containers = TransformParentManager::Instance;
+    engine::GameObject& shown = engine::Instantiate(*source, position, engine::Quaternion::identity(),
+                                                    containers ? containers->fx.get() : nullptr);
+    if (FloatingText* text = shown.GetComponentInChildren<FloatingText>(true))
+        text->SetText(PlainNumber(coins));
+}
+
+// The hero upgrade effect, under `parent` (the scene root when null).
+void GameManager::PlayUpgradeEffect(engine::Transform* parent) {
+    engine::GameObject* source = inGameUpgrade.get();
+    if (!source) return;
+    engine::GameObject& effect = engine::Instantiate(*source, parent);
+    auto* particles = effect.GetComponentInChildren<engine::ParticleSystem>(true);
+    if (!particles) {
+        engine::Destroy(effect);
+        return;
+    }
+    particles->Play();
+    engine::Destroy(effect, particles->duration);
 }

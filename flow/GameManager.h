@@ -16,11 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "data/MatchSession.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/SceneManager.h"
+#include "engine/Signal.h"
 #include "flow/GameModes.h"
 
 namespace engine {
@@ -31,7 +33,7 @@ class ZombieHuman;
 class StartPoint;
 class CameraTarget;
 
-class GameManager : public engine::Component {
+class GameManager : public MatchSession {
 public:
     static inline GameManager* instance = nullptr;
 
@@ -91,9 +93,13 @@ public:
     engine::Ref<engine::ParticleSystem> killAllFx;  // made from killAllFxTemplate on first use
 
     // --- lifecycle ---
-    void Awake() override;      // becomes `instance`, picks Idle or the tutorial, finds the camera target
+    void Awake() override;      // BecomeInstance, picks Idle or the tutorial, finds the camera target
     void Start() override;      // loads the current world, then OpenGame
-    void OnDestroy() override;  // lets go of `instance`
+    void OnDestroy() override;  // ends its subscriptions (`instance` is let go of after it)
+    // Becomes `instance`, the match the data holder reads, and subscribes to the economy's
+    // announcements. Awake runs it; a test or bench that keeps the controller's object inactive (so
+    // it loads no world) calls it itself.
+    void BecomeInstance();
     void Fields(engine::FieldVisitor& v) override;
 
     // --- mode transitions (main menu, pause menu, car, loading screen, tutorial) ---
@@ -128,6 +134,12 @@ public:
     void DeleteAllInactiveZombies();
     bool IsTutorialCompleted() const;
 
+    // --- the match as the data holder reads it ---
+    float MatchPoints() const override { return Points; }
+    int MatchSeconds() const override { return inGameTime; }
+    bool IsTutorialMatch() const override { return isTutorialNow; }
+    bool IsArenaMatch() const override { return currentGameMode == GameModes::Arena; }
+
 private:
     using SceneCallback = void (GameManager::*)();
 
@@ -135,6 +147,7 @@ private:
     // `callback` and ends the loading screen.
     engine::Routine WaitForScene(SceneCallback callback);
     void LoadSceneThen(std::string sceneName, SceneCallback callback);
+    void SwapScene(const std::string& from, std::string to, SceneCallback callback);
     bool SceneLoadInProgress() const;
     void RefreshStartPoints();
     void OpenGame() { SpawnStartSquad(); }
@@ -147,4 +160,13 @@ private:
     int BossKills() const;
     void SetDomeShown(bool shown);
     void PlayKillAllFx();
+
+    // What the economy announces: a hero opened sends the world back to idle, a money box shows its
+    // coins in a floating text, an upgrade plays its effect on the refreshed survivor.
+    void SubscribeToEconomy();
+    void ShowMoneyBoxCoins(engine::Vector3 position, float coins);
+    void PlayUpgradeEffect(engine::Transform* parent);
+    engine::Connection heroOpened_;
+    engine::Connection moneyBoxPicked_;
+    engine::Connection heroUpgraded_;
 };

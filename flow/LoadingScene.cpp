@@ -3,11 +3,7 @@
 VEXLINGS_COMPONENT(LoadingScene);
 
 void LoadingScene::Awake() {
-    instance = this;
-}
-
-void LoadingScene::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    ClaimInstance(instance);
 }
 
 void LoadingScene::StartLoading() {

@@ -2,17 +2,17 @@
 // data holder lets it go on once the game data has started up.
 #pragma once
 
+#include "data/DataStartUpListener.h"
 #include "engine/Component.h"
 
-class LoadingScene : public engine::Component {
+class LoadingScene : public engine::Component, public DataStartUpListener {
 public:
     static inline LoadingScene* instance = nullptr;
 
     bool loadingStarted = false;  // StartLoading was called
 
     void Awake() override;
-    void OnDestroy() override;
 
     // Data holder, at the end of its start-up: load the main scene behind the loading screen.
-    void StartLoading();
+    void StartLoading() override;
 };

@@ -340,7 +340,7 @@ void MatchRunner::Print(const std::string& line) const {
 
 std::string MatchRunner::Progress() const {
     const GameManager& game = *GameManager::instance;
-    const int wave = WavesManager::instance ? WavesManager::instance->currentWave : -1;
+    const int wave = engine::InstanceOr(WavesManager::instance, &WavesManager::currentWave, -1);
     char text[160];
     std::snprintf(text, sizeof text, "  %6s  wave %3d  points %6.0f  zombies %3d  survivors %2zu  kills %4d",
                   Clock(engine::Time::timeAsDouble() - tracker_.startTime()).c_str(), wave,

@@ -3,11 +3,7 @@
 VEXLINGS_COMPONENT(TransformParentManager);
 
 void TransformParentManager::Awake() {
-    Instance = this;
-}
-
-void TransformParentManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    ClaimInstance(Instance);
 }
 
 void TransformParentManager::Fields(engine::FieldVisitor& v) {

@@ -20,7 +20,6 @@ public:
     engine::Ref<engine::Transform> bossList;  // boss entries of the wanted list
 
     void Awake() override;
-    void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
 
     // The container, or nullptr (objects then go to the scene root) when the manager is absent.

@@ -70,17 +70,13 @@ bool ClockHasTime() {
 }  // namespace
 
 void DataUpdateManager::Awake() {
-    instance = this;
+    ClaimInstance(instance);
     // The data holder starts up in the loading scene, before this one exists: register with it.
     DataLoader::dataUpdateManager = this;
 }
 
 void DataUpdateManager::Start() {
     StartUpdate();
-}
-
-void DataUpdateManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void DataUpdateManager::Fields(engine::FieldVisitor& v) {

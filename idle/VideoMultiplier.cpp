@@ -4,6 +4,8 @@
 
 #include "data/DataLoader.h"
 #include "data/StaticConstants.h"
+#include "engine/Transform.h"
+#include "engine/UIPopIn.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 
@@ -43,6 +45,7 @@ void VideoMultiplier::Start() {
 }
 
 void VideoMultiplier::OnEnable() {
+    StartCoroutine(kPopInRoutine, engine::PopInScale(engine::Ref<engine::Transform>(transform())));
     UpdatePercentage();
 }
 

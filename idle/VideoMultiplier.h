@@ -22,6 +22,7 @@ public:
     static constexpr int kVideoMultiplier = 2;  // what a video sets while none runs
     static constexpr double kRewardWait = 0.5;  // real seconds between the video and the reward
     static constexpr std::string_view kRewardRoutine = "MultiplierReward";
+    static constexpr std::string_view kPopInRoutine = "PopIn";
 
     // --- widgets (scene) ---
     engine::Ref<engine::Text> staticTimeText;  // "+06:00:00"

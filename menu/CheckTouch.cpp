@@ -32,13 +32,9 @@ void CheckTouch::Show(std::function<void()> action) {
 }
 
 void CheckTouch::Awake() {
-    if (instance && instance != this) return;
-    instance = this;
+    if (instance && instance != this) return;  // a second one stays idle
+    ClaimInstance(instance);
     if (engine::Button* button = tapButton.get()) button->onClick.AddListener([this] { TouchCheck(); });
-}
-
-void CheckTouch::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void CheckTouch::Fields(engine::FieldVisitor& v) {

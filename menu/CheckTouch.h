@@ -37,7 +37,6 @@ public:
 
     void Awake() override;
     void OnEnable() override;
-    void OnDestroy() override;
     void FixedUpdate() override;
     void Update() override;
     void Fields(engine::FieldVisitor& v) override;

@@ -59,11 +59,7 @@ int BossKills() {
 }  // namespace
 
 void GUI::Awake() {
-    instance = this;
-}
-
-void GUI::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    ClaimInstance(instance);
 }
 
 void GUI::Fields(engine::FieldVisitor& v) {

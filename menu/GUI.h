@@ -118,7 +118,6 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
     void Fields(engine::FieldVisitor& v) override;
 

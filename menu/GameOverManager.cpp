@@ -3,6 +3,7 @@
 #include <string>
 
 #include "arena/UIArenaGO.h"
+#include "data/DataLoader.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "flow/GameManager.h"
@@ -18,11 +19,14 @@ void SetShown(UIBaseGO* screen, bool shown) {
 }  // namespace
 
 void GameOverManager::Awake() {
-    instance = this;
+    ClaimInstance(instance);
+    matchCredited_ = DataLoader::matchCredited.Connect([this](const MatchCredit& credit) {
+        SetGameOverMenu(credit.coins, credit.newVexlings, credit.experience, credit.score, credit.seconds);
+    });
 }
 
 void GameOverManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    matchCredited_.Reset();
 }
 
 void GameOverManager::Fields(engine::FieldVisitor& v) {
@@ -35,7 +39,8 @@ void GameOverManager::Fields(engine::FieldVisitor& v) {
 void GameOverManager::SetGameOverMenu(double newcoins, int newVexlings, int exp, std::int64_t score,
                                       int time) {
     gameOverOpened = true;
-    const GameModes mode = GameManager::instance ? GameManager::instance->currentGameMode : GameModes::Idle;
+    const GameModes mode =
+        engine::InstanceOr(GameManager::instance, &GameManager::currentGameMode, GameModes::Idle);
 
     UIBaseGO* chosen = nullptr;
     if (mode == GameModes::Arena) {

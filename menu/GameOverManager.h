@@ -7,6 +7,7 @@
 #include "engine/Component.h"
 #include "engine/RectTransform.h"
 #include "engine/Ref.h"
+#include "engine/Signal.h"
 
 class UIPresentController;
 class UIGamePlayGO;
@@ -33,4 +34,7 @@ public:
     // the match, survivors freed, experience, score and match seconds. Only GamePlay and Arena have a
     // results screen here; the daily boss has its own end screen.
     void SetGameOverMenu(double newcoins, int newVexlings, int exp, std::int64_t score, int time);
+
+private:
+    engine::Connection matchCredited_;  // ends with the component
 };

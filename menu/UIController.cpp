@@ -12,15 +12,11 @@ void ScrollContentControllers::CreateAllCells() {
 }
 
 void UIController::Awake() {
-    instance = this;
+    ClaimInstance(instance);
 }
 
 void UIController::Start() {
     scrollControllers.CreateAllCells();
-}
-
-void UIController::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void UIController::Fields(engine::FieldVisitor& v) {

@@ -20,7 +20,6 @@ public:
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
 
     // Dialogs, when shown: the pop-in scaling, in real time.

@@ -12,11 +12,12 @@
 VEXLINGS_COMPONENT(UIPopupShop);
 
 void UIPopupShop::Awake() {
-    instance = this;
+    ClaimInstance(instance);
+    boostersChanged_ = DataLoader::boostersChanged.Connect([this](BoosterType) { UpdateBoosters(); });
 }
 
 void UIPopupShop::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    boostersChanged_.Reset();
 }
 
 void UIPopupShop::Fields(engine::FieldVisitor& v) {

@@ -7,6 +7,7 @@
 
 #include "engine/Component.h"
 #include "engine/RectTransform.h"
+#include "engine/Signal.h"
 #include "engine/Text.h"
 
 class UiShopBooster;
@@ -32,4 +33,5 @@ public:
 
 private:
     void RefreshMoney();
+    engine::Connection boostersChanged_;  // ends with the component
 };

@@ -11,11 +11,7 @@
 VEXLINGS_COMPONENT(UIRateUs);
 
 void UIRateUs::Awake() {
-    instance = this;
-}
-
-void UIRateUs::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    ClaimInstance(instance);
 }
 
 void UIRateUs::Fields(engine::FieldVisitor& v) {

@@ -25,7 +25,6 @@ public:
     void Awake() override;
     void Start() override;
     void OnEnable() override;
-    void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
 
     void Show();

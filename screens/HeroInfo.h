@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Signal.h"
 
 class HeroInfo : public engine::Component {
 public:
@@ -15,4 +16,7 @@ public:
 
     // Economy, after the card's hero was opened: switches the card to its unlocked look.
     void SetIsLocked(bool locked);
+
+private:
+    engine::Connection heroOpened_;  // ends with the component
 };

@@ -12,11 +12,12 @@
 VEXLINGS_COMPONENT(UISurvivorUpgradePanel);
 
 void UISurvivorUpgradePanel::Awake() {
-    instance = this;
+    ClaimInstance(instance);
+    matchCounted_ = DataLoader::matchCounted.Connect([this] { SetRandomVideo(); });
 }
 
 void UISurvivorUpgradePanel::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    matchCounted_.Reset();
 }
 
 void UISurvivorUpgradePanel::Fields(engine::FieldVisitor& v) {

@@ -4,6 +4,7 @@
 // changes; after every match the bookkeeping has it choose the cell that offers a video upgrade.
 #pragma once
 
+#include "engine/Signal.h"
 #include "engine/UIBaseScrollPanel.h"
 #include "screens/SurviviorContent.h"
 
@@ -48,4 +49,5 @@ private:
     engine::Routine DelayedAnimation();
 
     bool animating_ = false;
+    engine::Connection matchCounted_;  // ends with the component
 };

@@ -25,18 +25,10 @@ void AdsManager::Fields(engine::FieldVisitor& v) {
 }
 
 void AdsManager::Awake() {
-    if (instance && instance != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!ClaimInstance(instance, SecondCopy::DestroysItsObject)) return;
     engine::DontDestroyOnLoad(gameObject());
     if (!service_) service_ = std::make_unique<LocalRewardedVideoService>(PolicyFromSettings());
     if (auto* local = localService()) local->SetAdsShielded(adsShielded);
-}
-
-void AdsManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 LocalRewardedVideoService::Policy AdsManager::PolicyFromSettings() const {

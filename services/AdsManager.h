@@ -44,7 +44,6 @@ public:
     AdsManager(const AdsManager& other);
     void Fields(engine::FieldVisitor& v) override;
     void Awake() override;
-    void OnDestroy() override;
     // Collects ended videos and runs the rewards of watched ones.
     void Update() override;
 

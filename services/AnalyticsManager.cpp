@@ -34,11 +34,7 @@ void AnalyticsManager::Fields(engine::FieldVisitor& v) {
 }
 
 void AnalyticsManager::Awake() {
-    if (instance && instance != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!ClaimInstance(instance, SecondCopy::DestroysItsObject)) return;
     engine::DontDestroyOnLoad(gameObject());
     if (!service_)
         service_ = std::make_unique<LocalAnalyticsService>(engine::Application::persistentDataPath());
@@ -51,10 +47,6 @@ void AnalyticsManager::Start() {
         [self](const std::string& id, bool tracking, const std::string& error) {
             if (AnalyticsManager* m = self.get()) m->OnAdvertisingIdentifierRecieved(id, tracking, error);
         });
-}
-
-void AnalyticsManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void AnalyticsManager::OnAdvertisingIdentifierRecieved(const std::string& advertisingId, bool,

@@ -40,7 +40,6 @@ public:
     void Fields(engine::FieldVisitor& v) override;
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
     // Session start: analytics session, user id and "SessionStart", then the attribution service.
     void Init();

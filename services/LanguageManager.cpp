@@ -1,13 +1,13 @@
 #include "services/LanguageManager.h"
 
-#include "data/StaticConstants.h"
-#include "data/TextAsset.h"
 #include "engine/Application.h"
 #include "engine/AssetFiles.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/PlayerPrefs.h"
 #include "services/LanguageTextLocalizer.h"
+#include "services/ServiceKeys.h"
+#include "services/TextAsset.h"
 
 VEXLINGS_COMPONENT(LanguageManager);
 
@@ -117,21 +117,13 @@ void LanguageManager::Fields(engine::FieldVisitor& v) {
 }
 
 void LanguageManager::Awake() {
-    if (instance && instance != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!ClaimInstance(instance, SecondCopy::DestroysItsObject)) return;
     engine::DontDestroyOnLoad(gameObject());
     if (languages.empty()) languages = LoadLanguageList();
-    int chosen = engine::PlayerPrefs::HasKey(StaticConstants::lastSelectedLanguage)
-                     ? engine::PlayerPrefs::GetInt(StaticConstants::lastSelectedLanguage)
+    int chosen = engine::PlayerPrefs::HasKey(ServiceKeys::lastSelectedLanguage)
+                     ? engine::PlayerPrefs::GetInt(ServiceKeys::lastSelectedLanguage)
                      : kFirstStartLanguage;
     SetCurrentLanguage(chosen);
-}
-
-void LanguageManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 const Language* LanguageManager::FindLanguage(int language) const {
@@ -161,7 +153,7 @@ void LanguageManager::SetCurrentLanguage(int language) {
     currentLanguageString = chosen == english ? defaultLanguageString
                             : chosen          ? LoadLines(chosen->languageTextAsset)
                                               : std::vector<std::string>{};
-    engine::PlayerPrefs::SetInt(StaticConstants::lastSelectedLanguage, current.language);
+    engine::PlayerPrefs::SetInt(ServiceKeys::lastSelectedLanguage, current.language);
     engine::PlayerPrefs::Save();
 
     while (currentLanguageString.size() < defaultLanguageString.size()) {

@@ -38,7 +38,6 @@ public:
     // --- lifecycle ---
     void Fields(engine::FieldVisitor& v) override;
     void Awake() override;
-    void OnDestroy() override;
 
     // Loads a language by number (the language list's choice). An unknown number falls back to the
     // first English entry, and the fallback is what gets stored. Refreshes every text localizer.

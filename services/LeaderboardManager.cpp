@@ -7,11 +7,7 @@
 VEXLINGS_COMPONENT(LeaderboardManager);
 
 void LeaderboardManager::Awake() {
-    instance = this;
-}
-
-void LeaderboardManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    ClaimInstance(instance);
 }
 
 void LeaderboardManager::PostScoreOnLeaderBoard(std::int64_t /*myScore*/) {

@@ -13,7 +13,6 @@ public:
     static inline bool autoSignIn = false;       // signing in automatically is allowed
 
     void Awake() override;
-    void OnDestroy() override;
 
     // Match bookkeeping, after every match outside the tutorial.
     void PostScoreOnLeaderBoard(std::int64_t myScore);

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/StaticConstants.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
+#include "services/ServiceKeys.h"
 
 VEXLINGS_COMPONENT(SoundManager);
 
@@ -40,18 +40,10 @@ void SoundManager::Fields(engine::FieldVisitor& v) {
 }
 
 void SoundManager::Awake() {
-    if (Instance && Instance != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    Instance = this;
+    if (!ClaimInstance(Instance, SecondCopy::DestroysItsObject)) return;
     EnsureChannel(musicSource, false);
     EnsureChannel(soundSource, false);
     EnsureChannel(stepsLoopSource, true);
-}
-
-void SoundManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
 }
 
 engine::AudioSource& SoundManager::EnsureChannel(engine::Ref<engine::AudioSource>& channel, bool loop) {
@@ -66,16 +58,16 @@ engine::AudioSource& SoundManager::EnsureChannel(engine::Ref<engine::AudioSource
 
 void SoundManager::GetSavedInfo() {
     using engine::PlayerPrefs::GetInt;
-    if (engine::PlayerPrefs::HasKey(StaticConstants::MusicMuted)) {
-        musicIsMuted = GetInt(StaticConstants::MusicMuted) == 1;
-        soundIsMuted = GetInt(StaticConstants::SoundMuted) == 1;
-        musicVolume = StoredVolume(StaticConstants::MusicVolume);
-        soundVolume = StoredVolume(StaticConstants::SoundVolume);
+    if (engine::PlayerPrefs::HasKey(ServiceKeys::MusicMuted)) {
+        musicIsMuted = GetInt(ServiceKeys::MusicMuted) == 1;
+        soundIsMuted = GetInt(ServiceKeys::SoundMuted) == 1;
+        musicVolume = StoredVolume(ServiceKeys::MusicVolume);
+        soundVolume = StoredVolume(ServiceKeys::SoundVolume);
     } else {
-        engine::PlayerPrefs::SetInt(StaticConstants::MusicMuted, 0);
-        engine::PlayerPrefs::SetInt(StaticConstants::SoundMuted, 0);
-        engine::PlayerPrefs::SetFloat(StaticConstants::MusicVolume, 1.0f);
-        engine::PlayerPrefs::SetFloat(StaticConstants::SoundVolume, 1.0f);
+        engine::PlayerPrefs::SetInt(ServiceKeys::MusicMuted, 0);
+        engine::PlayerPrefs::SetInt(ServiceKeys::SoundMuted, 0);
+        engine::PlayerPrefs::SetFloat(ServiceKeys::MusicVolume, 1.0f);
+        engine::PlayerPrefs::SetFloat(ServiceKeys::SoundVolume, 1.0f);
         musicIsMuted = soundIsMuted = false;
         musicVolume = soundVolume = 1.0f;
         if (auto* music = musicSource.get()) music->SetVolume(1.0f);
@@ -93,14 +85,14 @@ void SoundManager::ApplySwitches() {
 
 void SoundManager::MuteMusic() {
     musicIsMuted = !musicIsMuted;
-    engine::PlayerPrefs::SetInt(StaticConstants::MusicMuted, musicIsMuted ? 1 : 0);
+    engine::PlayerPrefs::SetInt(ServiceKeys::MusicMuted, musicIsMuted ? 1 : 0);
     engine::PlayerPrefs::Save();
     if (auto* music = musicSource.get()) music->SetMute(musicIsMuted);
 }
 
 void SoundManager::MuteSound() {
     soundIsMuted = !soundIsMuted;
-    engine::PlayerPrefs::SetInt(StaticConstants::SoundMuted, soundIsMuted ? 1 : 0);
+    engine::PlayerPrefs::SetInt(ServiceKeys::SoundMuted, soundIsMuted ? 1 : 0);
     engine::PlayerPrefs::Save();
     if (auto* sound = soundSource.get()) sound->SetMute(soundIsMuted);
     if (auto* steps = stepsLoopSource.get()) steps->SetMute(soundIsMuted);
@@ -114,7 +106,7 @@ void SoundManager::MuteAll() {
 
 void SoundManager::UnMuteAll() {
     if (auto* music = musicSource.get()) music->SetMute(musicIsMuted);
-    soundIsMuted = engine::PlayerPrefs::GetInt(StaticConstants::SoundMuted) == 1;
+    soundIsMuted = engine::PlayerPrefs::GetInt(ServiceKeys::SoundMuted) == 1;
     if (auto* sound = soundSource.get()) sound->SetMute(soundIsMuted);
     if (auto* steps = stepsLoopSource.get()) steps->SetMute(soundIsMuted);
 }
@@ -145,8 +137,7 @@ void SoundManager::PlayBuffSound() {
     Invoke(kSetBuffSoundPlayed, &SoundManager::SetBuffSoundPlayed, buffPlayDelay);
 }
 
-void SoundManager::PlaySurvivorTakeDamage(HeroType type) {
-    bool female = type == HeroType::MEDIC || type == HeroType::COOK || type == HeroType::PISTOL;
+void SoundManager::PlaySurvivorHurtVoice(bool female) {
     const auto& clips = female ? survivorsTakeDamage.femaleSounds : survivorsTakeDamage.maleSounds;
     if (clips.empty()) return;
     PlaySound(clips[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(clips.size())))]);

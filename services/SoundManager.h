@@ -13,9 +13,9 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "data/SaveData.h"
 #include "engine/Audio.h"
 #include "engine/AudioSource.h"
 #include "engine/Component.h"
@@ -87,7 +87,6 @@ public:
     // --- lifecycle ---
     void Fields(engine::FieldVisitor& v) override;
     void Awake() override;
-    void OnDestroy() override;
 
     // Called once by the main menu before its first tick: reads (or first writes) the switches,
     // applies them to the channels and starts a random menu track.
@@ -108,8 +107,14 @@ public:
     void PlayHealSound();
     // Dropped within `buffPlayDelay` seconds of the last one.
     void PlayBuffSound();
-    // A random hurt sound: female for MEDIC, COOK and PISTOL, male for every other kind.
-    void PlaySurvivorTakeDamage(HeroType type);
+    // A random hurt sound: female for MEDIC, COOK and PISTOL, male for every other kind. A template
+    // over the hero kind, so the sound service need not include the save record that defines it.
+    template <class Hero>
+    requires std::is_enum_v<Hero>
+    void PlaySurvivorTakeDamage(Hero type) {
+        PlaySurvivorHurtVoice(type == Hero::MEDIC || type == Hero::COOK || type == Hero::PISTOL);
+    }
+    void PlaySurvivorHurtVoice(bool female);
     // false stops the footsteps loop; true starts it unless it is already playing.
     void PlayStepsSound(bool play);
 

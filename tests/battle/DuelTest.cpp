@@ -70,7 +70,7 @@ DuelResult RunDuel(uint64_t seed) {
     holder.SetActive(false);
     GameManager& game = holder.AddComponent<GameManager>();
     game.currentGameMode = GameModes::GamePlay;
-    GameManager::instance = &game;
+    game.BecomeInstance();
 
     GameObject& centre = GameObject::Create("CameraTarget");
     centre.AddComponent<CameraTarget>();
@@ -123,7 +123,6 @@ DuelResult RunDuel(uint64_t seed) {
     for (const auto& ref : squad)
         if (const SurvivorHuman* s = ref.get())
             result.survivorsLeft.push_back(EnumName(s->heroType) + ":" + std::to_string(s->countHealth));
-    GameManager::instance = nullptr;
     return result;
 }
 

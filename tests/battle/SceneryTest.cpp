@@ -63,7 +63,7 @@ TEST_F(Scenery, SquadCentreIsTheAverageOfTheLiveSurvivors) {
     GameObject& holder = GameObject::Create("GameManager");
     holder.SetActive(false);
     GameManager& game = holder.AddComponent<GameManager>();
-    GameManager::instance = &game;
+    game.BecomeInstance();
     auto& target = GameObject::Create("CameraTarget").AddComponent<CameraTarget>();
     target.transform().SetPosition({5, 5, 5});
 
@@ -85,7 +85,6 @@ TEST_F(Scenery, SquadCentreIsTheAverageOfTheLiveSurvivors) {
     Destroy(squad[2]->gameObject());
     Frames(2);
     EXPECT_EQ(target.transform().position(), (Vector3{2, 0, 0}));
-    GameManager::instance = nullptr;
 }
 
 TEST_F(Scenery, NoRotatableCancelsTheFlaggedAxesOfItsParent) {

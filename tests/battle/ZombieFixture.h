@@ -45,9 +45,8 @@ protected:
         holder.SetActive(false);
         game = &holder.AddComponent<GameManager>();
         game->currentGameMode = GameModes::GamePlay;
-        GameManager::instance = game;
+        game->BecomeInstance();
     }
-    ~ZombieFixture() override { GameManager::instance = nullptr; }
 
     // The data holder, started on a fresh player in a private data directory.
     DataLoader& StartData() {

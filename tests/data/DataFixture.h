@@ -25,10 +25,7 @@
 class DataFixture : public ::testing::Test {
 protected:
     DataFixture() { world.emplace(engine::WorldOptions{.seed = 7}); }
-    ~DataFixture() override {
-        world.reset();
-        GameManager::instance = nullptr;
-    }
+    ~DataFixture() override { world.reset(); }
 
     // Creates the data holder; `configure` sets it up before its start-up runs.
     DataLoader& MakeLoader(const std::function<void(DataLoader&)>& configure = {}) {
@@ -47,7 +44,7 @@ protected:
         object.SetActive(false);
         GameManager& game = object.AddComponent<GameManager>();
         game.currentGameMode = mode;
-        GameManager::instance = &game;
+        game.BecomeInstance();
         return game;
     }
 

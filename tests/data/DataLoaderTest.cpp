@@ -272,7 +272,7 @@ TEST_F(DataLoaderTest, ZombieTableWritesHealthDamageKindAndPowerOntoTemplates) {
     engine::GameObject& zombieTemplate = engine::Templates::Create("TestCop");
     auto& zombie = zombieTemplate.AddComponent<ZombieHuman>();
     DataLoader& loader = MakeLoader([&](DataLoader& d) {
-        d.zombieTemplateData = {ZombieTemplateData{ZombieType::COP, {&zombie}, 530, 7}};
+        d.zombieTemplateData = {ZombieTemplateData{ZombieType::COP, {&zombieTemplate}, 530, 7}};
     });
     EXPECT_EQ(loader.zombieTemplateData[0].power, 10.0f);
     EXPECT_EQ(zombie.power, 10.0f);
@@ -281,20 +281,23 @@ TEST_F(DataLoaderTest, ZombieTableWritesHealthDamageKindAndPowerOntoTemplates) {
     EXPECT_EQ(zombie.zombieType, ZombieType::COP);
 }
 
-TEST_F(DataLoaderTest, MissingZombieTemplateDropsOnlyItselfFromItsRow) {
+TEST_F(DataLoaderTest, MissingOrNonZombieTemplateIsNamedAndSkippedAlone) {
     const std::filesystem::path content = dataDir / "content";
     WriteTable("../content/tables/zombieTemplateData.json",
-               R"([{"type": 3, "zombieTemplates": [{"template": "NoSuchZombie"}, {"template": "TestJumper"}],
+               R"([{"type": 3, "zombieTemplates": [{"template": "NoSuchZombie"}, {"template": "TestCrate"},
+                                                  {"template": "TestJumper"}],
                     "health": 1060, "damage": 20}])");
     world.reset();
     world.emplace(engine::WorldOptions{.seed = 7, .contentPath = content.string()});
+    engine::Templates::Create("TestCrate");
     auto& jumper = engine::Templates::Create("TestJumper").AddComponent<ZombieHuman>();
 
     engine::LogCapture log;
     DataLoader& loader = MakeLoader();
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "NoSuchZombie"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "template TestCrate is no zombie"));
     ASSERT_EQ(loader.zombieTemplateData.size(), 1u);
-    EXPECT_EQ(loader.zombieTemplateData[0].zombieTemplates.size(), 1u);
+    EXPECT_EQ(loader.zombieTemplateData[0].zombieTemplates.size(), 2u);
     EXPECT_EQ(jumper.zombieType, ZombieType::BARBELL);
     EXPECT_EQ(jumper.power, 20.0f);
 }

@@ -39,16 +39,7 @@ private:
 // A manager singleton as the game writes them.
 struct Manager : Component {
     static inline Manager* instance = nullptr;
-    void Awake() override {
-        if (instance && instance != this) {
-            Destroy(gameObject());
-            return;
-        }
-        instance = this;
-    }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+    void Awake() override { ClaimInstance(instance, SecondCopy::DestroysItsObject); }
 };
 
 class LifecycleTest : public ::testing::Test {

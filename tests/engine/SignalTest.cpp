@@ -33,12 +33,14 @@ TEST(SignalTest, DestroyedOrResetConnectionEndsTheSubscription) {
     EXPECT_EQ(signal.subscriberCount(), 0);
 }
 
-TEST(SignalTest, MovedConnectionKeepsOneSubscription) {
+TEST(SignalTest, MovedConnectionKeepsOneSubscriptionAndACopyHasNone) {
     engine::Signal<> signal;
     int calls = 0;
     engine::Connection moved;
     {
         engine::Connection original = signal.Connect([&] { ++calls; });
+        const engine::Connection copy(original);  // as a cloned component's member
+        EXPECT_FALSE(copy.connected());
         moved = std::move(original);
     }
     signal.Emit();

@@ -20,7 +20,7 @@ TEST(GameOverManager, ShowsTheResultsScreenOfTheModeThatEnded) {
     engine::GameObject& gameObject = engine::GameObject::Create("GameManager");
     gameObject.SetActive(false);
     GameManager& game = gameObject.AddComponent<GameManager>();
-    GameManager::instance = &game;
+    game.BecomeInstance();
 
     auto& results = engine::GameObject::Create("GameOver").AddComponent<GameOverManager>();
     engine::GameObject& playScreen = engine::GameObject::Create("GamePlayGO");
@@ -63,7 +63,6 @@ TEST(GameOverManager, ShowsTheResultsScreenOfTheModeThatEnded) {
         EXPECT_EQ(screen.shownScore, 987654321012LL);
         EXPECT_EQ(screen.shownTime, 95);
     }
-    GameManager::instance = nullptr;
 }
 
 }  // namespace

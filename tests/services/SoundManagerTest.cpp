@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "data/SaveData.h"  // the hero kinds the hurt voices are chosen by
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Object.h"

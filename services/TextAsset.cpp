@@ -1,4 +1,4 @@
-#include "data/TextAsset.h"
+#include "services/TextAsset.h"
 
 #include <fstream>
 #include <iterator>

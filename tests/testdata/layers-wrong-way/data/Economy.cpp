@@ -1,0 +1,5 @@
+#include "menu/Menu.h"
+
+void Economy::Awake() {
+    instance = this;
+}

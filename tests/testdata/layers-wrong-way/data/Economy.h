@@ -1,0 +1,3 @@
+#pragma once
+
+#include "menu/Menu.h"  // a lower layer reaching up

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "arena/Arena.h"
+#include "data/Economy.h"
