@@ -1,5 +1,6 @@
 // `vexlings play`: plays headless matches with the autopilot.
-//   play [--matches N] [--seed S] [--realtime] [--max-minutes M] [--progress SECONDS] [--report FILE]
+//   play [--matches N] [--seed S] [--realtime] [--max-minutes M] [--progress SECONDS] [--arena]
+//        [--report FILE]
 // The game boots from the data directory (--data-dir, a global option; default the game's own), so
 // progress carries over between runs. Progress lines and a summary per match go to stdout, the
 // game's log to stderr (or --log-file). The same seed and data give the same matches.
@@ -35,6 +36,7 @@ struct PlayArgs {
     double maxMinutes = 60;
     double progressEvery = 5;
     std::string report;
+    bool arena = false;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -73,6 +75,7 @@ void Play(const PlayArgs& args) {
                                      .realTime = args.realTime,
                                      .maxMinutes = args.maxMinutes,
                                      .progressEvery = args.progressEvery,
+                                     .arena = args.arena,
                                      .print = PrintLine});
     if (!runner.Boot())
         Fail(DataLoader::startupError.empty() ? "the game did not come up"
@@ -83,6 +86,10 @@ void Play(const PlayArgs& args) {
     std::vector<MatchSummary> matches;
     for (int n = 1; n <= args.matches; ++n) {
         matches.push_back(runner.PlayMatch(n));
+        if (matches.back().ended == MatchSummary::kNoPlay) {
+            if (!args.report.empty()) WriteReport(args.report, matches);
+            Fail("match " + std::to_string(n) + " could not be started from the main menu");
+        }
         const bool back = runner.ReturnToIdle(&matches.back());
         if (!matches.back().upgrades.empty()) PrintLine(UpgradesLine(matches.back()));
         if (!args.report.empty()) WriteReport(args.report, matches);
@@ -113,6 +120,7 @@ void AddPlayCommand(CLI::App& app) {
     play->add_option("--progress", args->progressEvery, "Game seconds between progress lines (0: none)")
         ->check(FiniteBetween(kMinProgressSeconds, kMaxProgressSeconds, true))
         ->capture_default_str();
+    play->add_flag("--arena", args->arena, "Play ranked car matches (the arena) instead of world runs");
     play->add_option("--report", args->report, "Write the match summaries to FILE as JSON")
         ->type_name("FILE");
     play->callback([args] { Play(*args); });

@@ -47,8 +47,8 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 
     // Shown to the player, from 1.
-    int GetCurrentArenaNumber() const { return currentArena + 1; }
-    int GetCurrentStageNumber() const { return currentStage + 1; }
+    int GetCurrentArenaNumber() const override { return currentArena + 1; }
+    int GetCurrentStageNumber() const override { return currentStage + 1; }
     // The factor applied to every coin income.
     float GetCurrentBonus() const override { return 1 + currentBonus; }
 
@@ -68,7 +68,7 @@ public:
     // The last row of arena `index` counted from 1 (0 reads as 1): the threshold a badge shows.
     const ArenaInfo& GetArenaInfoByIndex(int index) const;
 
-    float GetCurrentStagePower() const { return currentArenaInfo.power; }
+    float GetCurrentStagePower() const override { return currentArenaInfo.power; }
     float GetCurrentArenaTurretDamage() const override { return currentArenaInfo.turretDamage; }
     int GetCurrentArenaWaveNumber() const override { return currentArenaInfo.waveNumber; }
     float GetCurrentArenaMaxPower() const { return Rows().back().power; }

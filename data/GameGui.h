@@ -56,4 +56,12 @@ public:
     virtual void NoInternetPanel(bool /*isConnected*/) {}
     // The idle income manager's offline popup: the popup container shown with `dialog` alone in it.
     virtual void ShowPopupAlone(engine::GameObject& dialog) { dialog.SetActive(true); }
+
+    // The arena's part of the battle screen; a menu without it ignores them. The car at its
+    // set-up: one icon per canister of the tank. A canister picked up or delivered: the icons of
+    // the canisters in hand. The arena countdown each second and when it stops: the fuel-tank bar.
+    virtual void InitCanistersUI(int /*countCanisters*/) {}
+    virtual void RefreshCarCaravanProgress(int /*canistersInHand*/) {}
+    virtual void RefreshArenaTimeRemaining(float /*seconds*/, bool /*setFull*/, float /*countdownLength*/) {}
+    virtual void RefreshFuelTankFill(float /*capacity*/, float /*value*/) {}
 };

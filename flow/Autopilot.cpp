@@ -6,6 +6,8 @@
 
 #include "battle/AbilityButton.h"
 #include "battle/CameraTarget.h"
+#include "battle/CarControll.h"
+#include "battle/FuelCanister.h"
 #include "battle/JoystickF.h"
 #include "battle/NewSurvivor.h"
 #include "battle/SurvivorHuman.h"
@@ -99,9 +101,16 @@ void Autopilot::Decide(const GameManager& game, double now) {
     std::vector<Vector3> threats;
     threats.reserve(game.zombies.size());
     for (const auto& ref : game.zombies)
-        if (const ZombieHuman* zombie = ref.get()) threats.push_back(zombie->transform().position());
+        // A sleeping guard does not chase: it is no reason to keep away from what it guards.
+        if (const ZombieHuman* zombie = ref.get(); zombie && zombie->isActive)
+            threats.push_back(zombie->transform().position());
 
-    ChooseGoal(centre, threats, now);
+    if (game.currentGameMode == GameModes::Arena) {
+        goal_ = ArenaGoal(centre);
+        goalRef_ = {};
+    } else {
+        ChooseGoal(centre, threats, now);
+    }
     UseBoosters(game, centre, threats, now);
     heading_ = ChooseHeading(centre, Waypoint(centre), threats, heading_);
     aim_ = Vector2{heading_.x, heading_.z} * kStickReach;
@@ -206,6 +215,26 @@ void Autopilot::ChooseGoal(Vector3 centre, const std::vector<Vector3>& threats, 
     }
     goal_ = nearest->position;
     goalRef_ = nearest->transform;
+}
+
+std::optional<Vector3> Autopilot::ArenaGoal(Vector3 centre) {
+    const CarControll* car = CarControll::instance;
+    if (!car) return std::nullopt;
+    const Vector3 at = car->transform().position();
+    if (car->fuel >= car->fuelCapacity) return at - car->transform().forward() * kEscortDistance;
+    if (car->fuel + CarControll::countGasInHands < car->fuelCapacity) {
+        const FuelCanister* nearest = nullptr;
+        float nearestDistance = std::numeric_limits<float>::max();
+        for (const FuelCanister* canister : engine::FindObjectsOfType<FuelCanister>()) {
+            const float d = Flat(centre, canister->transform().position());
+            if (!canister->isEmpty && d < nearestDistance) {
+                nearestDistance = d;
+                nearest = canister;
+            }
+        }
+        if (nearest) return nearest->transform().position();
+    }
+    return at;  // what the squad carries fills the tank, or no canister is left: deliver
 }
 
 std::optional<Vector3> Autopilot::Waypoint(Vector3 centre) const {

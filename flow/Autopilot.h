@@ -54,6 +54,7 @@ public:
     static constexpr int kSmallSquad = 2;               // a squad this small calls for another survivor
     static constexpr float kBoosterPause = 3.0f;        // game seconds between two boosters
     static constexpr double kButtonSearchPeriod = 2.0;  // real seconds between looks for booster buttons
+    static constexpr float kEscortDistance = 4.0f;      // units behind the driving car the squad keeps
 
     // Between two frames: looks at the battle and moves the thumb.
     void Tick();
@@ -68,6 +69,10 @@ public:
     std::optional<engine::Vector3> goal() const { return goal_; }
     // Whether the last stick went through the on-screen joystick (false: straight to the axes).
     bool pressingJoystick() const { return pressing_; }
+
+    // The ranked car mode's goal: the nearest canister while the squad carries less than the tank
+    // lacks, then the car; once the car drives, a spot behind it within its pulling range.
+    static std::optional<engine::Vector3> ArenaGoal(engine::Vector3 centre);
 
     // The heading with the best score at `centre`: a unit vector on the ground, or zero to stand.
     // `waypoint` is the next point on the way to the goal, if any; `threats` the zombies' positions.

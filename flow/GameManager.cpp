@@ -5,7 +5,11 @@
 #include <string>
 
 #include "battle/CameraTarget.h"
+#include "battle/CarControll.h"
+#include "battle/CarPointer.h"
+#include "battle/CarTargetPoint.h"
 #include "battle/FloatingText.h"
+#include "battle/FuelPointer.h"
 #include "battle/MoneyBoxManager.h"
 #include "battle/MoneyCoinManager.h"
 #include "battle/NewSurvivor.h"
@@ -16,6 +20,7 @@
 #include "battle/UIStreak.h"
 #include "battle/WavesManager.h"
 #include "battle/ZombieHuman.h"
+#include "battle/ZombiesSpawn.h"
 #include "data/ArenaLeague.h"
 #include "data/DataLoader.h"
 #include "data/GameGui.h"
@@ -244,14 +249,17 @@ void GameManager::GoArena() {
     currentArenaNumber = DataLoader::playerData.arenaRating <= 0 ? 1 : engine::Random::Range(1, 3);
     SwapScene(SceneName(kWorldScenePrefix, currentWorldNumber),
               SceneName(kArenaScenePrefix, currentArenaNumber), &GameManager::StartArena);
+    arenaMatchOver = false;
+    arenaMatchWon = false;
+    arenaReady_ = false;
     engine::IfInstance(ArenaLeague::current, &ArenaLeague::StartArenaGame);
 }
 
 void GameManager::StartArena() {
     // The arena's spawner comes with the arena scene, so its league limit can only be set once the
     // scene is in.
-    if (ArenaWaves::current && ArenaLeague::current)
-        ArenaWaves::current->zombiesLimiterWaveNumber = ArenaLeague::current->GetCurrentArenaWaveNumber();
+    if (ArenaWaves* spawner = ArenaWaves::current)
+        spawner->zombiesLimiterWaveNumber = ArenaLeague::WaveNumber();
     SpawnStartSquad();
     SetDomeShown(false);
     Points = 0;
@@ -260,19 +268,31 @@ void GameManager::StartArena() {
     ResetLocalInfo();
     CalculateAllHeroPowers();
     ResetStreak();
+    Invoke(kArenaReadyToStart, &GameManager::ArenaReadyToStart, kArenaReadyFallback);
 }
 
 void GameManager::ArenaReadyToStart() {
+    // Once per ranked match, whichever of the loading screen and the fallback comes first.
+    CancelInvoke(kArenaReadyToStart);
+    if (currentGameMode != GameModes::Arena || arenaReady_) return;
+    arenaReady_ = true;
     inGameTime = 0;
     StartMatchClock();
     engine::IfInstance(ArenaWaves::current, &ArenaWaves::StartArenaTimer);
     if (GameGui* gui = DataLoader::gui.get()) gui->StartArena();
+    // The way to the car and to the canisters; starting them twice is harmless.
+    if (CarPointer* pointer = engine::FindObjectOfType<CarPointer>(true)) pointer->StartPointer();
+    if (FuelPointer* pointer = engine::FindObjectOfType<FuelPointer>(true)) pointer->StartPointer();
 }
 
 void GameManager::GameOver(bool isPuase) {
     if (currentGameMode == GameModes::Arena) {
+        // A ranked match ends once: a squad falling after the finish changes nothing.
+        if (arenaMatchOver) return;
+        arenaMatchOver = true;
         engine::IfInstance(ArenaLeague::current, &ArenaLeague::SaveLose);
         engine::IfInstance(ArenaWaves::current, &ArenaWaves::StopArenaTimer, false);
+        StopArenaBattle();
     }
     StopSpawners();
     squadSpawned = false;
@@ -287,6 +307,13 @@ void GameManager::GameOver(bool isPuase) {
 }
 
 void GameManager::WinArena() {
+    if (currentGameMode != GameModes::Arena || arenaMatchOver) {
+        engine::Log::Warning("WinArena: no ranked match under way");
+        return;
+    }
+    arenaMatchOver = true;
+    arenaMatchWon = true;
+    StopArenaBattle();
     engine::IfInstance(ArenaLeague::current, &ArenaLeague::SaveWin);
     squadSpawned = false;
     StopMatchClock();
@@ -430,6 +457,8 @@ void GameManager::DecreaseZombie(ZombieHuman& zombie) {
     const engine::Ref<ZombieHuman> ref(zombie);
     const auto removed = std::erase(zombies, ref);
     if (removed == 0 || isTutorialNow || currentGameMode == GameModes::Idle) return;
+    // The match was booked and saved: later deaths belong to no match.
+    if (currentGameMode == GameModes::Arena && arenaMatchOver) return;
 
     Points += zombie.power;
     if (DataLoader* loader = DataLoader::Instance()) loader->SaveDeadZombie(zombie.zombieType, zombie.power);
@@ -503,6 +532,12 @@ void GameManager::StopSpawners() {
     engine::IfInstance(WavesManager::instance, &WavesManager::StopIt);
     engine::IfInstance(MoneyCoinManager::instance, &MoneyCoinManager::EndGame);
     engine::IfInstance(MoneyBoxManager::instance, &MoneyBoxManager::EndGame);
+}
+
+void GameManager::StopArenaBattle() {
+    for (CarTargetPoint* point : engine::FindObjectsOfType<CarTargetPoint>()) point->StopSpawnZombies();
+    for (ZombiesSpawn* spawn : engine::FindObjectsOfType<ZombiesSpawn>()) spawn->StopAllCoroutines();
+    for (CarControll* car : engine::FindObjectsOfType<CarControll>()) car->Halt();
 }
 
 void GameManager::DestroySurvivors() {

@@ -41,6 +41,10 @@ public:
     static constexpr std::string_view kIncreaseGameTime = "IncreaseGameTime";
     // Name of the routine waiting for a scene load; a newer load stops the older wait.
     static constexpr std::string_view kWaitForScene = "WaitForScene";
+    static constexpr std::string_view kArenaReadyToStart = "ArenaReadyToStart";
+    // The loading screen reports the arena ready once it has faded out; without one on screen the
+    // arena starts this long after its scene is in.
+    static constexpr float kArenaReadyFallback = 2.0f;
     // Scene names: the number follows in decimal.
     static constexpr std::string_view kWorldScenePrefix = "World";
     static constexpr std::string_view kArenaScenePrefix = "Arena";
@@ -56,6 +60,8 @@ public:
     bool isTutorialNow = false;
     bool squadSpawned = true;     // cleared by every end of a match and by Reset
     bool GoToFinishLine = false;  // the arena car heads for the finish
+    bool arenaMatchOver = false;  // the ranked match under way was won or lost; set until the next one
+    bool arenaMatchWon = false;   // ... and it was won
 
     // --- live fighters: each joins before its first tick, leaves through Decrease* ---
     std::vector<engine::Ref<SurvivorHuman>> survivors;
@@ -154,7 +160,10 @@ private:
 
     void StartMatchClock();
     void StopMatchClock();
-    void StopSpawners();      // cage drops and waves stop, coins and money boxes are removed
+    void StopSpawners();  // cage drops and waves stop, coins and money boxes are removed
+    // The end of a ranked match: the car's stops and every entry point stop spawning, the car
+    // stops driving and its gun and kill zone go off.
+    void StopArenaBattle();
     void DestroySurvivors();  // every live survivor, and the list
     void DestroyZombies();    // every live zombie, and the list
     int BossKills() const;
@@ -169,4 +178,5 @@ private:
     engine::Connection heroOpened_;
     engine::Connection moneyBoxPicked_;
     engine::Connection heroUpgraded_;
+    bool arenaReady_ = false;  // ArenaReadyToStart ran for the ranked match under way
 };

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "battle/AbilityButton.h"
+#include "battle/CarControll.h"
 #include "battle/MoneyBoxManager.h"
 #include "battle/MoneyCoinManager.h"
 #include "battle/UIStreak.h"
 #include "battle/ZombieHuman.h"
+#include "data/ArenaLeague.h"
 #include "data/DataLoader.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
@@ -51,21 +53,31 @@ nlohmann::json MatchSummary::ToJson() const {
     const nlohmann::json pickups = {{"coins", coinsPicked}, {"money_box", moneyBoxes}};
     nlohmann::json upgradesJson = nlohmann::json::object();
     for (const auto& [hero, levels] : upgrades) upgradesJson[hero] = levels;
-    return {{"duration_s", duration},
-            {"points", points},
-            {"coins", coins},
-            {"experience", experience},
-            {"kills", killsJson},
-            {"bosses", bosses},
-            {"freed", freed},
-            {"pickups", pickups},
-            {"boosters_used", boostersJson},
-            {"streaks", streaks},
-            {"ended", ended},
-            {"upgrades", upgradesJson},
-            {"heroes_open", heroes_open},
-            {"frame_ms", frame_ms.ToJson()},
-            {"credit_stored", notStored.empty()}};
+    nlohmann::json entry = {{"mode", mode},
+                            {"duration_s", duration},
+                            {"points", points},
+                            {"coins", coins},
+                            {"experience", experience},
+                            {"kills", killsJson},
+                            {"bosses", bosses},
+                            {"freed", freed},
+                            {"pickups", pickups},
+                            {"boosters_used", boostersJson},
+                            {"streaks", streaks},
+                            {"ended", ended},
+                            {"upgrades", upgradesJson},
+                            {"heroes_open", heroes_open},
+                            {"frame_ms", frame_ms.ToJson()},
+                            {"credit_stored", notStored.empty()}};
+    if (mode == kArena) {
+        entry["won"] = won;
+        entry["rating_before"] = rating_before;
+        entry["rating_after"] = rating_after;
+        entry["arena"] = arena;
+        entry["stage"] = stage;
+        entry["canisters"] = canisters;
+    }
+    return entry;
 }
 
 std::string MatchSummary::Describe() const {
@@ -94,6 +106,10 @@ std::string MatchSummary::Describe() const {
         }
         text += "\n";
     }
+    if (mode == kArena)
+        text += std::string("  arena ") + std::to_string(arena) + " stage " + std::to_string(stage) + ": " +
+                (won ? "won" : "lost") + ", rating " + std::to_string(rating_before) + " -> " +
+                std::to_string(rating_after) + ", canisters delivered " + std::to_string(canisters) + "\n";
     if (!upgrades.empty()) {
         text += "  upgrades";
         separator = ": ";
@@ -118,6 +134,13 @@ nlohmann::json ReportJson(const std::vector<MatchSummary>& matches) {
     return list;
 }
 
+void MatchTracker::BeginArena() {
+    arena_ = true;
+    ratingBefore_ = DataLoader::playerData.arenaRating;
+    arenaNumber_ = ArenaLeague::current ? ArenaLeague::current->GetCurrentArenaNumber() : 1;
+    stageNumber_ = ArenaLeague::current ? ArenaLeague::current->GetCurrentStageNumber() : 1;
+}
+
 void MatchTracker::Begin(int number, const GameManager& game) {
     number_ = number;
     startTime_ = engine::Time::timeAsDouble();
@@ -139,8 +162,12 @@ void MatchTracker::Observe(const GameManager& game) {
     listed.reserve(game.zombies.size());
     for (const engine::Ref<ZombieHuman>& ref : game.zombies) {
         listed.push_back(ref.id());
-        if (alive_.contains(ref.id())) continue;
-        if (const ZombieHuman* zombie = ref.get()) alive_.emplace(ref.id(), zombie->zombieType);
+        const ZombieHuman* zombie = ref.get();
+        if (!zombie) continue;
+        if (auto seen = alive_.find(ref.id()); seen != alive_.end())
+            seen->second.active = zombie->isActive;
+        else
+            alive_.emplace(ref.id(), Seen{zombie->zombieType, zombie->isActive});
     }
     // During play a zombie leaves the live list only through its death report.
     std::sort(listed.begin(), listed.end());
@@ -149,8 +176,10 @@ void MatchTracker::Observe(const GameManager& game) {
             ++it;
             continue;
         }
-        ++killsByKind_[EnumName(it->second)];
-        ++kills_;
+        if (it->second.active) {
+            ++killsByKind_[EnumName(it->second.type)];
+            ++kills_;
+        }
         it = alive_.erase(it);
     }
 }
@@ -175,6 +204,17 @@ MatchSummary MatchTracker::Finish(const GameManager& game, std::string ended) {
     boosterFired_.Reset();
     streakAnnounced_.Reset();
     summary.ended = std::move(ended);
+    if (arena_) {
+        summary.mode = MatchSummary::kArena;
+        summary.won = game.arenaMatchWon;
+        if (summary.won) summary.ended = MatchSummary::kArenaWon;
+        summary.rating_before = ratingBefore_;
+        summary.rating_after = DataLoader::playerData.arenaRating;
+        summary.arena = arenaNumber_;
+        summary.stage = stageNumber_;
+        summary.canisters = CarControll::instance ? CarControll::instance->fuel : 0;
+        arena_ = false;
+    }
     summary.notStored = engine::PlayerPrefs::Current().lastSaveError();
     return summary;
 }

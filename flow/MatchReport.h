@@ -47,7 +47,22 @@ struct MatchSummary {
     int moneyBoxes = 0;                       // money boxes picked up (the match's or the day's)
     std::map<std::string, int> boostersUsed;  // by booster name (BoosterType member)
     int streaks = 0;                          // kill streaks announced
-    std::string ended;                        // why it ended: kSquadFell, kTimeCap or kStuck
+    std::string ended;                        // why it ended: kSquadFell, kTimeCap, kStuck or kArenaWon
+
+    // The mode of the match: kWorld, or kArena for a ranked car match, which also tells its result,
+    // the rating before the press of play and after the match, the league arena and stage it was
+    // played in, and the canisters delivered to the car.
+    std::string mode = kWorld;
+    bool won = false;
+    int rating_before = 0;
+    int rating_after = 0;
+    int arena = 0;
+    int stage = 0;
+    int canisters = 0;
+
+    static constexpr const char* kWorld = "world";
+    static constexpr const char* kArena = "arena";
+    static constexpr const char* kArenaWon = "car reached the finish";
     // Between this match and the next, through the menu: hero levels bought (by hero kind) and the
     // hero kinds open afterwards.
     std::map<std::string, int> upgrades;
@@ -60,10 +75,12 @@ struct MatchSummary {
     static constexpr const char* kSquadFell = "squad fell";
     static constexpr const char* kTimeCap = "time cap";
     static constexpr const char* kStuck = "stuck";
+    static constexpr const char* kNoPlay = "no play button";
 
     int totalKills() const;
-    // The report entry: duration_s, points, coins, experience, kills, bosses, freed, pickups (coins,
-    // money_box), boosters_used, streaks, ended, upgrades, heroes_open, frame_ms, credit_stored.
+    // The report entry: mode, duration_s, points, coins, experience, kills, bosses, freed, pickups
+    // (coins, money_box), boosters_used, streaks, ended, upgrades, heroes_open, frame_ms,
+    // credit_stored; an arena match adds won, rating_before, rating_after, arena, stage, canisters.
     nlohmann::json ToJson() const;
     // The summary lines printed after a match.
     std::string Describe() const;
@@ -76,6 +93,8 @@ class MatchTracker {
 public:
     // The press of play: remembers the record's counters and the game time.
     void Begin(int number, const GameManager& game);
+    // Before the press of play of a ranked match: the rating and the league position it starts from.
+    void BeginArena();
     // After every frame of the match: notes the zombies that joined and those that died.
     void Observe(const GameManager& game);
     // The match is over (or given up): the summary.
@@ -94,8 +113,16 @@ private:
     double startTime_ = 0;
     double startExperience_ = 0;
     int startBossKills_ = 0;
-    // Zombies on the live list at the last look, by object id, with their kind.
-    std::unordered_map<engine::ObjectId, ZombieType> alive_;
+    struct Seen {
+        ZombieType type;
+        bool active;  // a sleeping guard leaves the list when it is cleared away, not killed
+    };
+    // Zombies on the live list at the last look, by object id.
+    std::unordered_map<engine::ObjectId, Seen> alive_;
+    bool arena_ = false;
+    int ratingBefore_ = 0;
+    int arenaNumber_ = 0;
+    int stageNumber_ = 0;
     std::map<std::string, int> killsByKind_;
     int kills_ = 0;
     std::map<std::string, int> boostersUsed_;

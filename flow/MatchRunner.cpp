@@ -7,6 +7,8 @@
 #include <ctime>
 #include <numeric>
 
+#include "battle/CameraTarget.h"
+#include "battle/CarControll.h"
 #include "battle/WavesManager.h"
 #include "data/DataLoader.h"
 #include "data/StaticConstants.h"
@@ -167,10 +169,20 @@ void MatchRunner::BeginMatch(int number) {
         return;
     }
     // The tutorial is under way from the start; every other match starts with the press of play.
-    if (number > 0) {
+    clockSeen_ = false;
+    if (number > 0 && options_.arena) {
+        tracker_.BeginArena();
+        if (!PressArena()) {
+            running_ = false;
+            ended_ = "no arena button";
+            return;
+        }
+        Print(title_ + ": ranked car match.");
+    } else if (number > 0) {
         if (!PressPlay()) {
             running_ = false;
-            ended_ = "no play button";
+            ended_ = MatchSummary::kNoPlay;
+            tracker_.Begin(number, *GameManager::instance);  // an empty summary for this match
             return;
         }
         Print(title_ + ": play.");
@@ -194,8 +206,10 @@ bool MatchRunner::StepMatch() {
         return false;
     }
     tracker_.Observe(*game);
-    // The match clock stops with every end of a match.
-    if (!game->IsInvoking(GameManager::kIncreaseGameTime)) {
+    // The match clock stops with every end of a match; a ranked match starts it once its arena is in.
+    const bool clock = game->IsInvoking(GameManager::kIncreaseGameTime);
+    clockSeen_ = clockSeen_ || clock;
+    if (!clock && (clockSeen_ || game->currentGameMode != GameModes::Arena)) {
         running_ = false;
         return false;
     }
@@ -208,7 +222,9 @@ bool MatchRunner::StepMatch() {
         ended_ = std::move(reason);
         running_ = false;
         autopilot_.Release();
-        game->GameOver(true);
+        // The pause menu's give-up; where the game offers no pause (the tutorial) it ends the run
+        // the same way directly.
+        if (!pilot_.GiveUp() && game->currentGameMode != GameModes::Idle) game->GameOver(true);
         return false;
     }
     if (options_.progressEvery > 0 && now >= nextProgress_) {
@@ -220,6 +236,12 @@ bool MatchRunner::StepMatch() {
 
 bool MatchRunner::PressPlay() {
     if (pilot_.PressPlay()) return true;
+    Print(title_ + ": " + pilot_.why() + ".");
+    return false;
+}
+
+bool MatchRunner::PressArena() {
+    if (pilot_.PressArena()) return true;
     Print(title_ + ": " + pilot_.why() + ".");
     return false;
 }
@@ -345,5 +367,18 @@ std::string MatchRunner::Progress() const {
     std::snprintf(text, sizeof text, "  %6s  wave %3d  points %6.0f  zombies %3d  survivors %2zu  kills %4d",
                   Clock(engine::Time::timeAsDouble() - tracker_.startTime()).c_str(), wave,
                   double(game.Points), tracker_.zombiesAlive(), game.survivors.size(), tracker_.killsSoFar());
-    return text;
+    std::string line = text;
+    if (const CarControll* car = CarControll::instance; car && game.currentGameMode == GameModes::Arena) {
+        const engine::Vector3 at = car->transform().position();
+        const engine::Vector3 squad =
+            game.cameraTarget ? game.cameraTarget->transform().position() : engine::Vector3{};
+        char carText[160];
+        std::snprintf(carText, sizeof carText,
+                      "  squad (%.0f, %.0f) carrying %d  car fuel %d/%d at (%.0f, %.0f)%s%s", double(squad.x),
+                      double(squad.z), CarControll::countGasInHands, car->fuel, car->fuelCapacity,
+                      double(at.x), double(at.z), car->canDrive ? " driving" : "",
+                      car->nearSurvivors ? " with the squad" : "");
+        line += carText;
+    }
+    return line;
 }

@@ -41,6 +41,7 @@ struct RunnerOptions {
     bool realTime = false;     // frames keep pace with the wall clock
     double maxMinutes = 60;    // cap of one match, in minutes of real (unscaled) game time
     double progressEvery = 5;  // game seconds between two progress lines; 0 for none
+    bool arena = false;        // ranked car matches instead of world runs
     // A first run's tutorial is played by the autopilot at boot; off, it is left to a person.
     bool playTutorial = true;
     std::function<void(const std::string&)> print;  // progress and summary lines; none when empty
@@ -128,6 +129,9 @@ private:
     bool PlayTutorial();
     // Presses play on the main menu (through its screens); false when the menu never offered it.
     bool PressPlay();
+    // Enters a ranked car match from the main menu (through its screens); false when the menu never
+    // offered it.
+    bool PressArena();
     // Why the runner leaves the match now (the pause menu's quit), or empty to play on.
     std::string GiveUpReason();
     void StepFrame(bool measured);
@@ -154,6 +158,7 @@ private:
     std::string title_;  // "Match 3", "The tutorial"
     std::string ended_;  // why it ended; empty while it runs or when the game ended it
     bool running_ = false;
+    bool clockSeen_ = false;    // the match clock has run (a ranked match starts it once its arena is in)
     double startUnscaled_ = 0;  // real game time at the press of play
     double lastEvent_ = 0;      // game time a zombie was last alive or killed
     int lastKills_ = 0;

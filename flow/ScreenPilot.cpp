@@ -28,6 +28,7 @@ void ScreenPilot::TapThroughChest() {
 }
 
 bool ScreenPilot::PressPlay() {
+    if (Shown(kHeroOpenedOk)) CloseAnnouncements();  // a hero popup covers the menu until closed
     if (!WaitFor([] { return engine::UIDriver::CanPress(kPlay); }, kScreenPatience)) {
         why_ = "the play button did not come up";
         return false;
@@ -41,24 +42,45 @@ bool ScreenPilot::PressPlay() {
     return true;
 }
 
+bool ScreenPilot::GiveUp() {
+    if (!engine::UIDriver::CanPress(kPause)) return false;
+    driver_.Press(kPause);
+    if (!engine::UIDriver::CanPress(kGiveUp)) return false;
+    return driver_.Press(kGiveUp);
+}
+
+bool ScreenPilot::PressArena() {
+    if (!WaitFor([] { return engine::UIDriver::CanPress(kArena); }, kScreenPatience)) {
+        why_ = "the arena button did not come up";
+        return false;
+    }
+    driver_.Press(kArena);
+    GameManager* game = GameManager::instance;
+    return WaitFor([game] { return !game || game->currentGameMode == GameModes::Arena; }, kScreenPatience);
+}
+
 bool ScreenPilot::LeaveResults() {
     // Already on the idle menu (a launch that came back from the tutorial, or a second call).
     GameManager* idle = GameManager::instance;
     if (idle && idle->currentGameMode == GameModes::Idle && !Shown(kChestTap) && !Shown(kResultsOk))
         return true;
-    auto resultsOrChest = [] { return Shown(kChestTap) || engine::UIDriver::CanPress(kResultsOk); };
+    // A ranked match ends on the arena's own results screen.
+    const bool arena = idle && idle->currentGameMode == GameModes::Arena;
+    const char* ok = arena ? kArenaResultsOk : kResultsOk;
+    const char* x2 = arena ? kArenaResultsX2 : kResultsX2;
+    auto resultsOrChest = [ok] { return Shown(kChestTap) || engine::UIDriver::CanPress(ok); };
     WaitFor(resultsOrChest, kScreenPatience);
     TapThroughChest();
-    if (!WaitFor([] { return engine::UIDriver::CanPress(kResultsOk); }, kScreenPatience)) {
+    if (!WaitFor([ok] { return engine::UIDriver::CanPress(ok); }, kScreenPatience)) {
         why_ = "the results screen did not come up";
         return false;
     }
-    if (engine::UIDriver::CanPress(kResultsX2)) {
-        driver_.Press(kResultsX2);
+    if (engine::UIDriver::CanPress(x2)) {
+        driver_.Press(x2);
         // The video plays, then the coins are paid a second time and the x2 button goes away.
-        WaitFor([] { return !Shown(kResultsX2); }, kScreenPatience);
+        WaitFor([x2] { return !Shown(x2); }, kScreenPatience);
     }
-    driver_.Press(kResultsOk);
+    driver_.Press(ok);
     GameManager* game = GameManager::instance;
     return WaitFor([game] { return game && game->currentGameMode == GameModes::Idle; }, kScreenPatience);
 }

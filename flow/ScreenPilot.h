@@ -18,8 +18,13 @@
 class ScreenPilot {
 public:
     static constexpr const char* kPlay = "MainMenu/Menu/ButtonPlay";
+    static constexpr const char* kArena = "MainMenu/Menu/ButtonArena";
+    static constexpr const char* kArenaResultsOk = "MainMenu/GameOver/ArenaGO/Buttons/ButtonOk";
+    static constexpr const char* kArenaResultsX2 = "MainMenu/GameOver/ArenaGO/Buttons/ButtonX2";
     static constexpr const char* kChestTap = "CheckTouch/ButtonTap";
     static constexpr const char* kAbilityOk = "MainMenu/AbilityTutorial/ButtonOk";
+    static constexpr const char* kPause = "MainMenu/PlayUI/ButtonPause";
+    static constexpr const char* kGiveUp = "MainMenu/PauseUI/ButtonMainMenu";
     static constexpr const char* kResultsOk = "MainMenu/GameOver/GamePlayGO/Buttons/ButtonOk";
     static constexpr const char* kResultsX2 = "MainMenu/GameOver/GamePlayGO/Buttons/ButtonX2";
     static constexpr const char* kHeroOpenedOk = "MainMenu/PopUps/OpenHero/ButtonOk";
@@ -35,6 +40,12 @@ public:
 
     // From the idle menu into a run. False (with why()) when the play button never came up.
     bool PressPlay();
+    // Leaves the run from the pause menu (pause button, then give up). False when the game offers
+    // no pause now.
+    bool GiveUp();
+    // From the idle menu into a ranked car match. False (with why()) when the arena button never
+    // came up.
+    bool PressArena();
     // From the end of a match back to the idle menu, through the results screen.
     bool LeaveResults();
     // The break between two matches: announcements, a new world, upgrades. Returns the levels bought

@@ -244,6 +244,7 @@ void GUI::ShowChestTap(std::function<void()> then) {
 }
 
 void GUI::Go() {
+    if (loading_) return;
     if (pauseReady || !Game() || Game()->currentGameMode != GameModes::Idle) return;  // a run is under way
     const bool shielded = AdsManager::instance && AdsManager::instance->isAdsShielded();
     if (isFirst && !shielded) {
@@ -257,6 +258,7 @@ void GUI::Go() {
 }
 
 void GUI::StartRun() {
+    if (loading_) return;
     GameManager* game = Game();
     if (!game || game->currentGameMode != GameModes::Idle) return;
     SetShown(PlayUI, true);
@@ -285,6 +287,7 @@ void GUI::AbilityTutorialComplete() {
 }
 
 void GUI::GoArena() {
+    if (loading_) return;
     GameManager* game = Game();
     if (!game || game->currentGameMode != GameModes::Idle) return;
     SetShown(PlayUI, true);
@@ -304,6 +307,7 @@ void GUI::StartArena() {
 }
 
 void GUI::GoToDailyBoss() {
+    if (loading_) return;
     GameManager* game = Game();
     if (!game || game->currentGameMode != GameModes::Idle) return;
     SetShown(PlayUI, true);
@@ -356,7 +360,13 @@ void GUI::WinArena() {
     GameOver(false);
 }
 
-void GUI::Loading(bool /*state*/) {}
+void GUI::Loading(bool state) {
+    // The loading screen covers the menu: nothing can be started until the world is in.
+    loading_ = state;
+    for (const auto* button :
+         {&buttonPlay, &buttonArena, &buttonDailyBoss, &buttonNextWorld, &buttonPrevWorld})
+        if (engine::Button* b = button->get()) b->interactable = !state;
+}
 
 void GUI::MainMenu() {
     if (GameManager* game = Game()) game->Reset();
@@ -554,6 +564,7 @@ engine::Routine GUI::ShowWorldName() {
 }
 
 void GUI::GoToNextWorld() {
+    if (loading_) return;
     GameManager* game = Game();
     if (!game) return;
     const int missing = game->ChangeWorld(+1);
@@ -573,6 +584,7 @@ void GUI::GoToNextWorld() {
 }
 
 void GUI::GoToPrevWorld() {
+    if (loading_) return;
     if (GameManager* game = Game()) game->ChangeWorld(-1);
     RefreshWorldButtons();
 }
@@ -604,17 +616,20 @@ void GUI::CheckOpenedHeroes() {
 }
 
 engine::Routine GUI::ShowLastHero() {
-    co_await engine::WaitUntil{[] { return !Game() || Game()->currentGameMode == GameModes::Idle; }};
+    auto idle = [] { return !Game() || Game()->currentGameMode == GameModes::Idle; };
+    co_await engine::WaitUntil{idle};
     co_await engine::WaitForSeconds{kAnnounceDelay};
     auto popupHidden = [this] { return !popUpsPanel || !popUpsPanel->shown(); };
     co_await engine::WaitUntil{popupHidden};
-    // The queue is walked by position, never by iterator: announcements may queue more heroes.
-    for (std::size_t i = 0; i < heroesInQueue.size(); ++i) {
-        co_await engine::WaitUntil{popupHidden};
+    // Each hero leaves the queue once announced, so a restarted routine goes on with the rest and
+    // never announces one twice.
+    while (!heroesInQueue.empty()) {
+        // Heroes are announced on the menu only: a run started meanwhile holds the rest back.
+        co_await engine::WaitUntil{[&] { return idle() && popupHidden(); }};
         PopUpsPanel* popups = popUpsPanel.get();
         DataLoader* data = DataLoader::Instance();
-        if (!popups || !data) break;
-        const HeroType type = heroesInQueue[i];
+        if (!popups || !data || heroesInQueue.empty()) break;
+        const HeroType type = heroesInQueue.front();
         popups->OpenDialog(popups->openHeroPanel.get());
         UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance;
         if (heroes) heroes->SetOpenedheroIcon(type, popups->heroIcon.get());
@@ -626,8 +641,8 @@ engine::Routine GUI::ShowLastHero() {
                 return !UISurvivorUpgradePanel::instance ||
                        UISurvivorUpgradePanel::instance->AnimationCompleted();
             }};
+        std::erase(heroesInQueue, type);
     }
-    heroesInQueue.clear();
 }
 
 // --- counters -------------------------------------------------------------------------------------

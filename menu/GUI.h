@@ -201,6 +201,7 @@ private:
     static void SetText(const engine::Ref<engine::Text>& text, const std::string& value);
     void SetBarWidth(const engine::Ref<engine::RectTransform>& bar, float width);
 
+    bool loading_ = false;  // a scene is loading behind the loading screen
     bool resumeRunning_ = false;
     bool pauseAfterResume_ = false;   // paused again during the countdown
     float timeScaleBeforeBlock_ = 1;  // the player's own pause state when the blocker came up

@@ -140,7 +140,9 @@ void UISurvivorUpgradePanel::AnimateLastheroOpened() {
 
 engine::Routine UISurvivorUpgradePanel::DelayedAnimation() {
     const int index = GetHeroIndex(lastOpenedHeroType);
-    if (GameManager* game = GameManager::instance) game->Reset();
+    // Back to a fresh idle squad behind the new hero; never in a run, which only its end may stop.
+    if (GameManager* game = GameManager::instance; game && game->currentGameMode == GameModes::Idle)
+        game->Reset();
     co_await ScrollToHero(index);
     if (SurviviorContent* cell = Cell(index))
         if (engine::ParticleSystem* fx = cell->unlockFX.get()) fx->Play();

@@ -8,12 +8,15 @@
 
 #include "data/StaticConstants.h"
 #include "data/TimeManager.h"
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/RectTransform.h"
 #include "engine/SystemClock.h"
+#include "engine/Time.h"
 #include "idle/DataUpdateManager.h"
 #include "idle/VideoMultiplier.h"
+#include "menu/GUI.h"
 #include "services/AdsManager.h"
 #include "tests/data/DataFixture.h"
 
@@ -207,6 +210,28 @@ TEST_F(IdleIncomeTest, AReturnFromTheBackgroundIsMeasuredOnARefreshedClock) {
     const float paid = static_cast<float>(DataLoader::playerData.money - before);
     EXPECT_NEAR(paid, Payout(2 * 3600), Payout(2));
     EXPECT_TRUE(panel->activeSelf());
+}
+
+TEST_F(IdleIncomeTest, WithoutANetworkTheMenuBlocksTheGameUntilItComesBack) {
+    StaticConstants::NeedInternetConnection = true;
+    engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
+    GUI& menu = engine::GameObject::Create("Menu").AddComponent<GUI>();
+    menu.noInternetPanel = &engine::GameObject::Create("NoInternet");
+    menu.noInternetPanel->SetActive(false);
+    Start();
+    // The first check comes after six game seconds.
+    Frames(6 * 60 + 2);
+    EXPECT_TRUE(menu.noInternetPanel->activeSelf());
+    EXPECT_EQ(engine::Time::timeScale(), 0);
+    // Two hours without a network are paid once it is back, on a clock refreshed by the menu.
+    AwayFor(120);
+    const double before = DataLoader::playerData.money;
+    engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    Frames(70);
+    EXPECT_FALSE(menu.noInternetPanel->activeSelf());
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+    EXPECT_EQ(static_cast<float>(DataLoader::playerData.money - before), Payout(120 * 60));
+    engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
 }
 
 // --- the multiplier --------------------------------------------------------------------------------
