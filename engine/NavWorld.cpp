@@ -31,8 +31,6 @@ constexpr float kCrowdMaxRadius = 2.0f;
 // kMaxCells cells (about 600 x 600 units at the usual cell size) coarsen the cells.
 constexpr float kMaxExtent = 1.0e5f;
 constexpr float kMaxCells = 4.0e6f;
-// Room above the tallest scenery of a bake, so that scenery growing a little rebuilds only its tiles.
-constexpr float kHeadroom = 10.0f;
 // Destinations are looked for this far around the requested point (half sizes).
 constexpr float kTargetExtents[3] = {4.0f, 8.0f, 4.0f};
 // A destination that moved less than this slides the current path instead of planning a new one.
@@ -233,7 +231,7 @@ struct NavWorld::Impl {
     struct Grid {
         NavBuildSettings settings;  // as baked: cells may have been coarsened
         float bmin[3] = {0, 0, 0};
-        float bmax[3] = {0, 0, 0};  // the top with headroom for scenery that grows
+        float bmax[3] = {0, 0, 0};  // scenery reaching above bmax[1] needs a whole bake
         float tileWorld = 0;
         int tw = 0, th = 0;
         int tileBits = 0, polyBits = 0;
@@ -543,7 +541,6 @@ bool NavWorld::Impl::Prepare(const NavGeometry& geometry, const NavBuildSettings
     grid.settings = s;
     rcVcopy(grid.bmin, bmin);
     rcVcopy(grid.bmax, bmax);
-    grid.bmax[1] += kHeadroom;
     grid.tileWorld = tileWorld;
     grid.tw = tw;
     grid.th = th;
