@@ -1,9 +1,11 @@
 // The standard match of the benchmarks: world 1 from the shipped content, a player at level 10 with
 // all nine heroes at level 75 (the start squad is one survivor of each), and the waves held at the
-// cap of 40 live zombies: every group gets a budget far above the cap and groups come every second.
+// cap of 40 live zombies (or another count): every group gets a budget far above the cap and groups
+// come every second.
 // The autopilot plays as in `vexlings play`. The match and the drawing benchmarks play it.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -18,16 +20,19 @@
 namespace bench {
 
 inline constexpr int kHeroLevel = 75;
+inline constexpr int kStrongHeroLevel = 150;  // the top level: a squad that stands against 160 zombies
 inline constexpr int kPlayerLevel = 10;
 inline constexpr float kBudgetAtCap = 100000;  // power of every group: far more than 40 zombies cost
 inline constexpr float kGroupEvery = 1;        // seconds between two groups
 inline constexpr int kWarmUpFrames = 60 * 60;  // at most a minute for the zombies to reach the cap
-inline constexpr int kNearCap = 36;
+inline constexpr int kCap = 40;
 
 class StandardMatch {
 public:
-    // `name` keeps the data directories of benchmarks that run side by side apart.
-    explicit StandardMatch(const std::string& name = "match") {
+    // `name` keeps the data directories of benchmarks that run side by side apart; `cap` holds the
+    // live zombies at another count, with the heroes at `heroLevel`.
+    explicit StandardMatch(const std::string& name = "match", int cap = kCap, int heroLevel = kHeroLevel)
+        : cap_(cap) {
         dir_ = std::filesystem::temp_directory_path() / ("vexlings_bench_" + name);
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
@@ -40,7 +45,7 @@ public:
 
         for (HeroData& hero : DataLoader::playerData.heroData) {
             hero.isOpened = true;
-            hero.currentLevel = kHeroLevel;
+            hero.currentLevel = heroLevel;
         }
         if (const DataLoader* data = DataLoader::Instance();
             data && data->levelExperience.size() >= static_cast<std::size_t>(kPlayerLevel))
@@ -72,8 +77,10 @@ public:
             waves->firstWavePower = kBudgetAtCap;
             waves->scale2 = 0;
             for (float& delay : waves->spawnDelayByLevel) delay = kGroupEvery;
+            waves->maxCountZombies = cap_;
         }
-        for (int i = 0; i < kWarmUpFrames && runner_->tracker().zombiesAlive() < kNearCap; ++i)
+        const int nearCap = std::max(1, cap_ * 9 / 10);
+        for (int i = 0; i < kWarmUpFrames && runner_->tracker().zombiesAlive() < nearCap; ++i)
             if (!runner_->StepMatch()) return Start();
         return true;
     }
@@ -82,6 +89,7 @@ public:
     bool Frame() { return runner_->StepMatch(); }
 
 private:
+    int cap_;
     std::filesystem::path dir_;
     std::unique_ptr<MatchRunner> runner_;
     bool ready_ = false;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <numeric>
 
 #include "battle/CameraTarget.h"
@@ -13,6 +14,7 @@
 #include "data/DataLoader.h"
 #include "data/StaticConstants.h"
 #include "engine/Application.h"
+#include "engine/NavMesh.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -113,7 +115,11 @@ MatchRunner::~MatchRunner() {
 }
 
 bool MatchRunner::Boot() {
-    world_ = std::make_unique<engine::World>(engine::WorldOptions{.seed = options_.seed});
+    std::string cache = options_.cacheDirectory;
+    if (cache.empty() && !engine::Application::persistentDataPath().empty())
+        cache = (std::filesystem::path(engine::Application::persistentDataPath()) / kCacheFolder).string();
+    world_ = std::make_unique<engine::World>(
+        engine::WorldOptions{.seed = options_.seed, .navigation = {.cacheDirectory = std::move(cache)}});
     loop_ = std::make_unique<engine::HeadlessLoop>(*world_,
                                                    engine::HeadlessOptions{.realTime = options_.realTime});
     DataLoader::initialized = false;
@@ -133,6 +139,9 @@ bool MatchRunner::Boot() {
               " game seconds.");
         return false;
     }
+    // The world's mesh now, as part of the launch, rather than in a frame of the first match; the
+    // system stays and bakes again at once whenever a world scene comes or goes.
+    engine::NavMesh::Bake();
     const GameManager& game = *GameManager::instance;
     Print("Booted into world " + std::to_string(game.currentWorldNumber) + " with " +
           std::to_string(game.survivors.size()) + " survivors, player level " +

@@ -45,6 +45,8 @@ struct RunnerOptions {
     // A first run's tutorial is played by the autopilot at boot; off, it is left to a person.
     bool playTutorial = true;
     std::function<void(const std::string&)> print;  // progress and summary lines; none when empty
+    // Where baked navigation meshes are kept; empty: the data directory's kCacheFolder.
+    std::string cacheDirectory;
 };
 
 // Cost of the frames played in matches (not in the tutorial). Frame costs are counted in 1 us
@@ -89,6 +91,7 @@ public:
     static constexpr double kBootLimit = 30;    // game seconds the launch may take
     static constexpr double kQuietLimit = 120;  // game seconds without zombies or kills: stuck
     static constexpr double kIdleLimit = 10;    // game seconds a return to the idle world may take
+    static constexpr const char* kCacheFolder = "cache";
 
     explicit MatchRunner(RunnerOptions options);
     ~MatchRunner();
@@ -115,7 +118,7 @@ public:
     engine::World& world() { return *world_; }
     Autopilot& autopilot() { return autopilot_; }
     const MatchTracker& tracker() const { return tracker_; }
-    static constexpr int kCpuBatch = 16;
+    static constexpr int kCpuBatch = 8;
 
     // Every measured frame so far (the batch under way included).
     const FrameStats& stats() {

@@ -271,12 +271,17 @@ void GUI::Go() {
     StartRun();
 }
 
-void GUI::StartRun() {
-    if (loading_) return;
+GameManager* GUI::EnterRunPanels() {
     GameManager* game = Game();
-    if (!game || game->currentGameMode != GameModes::Idle) return;
+    if (loading_ || !game || game->currentGameMode != GameModes::Idle) return nullptr;
     SetShown(PlayUI, true);
     SetShown(JoystickUI, true);
+    return game;
+}
+
+void GUI::StartRun() {
+    GameManager* game = EnterRunPanels();
+    if (!game) return;
     ChangeAnimationState(kTriggerGame);
     game->Go();
     if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->ActivateHeroCams(false);
@@ -301,11 +306,8 @@ void GUI::AbilityTutorialComplete() {
 }
 
 void GUI::GoArena() {
-    if (loading_) return;
-    GameManager* game = Game();
-    if (!game || game->currentGameMode != GameModes::Idle) return;
-    SetShown(PlayUI, true);
-    SetShown(JoystickUI, true);
+    GameManager* game = EnterRunPanels();
+    if (!game) return;
     if (engine::Animator* apocalypse = animatorApocalypseUI.get()) apocalypse->SetBool(kApocalypse, false);
     game->GoArena();
     if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->ActivateHeroCams(false);
@@ -321,11 +323,8 @@ void GUI::StartArena() {
 }
 
 void GUI::GoToDailyBoss() {
-    if (loading_) return;
-    GameManager* game = Game();
-    if (!game || game->currentGameMode != GameModes::Idle) return;
-    SetShown(PlayUI, true);
-    SetShown(JoystickUI, true);
+    GameManager* game = EnterRunPanels();
+    if (!game) return;
     ChangeAnimationState(kTriggerGame);
     game->GoDailyBoss();
     pauseReady = true;

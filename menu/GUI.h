@@ -28,6 +28,7 @@
 #include "engine/Ref.h"
 #include "engine/Text.h"
 
+class GameManager;
 class GameOverManager;
 class PopUpsPanel;
 
@@ -194,6 +195,9 @@ private:
     void CheckNewWorld();
     void RefreshWorldButtons();
     void StartRun();
+    // The guard of every start from the menu (idle, no world loading) and the run's panels shown;
+    // the game mode controller, or nullptr when nothing may start now.
+    GameManager* EnterRunPanels();
     void ShowChestTap(std::function<void()> then);
     void ApplyMenuState(const std::string& trigger);
     engine::Routine ResumeCountdown();
