@@ -103,6 +103,8 @@ public:
     // False when the squad did not come back.
     // With a summary, the break's upgrades and the heroes open afterwards are written into it.
     bool ReturnToIdle(MatchSummary* summary = nullptr);
+    // After PlayMatch: on to the match's results screen and no further (the `ui` command's --match).
+    bool ShowResults() { return pilot_.ToResults(); }
     // Runs frames for `seconds` of real (unscaled) game time; 0 runs one frame. Screens driven from
     // outside (the `ui` command) advance the game with it.
     void RunFor(double seconds);

@@ -62,6 +62,17 @@ bool ScreenPilot::PressArena() {
     return WaitFor([game] { return !game || game->currentGameMode == GameModes::Arena; }, kScreenPatience);
 }
 
+bool ScreenPilot::ToResults() {
+    auto results = [] {
+        return engine::UIDriver::CanPress(kResultsOk) || engine::UIDriver::CanPress(kArenaResultsOk);
+    };
+    WaitFor([&results] { return Shown(kChestTap) || results(); }, kScreenPatience);
+    TapThroughChest();
+    if (WaitFor(results, kScreenPatience)) return true;
+    why_ = "the results screen did not come up";
+    return false;
+}
+
 bool ScreenPilot::LeaveResults() {
     // Already on the idle menu (a launch that came back from the tutorial, or a second call).
     GameManager* idle = GameManager::instance;

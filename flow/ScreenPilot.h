@@ -49,6 +49,8 @@ public:
     bool PressArena();
     // From the end of a match back to the idle menu, through the results screen.
     bool LeaveResults();
+    // From the end of a match to its results screen (through the chest-tap screen), staying there.
+    bool ToResults();
     // The break between two matches: announcements, a new world, upgrades. Returns the levels bought
     // by hero kind.
     std::map<std::string, int> Break();

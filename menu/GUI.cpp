@@ -291,6 +291,7 @@ void GUI::StartRun() {
         SetShown(AbilityTutorialUI, true);
     }
     pauseReady = true;
+    shownPoints_ = -1;  // the first frame of the run writes both counters
     SetText(textBestScore, std::to_string(DataLoader::playerData.bestScore));
     RefreshBossUI();
     PrepareBoosters();
@@ -481,9 +482,13 @@ void GUI::UpgradeTutorialComplete() {
 
 void GUI::Update() {
     if (GameManager* game = Game()) {
-        if (pauseReady) {
-            SetText(textPoints, RoundedNumber(game->Points));
-            SetText(textNewSurvivorsLeft, std::to_string(game->newSurvivorsLeft));
+        // Written only when they change: the frame path pays for no text it does not need.
+        const double points = std::nearbyint(game->Points);
+        if (pauseReady && (points != shownPoints_ || game->newSurvivorsLeft != shownSurvivorsLeft_)) {
+            shownPoints_ = points;
+            shownSurvivorsLeft_ = game->newSurvivorsLeft;
+            SetText(textPoints, RoundedNumber(points));
+            SetText(textNewSurvivorsLeft, std::to_string(shownSurvivorsLeft_));
         }
     }
     if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;

@@ -210,6 +210,8 @@ private:
     static void SetText(const engine::Ref<engine::Text>& text, const std::string& value);
     void SetBarWidth(const engine::Ref<engine::RectTransform>& bar, float width);
 
+    double shownPoints_ = -1;  // the counters as last written
+    int shownSurvivorsLeft_ = -1;
     bool loading_ = false;  // a scene is loading behind the loading screen
     bool resumeRunning_ = false;
     bool pauseAfterResume_ = false;   // paused again during the countdown
