@@ -19,7 +19,6 @@
 
 #include "app/Commands.h"
 #include "data/Base64.h"
-#include "data/DateTime.h"
 #include "data/SaveDataCheck.h"
 #include "data/SaveDataJson.h"
 #include "data/SaveDataNrbf.h"
@@ -123,14 +122,6 @@ void Show() {
     Print(DecodeRecord(std::get<std::string>(values.at(key)), true, "record under " + key));
 }
 
-std::string Stamp() {
-    const DateTime now = DateTime::UtcNow();
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", now.Year(), now.Month(), now.Day(),
-                  now.Hour(), now.Minute(), now.Second());
-    return text;
-}
-
 // What a kept-aside file holds: a record (its Base64 text as the store keeps it, or its bytes), or
 // a whole preference store.
 struct KeptFile {
@@ -160,8 +151,7 @@ KeptFile ReadKept(const std::string& path) {
 
 // Before a restore writes over something, that is kept aside too, so a restore can be undone.
 void KeepCurrent(const std::filesystem::path& target, const std::string& bytes) {
-    const std::filesystem::path aside =
-        engine::DurableFile::FreeName(target.string() + ".before-restore-" + Stamp());
+    const std::filesystem::path aside = engine::DurableFile::AsideName(target.string() + ".before-restore-");
     std::string error;
     if (!engine::DurableFile::CreateNew(aside, bytes, error))
         Fail("nothing was restored: keeping the current " + target.filename().string() + " failed: " + error);
