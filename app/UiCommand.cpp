@@ -43,7 +43,10 @@ void Ui(const UiArgs& args) {
 
     MatchRunner runner(RunnerOptions{.seed = args.seed, .progressEvery = 0});
     if (!runner.Boot()) Fail("the game did not come up");
-    if (args.match) runner.PlayMatch(1);
+    if (args.match) {
+        runner.PlayMatch(1);
+        if (!runner.ShowResults()) Fail("the match's results screen did not come up");
+    }
     runner.RunFor(0);  // one frame, so the screens have laid out
 
     engine::UIDriver driver([&runner](double seconds) { runner.RunFor(seconds); });

@@ -10,8 +10,13 @@
 // tap PATH, back, wait SECONDS, expect PATH TEXT; see engine/UIDriver.h), and two of the window's:
 //   click X Y         click the window at pixel X, Y (from the top left), through its event queue,
 //                     as the mouse does
-//   match SECONDS     the autopilot presses play and steers for SECONDS of game time (or until the
-//                     squad falls); the match goes on afterwards
+//   match SECONDS     the autopilot plays for SECONDS of game time (or until the squad falls),
+//                     pressing play first unless a match is under way; the match goes on afterwards
+// and two for trying the game out in a data directory kept for it (they change the record):
+//   heroes LEVEL      every hero open at LEVEL, the squad back in the idle world with all of them
+//   cap               a match (play is pressed when none is under way) whose waves are held at the
+//                     cap of live zombies: every group far above it, a group every second; the step
+//                     ends once the zombies are near the cap (a game minute at most)
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -23,16 +28,28 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "battle/WavesManager.h"
+#include "data/DataLoader.h"
+#include "data/StaticConstants.h"
 #include "engine/Application.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "engine/UIDriver.h"
 #include "engine/desktop/DesktopClient.h"
 #include "engine/desktop/MixerAudioBackend.h"
+#include "flow/GameManager.h"
 #include "flow/MatchRunner.h"
 
 namespace {
+
+// The waves of a `cap` match: a budget far above what the cap of live zombies costs, every second.
+constexpr float kBudgetAtCap = 100000;
+constexpr float kGroupEvery = 1;
+constexpr int kNearCap = 36;
+constexpr double kCapWarmUp = 60;
+constexpr double kSquadBackWithin = 10;
 
 struct WindowArgs {
     std::string size = "1280x720";
@@ -81,7 +98,7 @@ public:
             for (std::string word; words >> word;) tokens.push_back(word);
             if (tokens.empty()) continue;
             const std::string where = file + ":" + std::to_string(number) + ": ";
-            if (tokens[0] == "click" || tokens[0] == "match") {
+            if (tokens[0] == "click" || tokens[0] == "match" || tokens[0] == "heroes" || tokens[0] == "cap") {
                 WindowStep(tokens, where);
                 continue;
             }
@@ -119,8 +136,43 @@ private:
             client_.Frame();
             return;
         }
+        if (tokens[0] == "heroes") {
+            const auto level =
+                static_cast<int>(Number(tokens, 1, 1, 150, where + "heroes wants a level, 1 to 150"));
+            for (HeroData& hero : DataLoader::playerData.heroData) {
+                hero.isOpened = true;
+                hero.currentLevel = level;
+            }
+            DataLoader::SavePlayerData();
+            engine::PlayerPrefs::SetInt(StaticConstants::AbilityTutorialCompleted, 1);
+            // The idle world again, so the squad stands with every hero.
+            GameManager* game = GameManager::instance;
+            if (!game) Fail(where + "no game to change");
+            game->Reset();
+            const double until = engine::Time::unscaledTimeAsDouble() + kSquadBackWithin;
+            while (engine::Time::unscaledTimeAsDouble() < until &&
+                   !(game->currentGameMode == GameModes::Idle &&
+                     game->survivors.size() >= DataLoader::playerData.heroData.size()))
+                runner_.RunFor(0);
+            return;
+        }
+        if (!matchBegun_) {
+            runner_.BeginMatch(1);
+            matchBegun_ = true;
+        }
+        if (tokens[0] == "cap") {
+            if (WavesManager* waves = WavesManager::instance) {
+                waves->firstWavePower = kBudgetAtCap;
+                waves->scale2 = 0;
+                for (float& delay : waves->spawnDelayByLevel) delay = kGroupEvery;
+            }
+            const double until = engine::Time::timeAsDouble() + kCapWarmUp;
+            while (runner_.tracker().zombiesAlive() < kNearCap && engine::Time::timeAsDouble() < until &&
+                   runner_.StepMatch()) {
+            }
+            return;
+        }
         const double seconds = Number(tokens, 1, 0, 3600, where + "match wants 0 to 3600 seconds");
-        runner_.BeginMatch(1);
         const double until = engine::Time::timeAsDouble() + seconds;
         while (engine::Time::timeAsDouble() < until && runner_.StepMatch()) {
         }
@@ -139,6 +191,7 @@ private:
     engine::DesktopClient& client_;
     MatchRunner& runner_;
     engine::UIDriver driver_;
+    bool matchBegun_ = false;
 };
 
 // The audio device is let go when the command ends, however it ends.
@@ -165,6 +218,7 @@ void Open(const WindowArgs& args) {
 
     // Asked before the game boots, so a run without a display leaves the data directory alone.
     if (!engine::Window::DisplayAvailable()) Fail("no display (DISPLAY or WAYLAND_DISPLAY is not set)");
+    CheckContentDirectory("window");
     const engine::DirectoryLock lock = LockDataDirectory("window");
     std::string error;
     PrintLine("Data directory: " + engine::Application::persistentDataPath());

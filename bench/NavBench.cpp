@@ -2,15 +2,22 @@
 // circle through a 200 x 200 world with forty obstacles. Every frame (1/60 s) each agent is sent
 // after its survivor again, as the zombies do on their physics tick, and the world steps: the
 // crowd, the write-back to the transforms and the destination lookups. No physics bodies move.
+//
+// BM_WorldLoad: world 1 of the shipped content from its scene to the first playable frame (its
+// objects, colliders and navigation mesh), with the mesh baked afresh (/0) or taken from the cache
+// folder a previous run filled (/1).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "engine/Collider.h"
+#include "engine/Log.h"
 #include "engine/NavMesh.h"
 #include "engine/NavMeshAgent.h"
+#include "engine/SceneManager.h"
 #include "engine/World.h"
 
 using namespace engine;
@@ -88,5 +95,40 @@ void BM_NavHuntAtCap(benchmark::State& state) {
     state.counters["near_squad"] = near;  // agents within 6 units of their prey at the end
 }
 BENCHMARK(BM_NavHuntAtCap)->Iterations(60 * 60)->Unit(benchmark::kMicrosecond);
+
+// The first frame of a world: its scene read and created, its scenery and its mesh.
+bool FirstFrameOfWorld(const std::filesystem::path& cache, int& tiles) {
+    World world(WorldOptions{.seed = 7, .navigation = {.cacheDirectory = cache.string()}});
+    if (!SceneManager::LoadScene("World1")) return false;
+    NavigationSystem::Get();  // as a game's first agent would: the mesh is made in the frame
+    world.Step(kFrame);
+    NavigationSystem* nav = NavigationSystem::Find();
+    tiles = nav ? nav->nav().TileCount() : 0;
+    return tiles > 0;
+}
+
+void BM_WorldLoad(benchmark::State& state) {
+    const bool cached = state.range(0) != 0;
+    const auto cache = std::filesystem::temp_directory_path() / "vexlings_bench_navcache";
+    std::filesystem::remove_all(cache);
+    Log::SetStderr(false);
+    int tiles = 0;
+    if (cached && !FirstFrameOfWorld(cache, tiles)) state.SkipWithError("world 1 did not load");
+    for (auto _ : state) {
+        if (!cached) {
+            state.PauseTiming();
+            std::filesystem::remove_all(cache);
+            state.ResumeTiming();
+        }
+        if (!FirstFrameOfWorld(cache, tiles)) {
+            state.SkipWithError("world 1 did not load");
+            break;
+        }
+    }
+    state.counters["tiles"] = tiles;
+    Log::SetStderr(true);
+    std::filesystem::remove_all(cache);
+}
+BENCHMARK(BM_WorldLoad)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

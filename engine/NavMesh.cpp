@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/NavMeshAgent.h"
+#include "engine/NavMeshCache.h"
 #include "engine/Physics.h"
 #include "engine/Time.h"
 #include "engine/World.h"
@@ -21,32 +24,6 @@ namespace {
 constexpr double kRebakeInterval = 1.0;
 // A transform further than this from where its agent put it was moved by hand.
 constexpr float kMovedByHand = 1e-3f;
-
-// The solid the collider fills, as a box in world space (round shapes by their bounding box).
-void AddCollider(NavGeometry& g, const Collider& c, bool walkable) {
-    PhysicsShape s;
-    if (!c.BuildShape(s)) return;
-    const Transform& t = c.transform();
-    Quaternion rot = t.rotation() * s.rotation;
-    Vector3 center = t.position() + t.rotation() * s.center;
-    Vector3 half;
-    switch (s.type) {
-        case PhysicsShape::Type::Box:
-            half = s.halfExtents;
-            break;
-        case PhysicsShape::Type::Sphere:
-            half = {s.radius, s.radius, s.radius};
-            break;
-        case PhysicsShape::Type::Capsule: {
-            float h = s.height * 0.5f;
-            half = s.direction == 0   ? Vector3{h, s.radius, s.radius}
-                   : s.direction == 2 ? Vector3{s.radius, s.radius, h}
-                                      : Vector3{s.radius, h, s.radius};
-            break;
-        }
-    }
-    g.AddBox(center, rot, half, walkable);
-}
 
 uint64_t SceneSignature() {
     World* w = World::current();
@@ -96,7 +73,10 @@ void SetBuildSettings(const NavBuildSettings& settings) {
 NavigationSystem& NavigationSystem::Get() {
     World* w = World::current();
     assert(w && "navigation needs a World");
-    return w->GetOrAddSystem<NavigationSystem>();
+    if (NavigationSystem* found = w->GetSystem<NavigationSystem>()) return *found;
+    NavigationSystem& made = w->AddSystem<NavigationSystem>();
+    made.cacheDirectory = w->navigationOptions().cacheDirectory;
+    return made;
 }
 
 NavigationSystem* NavigationSystem::Find() {
@@ -127,8 +107,18 @@ void NavigationSystem::EnsureBaked() {
     // The first bake and a scene change count every collider now.
     if (physics) physics->SyncIfDirty();
     uint64_t version = physics ? physics->staticVersion() : 0;
-    if (baked_ && version == bakedVersion_) return;
+    if (baked_ && version == bakedVersion_) {
+        scenesChanged_ = false;  // the scenes that came or went brought no scenery
+        return;
+    }
     if (baked_ && !scenesChanged_ && Time::unscaledTimeAsDouble() - lastBakeTime_ < kRebakeInterval) return;
+    // Scenery changed in place: only its tiles, over the next frames. A scene load bakes it all.
+    if (baked_ && !scenesChanged_ && nav_.HasMesh()) {
+        Pieces pieces = CollectScenery();
+        bakedVersion_ = physics ? physics->staticVersion() : 0;
+        lastBakeTime_ = Time::unscaledTimeAsDouble();
+        if (QueueChangedTiles(std::move(pieces))) return;
+    }
     Bake();
 }
 
@@ -137,25 +127,119 @@ PhysicsSystem* NavigationSystem::Physics() {
     return physics_;
 }
 
-void NavigationSystem::Bake() {
-    PhysicsSystem* physics = Physics();
-    NavGeometry geometry;
-    if (physics) {
-        for (const Collider* c : physics->StaticColliders())
-            AddCollider(geometry, *c, (walkableLayers >> (c->gameObject().layer & 31)) & 1);
-        bakedVersion_ = physics->staticVersion();
-    } else {
-        bakedVersion_ = 0;
+NavigationSystem::Pieces NavigationSystem::CollectScenery() const {
+    Pieces pieces;
+    if (!physics_) return pieces;
+    for (const Collider* c : physics_->StaticColliders()) {
+        PhysicsShape s;
+        if (!c->BuildShape(s)) continue;
+        const Transform& t = c->transform();
+        Piece piece;
+        piece.rotation = t.rotation() * s.rotation;
+        piece.center = t.position() + t.rotation() * s.center;
+        piece.walkable = (walkableLayers >> (c->gameObject().layer & 31)) & 1;
+        // Round shapes by their bounding box.
+        switch (s.type) {
+            case PhysicsShape::Type::Box:
+                piece.half = s.halfExtents;
+                break;
+            case PhysicsShape::Type::Sphere:
+                piece.half = {s.radius, s.radius, s.radius};
+                break;
+            case PhysicsShape::Type::Capsule: {
+                float h = s.height * 0.5f;
+                piece.half = s.direction == 0   ? Vector3{h, s.radius, s.radius}
+                             : s.direction == 2 ? Vector3{s.radius, s.radius, h}
+                                                : Vector3{s.radius, h, s.radius};
+                break;
+            }
+        }
+        pieces.emplace_back(c->id(), piece);
     }
+    return pieces;
+}
+
+NavGeometry NavigationSystem::GeometryOf(const Pieces& pieces) {
+    NavGeometry geometry;
+    for (const auto& [id, p] : pieces) geometry.AddBox(p.center, p.rotation, p.half, p.walkable);
+    return geometry;
+}
+
+void NavigationSystem::Bake() {
+    Physics();
+    Pieces pieces = CollectScenery();
+    bakedVersion_ = physics_ ? physics_->staticVersion() : 0;
     baked_ = true;
     scenesChanged_ = false;
+    sceneSignature_ = SceneSignature();
     lastBakeTime_ = Time::unscaledTimeAsDouble();
+    pending_.clear();
+    lastBakeFromCache_ = false;
+    ++wholeBakes_;
+    const NavGeometry geometry = GeometryOf(pieces);
+    bakedPieces_ = std::move(pieces);
     if (geometry.empty()) {
         nav_.Clear();
         return;
     }
-    if (!nav_.Build(geometry, settings))
+    const uint64_t key = cacheDirectory.empty() ? 0 : NavMeshCache::Key(geometry, settings);
+    if (!cacheDirectory.empty()) {
+        if (std::optional<std::vector<uint8_t>> saved = NavMeshCache::Load(cacheDirectory, key)) {
+            if (nav_.Load(*saved, geometry, settings)) {
+                lastBakeFromCache_ = true;
+                return;
+            }
+            Log::Warning("Navigation cache: " + NavMeshCache::FileFor(cacheDirectory, key).string() +
+                         " does not fit the scenery; baking the mesh afresh");
+        }
+    }
+    if (!nav_.Build(geometry, settings)) {
         Log::Warning("Navigation mesh: the static scenery has no walkable floor");
+        return;
+    }
+    if (!cacheDirectory.empty()) NavMeshCache::Store(cacheDirectory, key, nav_.Save());
+}
+
+bool NavigationSystem::QueueChangedTiles(Pieces pieces) {
+    const NavGeometry geometry = GeometryOf(pieces);
+    if (geometry.empty() || !nav_.Regrid(geometry, settings)) return false;
+    // Both ends of a change matter: where a collider was and where it is now.
+    std::map<uint64_t, const Piece*> before;
+    for (const auto& [id, p] : bakedPieces_) before.emplace(id, &p);
+    std::vector<const Piece*> changed;
+    for (const auto& [id, p] : pieces) {
+        auto it = before.find(id);
+        if (it != before.end() && *it->second == p) {
+            before.erase(it);
+            continue;
+        }
+        changed.push_back(&p);
+        if (it != before.end()) {
+            changed.push_back(it->second);
+            before.erase(it);
+        }
+    }
+    for (const auto& [id, p] : before) changed.push_back(p);  // gone
+    for (const Piece* p : changed) {
+        NavGeometry box;
+        box.AddBox(p->center, p->rotation, p->half, p->walkable);
+        Vector3 lo = box.vertices[0], hi = box.vertices[0];
+        for (Vector3 v : box.vertices) {
+            lo = Vector3::Min(lo, v);
+            hi = Vector3::Max(hi, v);
+        }
+        for (int tile : nav_.TilesTouching(lo, hi))
+            if (std::find(pending_.begin(), pending_.end(), tile) == pending_.end()) pending_.push_back(tile);
+    }
+    bakedPieces_ = std::move(pieces);
+    return true;
+}
+
+void NavigationSystem::RebuildPendingTiles() {
+    const std::size_t count = std::min(pending_.size(), static_cast<std::size_t>(kTilesPerFrame));
+    for (std::size_t i = 0; i < count; ++i) nav_.RebuildTile(pending_[i]);
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
+    tilesRebuilt_ += static_cast<int>(count);
 }
 
 NavAgentParams NavigationSystem::ParamsOf(const NavMeshAgent& a) const {
@@ -249,6 +333,7 @@ void NavigationSystem::Turn(NavMeshAgent& a, Vector3 v, float dt) {
 
 void NavigationSystem::OnFrame(float dt) {
     EnsureBaked();
+    if (!pending_.empty()) RebuildPendingTiles();
     if (dt <= 0.0f) return;
     for (auto& [id, a] : agents_) SyncAgent(*a);
     // 1/60 s frames summed in binary must still add up to whole steps.

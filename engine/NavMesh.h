@@ -3,12 +3,16 @@
 // The mesh is baked from static scenery: the solid colliders of objects marked
 // isStatic that have no Rigidbody. Upward faces of colliders on a walkable
 // layer (all layers unless NavMesh::SetWalkableLayers says otherwise) are
-// floor; everything else only blocks. The bake happens when first needed and
-// again after a scene loads or unloads; other changes of static scenery are
-// rebaked at most once per second of real time.
+// floor; everything else only blocks. The whole mesh is baked when first
+// needed and again after a scene loads or unloads (at once, as part of the
+// load). With a cache folder set, a whole bake first looks for the mesh of the
+// same scenery and settings there and stores what it baked (NavMeshCache.h).
+// Other changes of static scenery are looked at at most once per second of
+// real time, and rebuild only the tiles the changed colliders touch, at most
+// kTilesPerFrame tiles a frame; agents elsewhere walk on meanwhile.
 //
 //   World: Update pass -> routines -> NavigationSystem::OnFrame(dt):
-//     1. bake if due
+//     1. bake if due, or rebuild the next changed tiles
 //     2. agents take their changed settings; an agent whose transform was moved
 //        by hand is put there (a leap, a teleport) and left where it was put
 //     3. the crowd moves every agent in fixed steps of kStep, steering round
@@ -23,6 +27,8 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Math.h"
@@ -58,6 +64,8 @@ class NavigationSystem : public System {
 public:
     // Seconds of game time per crowd step (20 Hz: a 1/60 s frame steps every third frame).
     static constexpr double kStep = 1.0 / 20.0;
+    // Tiles rebuilt per frame after scenery changed in place: a tile costs well under a millisecond.
+    static constexpr int kTilesPerFrame = 1;
 
     // The current World's system, created on first use.
     static NavigationSystem& Get();
@@ -81,8 +89,33 @@ public:
     NavWorld& nav() { return nav_; }
     NavBuildSettings settings;
     int walkableLayers = -1;
+    // Where whole bakes are kept (the application's cache folder); empty: nowhere.
+    std::string cacheDirectory;
+
+    // --- what the last bakes did (tests, benchmarks) ---
+    bool lastBakeFromCache() const { return lastBakeFromCache_; }
+    int wholeBakes() const { return wholeBakes_; }
+    int tilesRebuilt() const { return tilesRebuilt_; }
+    std::size_t tilesPending() const { return pending_.size(); }
 
 private:
+    // One static collider as the mesh sees it: a solid box.
+    struct Piece {
+        Vector3 center;
+        Quaternion rotation;
+        Vector3 half;
+        bool walkable = false;
+        bool operator==(const Piece&) const = default;
+    };
+    using Pieces = std::vector<std::pair<uint64_t, Piece>>;  // by collider id, in the physics' order
+
+    Pieces CollectScenery() const;
+    static NavGeometry GeometryOf(const Pieces& pieces);
+    // Changed scenery within the current tiles: queues the tiles it touches; false when a whole
+    // bake is due instead.
+    bool QueueChangedTiles(Pieces pieces);
+    void RebuildPendingTiles();
+
     // The World's physics, looked up once it exists (systems live as long as their World).
     PhysicsSystem* Physics();
     NavAgentParams ParamsOf(const NavMeshAgent& agent) const;
@@ -100,7 +133,12 @@ private:
     bool scenesChanged_ = true;
     uint64_t sceneSignature_ = 0;
     double lastBakeTime_ = -1e9;
-    double sinceStep_ = 0;  // game time not yet stepped by the crowd
+    double sinceStep_ = 0;      // game time not yet stepped by the crowd
+    Pieces bakedPieces_;        // the scenery the mesh (or its queued tiles) stands for
+    std::vector<int> pending_;  // tiles to rebuild, in order
+    bool lastBakeFromCache_ = false;
+    int wholeBakes_ = 0;
+    int tilesRebuilt_ = 0;
 };
 
 }  // namespace engine

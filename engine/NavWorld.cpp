@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
+#include <span>
 #include <string>
 
 #include "engine/Log.h"
@@ -219,7 +221,29 @@ struct NavWorld::Impl {
         Vector3 slideTo;  // the mesh point nearest to the destination
     };
 
+    // The scenery's triangles as the builder takes them, kept for rebuilding single tiles.
+    struct Soup {
+        std::vector<float> verts;
+        std::vector<int> tris;
+        std::vector<unsigned char> areas;
+    };
+    // How the mesh is cut into tiles, fixed at a full bake.
+    struct Grid {
+        NavBuildSettings settings;  // as baked: cells may have been coarsened
+        float bmin[3] = {0, 0, 0};
+        float bmax[3] = {0, 0, 0};  // scenery reaching above bmax[1] needs a whole bake
+        float tileWorld = 0;
+        int tw = 0, th = 0;
+        int tileBits = 0, polyBits = 0;
+    };
+    struct TileBuild {
+        unsigned char* data = nullptr;
+        int size = 0;
+    };
+
     NavMeshPtr mesh;
+    Soup soup;
+    Grid grid;
     float climb = 0;  // the mesh's walkable climb
     QueryPtr query;
     CrowdPtr crowd;
@@ -240,6 +264,32 @@ struct NavWorld::Impl {
     Impl() {
         filter.setIncludeFlags(0xffff);
         filter.setExcludeFlags(0);
+    }
+
+    // The triangles and the tile grid of the scenery; false when it cannot be baked.
+    static bool Prepare(const NavGeometry& geometry, const NavBuildSettings& settings, Soup& soup,
+                        Grid& grid);
+    TileBuild BakeTile(int tx, int ty) const;
+    NavMeshPtr EmptyMesh() const;
+    // Makes `fresh` the mesh, with a query on it and every agent placed on it.
+    bool Install(NavMeshPtr fresh);
+
+    // After a tile changed: agents it left without a polygon, and agents that had none, are placed
+    // again where they stand; the crowd itself plans again the paths that crossed it.
+    void ReplaceStranded() {
+        if (!crowd) return;
+        for (auto& [id, a] : agents) {
+            if (a.idx >= 0) {
+                const dtCrowdAgent* ag = crowd->getAgent(a.idx);
+                if (ag->state != DT_CROWDAGENT_STATE_INVALID &&
+                    query->isValidPolyRef(ag->corridor.getFirstPoly(), &filter))
+                    continue;
+                a.position = V(ag->npos);
+                crowd->removeAgent(a.idx);
+                a.idx = -1;
+            }
+            Place(a);
+        }
     }
 
     Agent& Get(AgentId id) {
@@ -436,22 +486,23 @@ NavWorld::~NavWorld() {
     impl_->mesh.reset();
 }
 
-bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& settings) {
-    Clear();
+bool NavWorld::Impl::Prepare(const NavGeometry& geometry, const NavBuildSettings& settings, Soup& soup,
+                             Grid& grid) {
     if (geometry.empty() || geometry.walkable.size() * 3 != geometry.indices.size()) return false;
     NavBuildSettings s = settings;
     s.cellSize = std::max(s.cellSize, 0.05f);
     s.cellHeight = std::max(s.cellHeight, 0.02f);
     s.tileSize = std::clamp(s.tileSize, 16, 1024);
 
-    std::vector<float> verts;
-    verts.reserve(geometry.vertices.size() * 3);
-    for (Vector3 v : geometry.vertices) verts.insert(verts.end(), {v.x, v.y, v.z});
-    int nverts = static_cast<int>(geometry.vertices.size());
+    soup.verts.clear();
+    soup.verts.reserve(geometry.vertices.size() * 3);
+    for (Vector3 v : geometry.vertices) soup.verts.insert(soup.verts.end(), {v.x, v.y, v.z});
+    const int nverts = static_cast<int>(geometry.vertices.size());
     for (int i : geometry.indices)
         if (i < 0 || i >= nverts) return false;
+    soup.tris = geometry.indices;
     float bmin[3], bmax[3];
-    rcCalcBounds(verts.data(), nverts, bmin, bmax);
+    rcCalcBounds(soup.verts.data(), nverts, bmin, bmax);
     for (int i = 0; i < 3; ++i) {
         if (!std::isfinite(bmin[i]) || !std::isfinite(bmax[i]) || bmax[i] - bmin[i] > kMaxExtent) {
             Log::Warning("Navigation mesh: the scenery reaches beyond " + std::to_string(int(kMaxExtent)) +
@@ -470,12 +521,12 @@ bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& settin
     }
 
     rcContext ctx(false);
-    int ntris = static_cast<int>(geometry.walkable.size());
-    std::vector<unsigned char> areas(static_cast<size_t>(ntris), 0);
-    rcMarkWalkableTriangles(&ctx, s.agentMaxSlope, verts.data(), nverts, geometry.indices.data(), ntris,
-                            areas.data());
+    const int ntris = static_cast<int>(geometry.walkable.size());
+    soup.areas.assign(static_cast<size_t>(ntris), 0);
+    rcMarkWalkableTriangles(&ctx, s.agentMaxSlope, soup.verts.data(), nverts, geometry.indices.data(), ntris,
+                            soup.areas.data());
     for (int t = 0; t < ntris; ++t)
-        if (!geometry.walkable[static_cast<size_t>(t)]) areas[static_cast<size_t>(t)] = RC_NULL_AREA;
+        if (!geometry.walkable[static_cast<size_t>(t)]) soup.areas[static_cast<size_t>(t)] = RC_NULL_AREA;
 
     // Keep the tile count within what 32-bit polygon references can address.
     float tileWorld = s.tileSize * s.cellSize;
@@ -487,26 +538,59 @@ bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& settin
         tileWorld *= 2.0f;
         s.tileSize *= 2;
     }
-    int tileBits = 0;
-    while ((1 << tileBits) < tw * th) ++tileBits;
-    int polyBits = std::min(22 - tileBits, 16);
+    grid.settings = s;
+    rcVcopy(grid.bmin, bmin);
+    rcVcopy(grid.bmax, bmax);
+    grid.tileWorld = tileWorld;
+    grid.tw = tw;
+    grid.th = th;
+    grid.tileBits = 0;
+    while ((1 << grid.tileBits) < tw * th) ++grid.tileBits;
+    grid.polyBits = std::min(22 - grid.tileBits, 16);
+    return true;
+}
 
+NavWorld::Impl::TileBuild NavWorld::Impl::BakeTile(int tx, int ty) const {
+    rcContext ctx(false);
+    float tmin[3] = {grid.bmin[0] + tx * grid.tileWorld, grid.bmin[1], grid.bmin[2] + ty * grid.tileWorld};
+    float tmax[3] = {grid.bmin[0] + (tx + 1) * grid.tileWorld, grid.bmax[1],
+                     grid.bmin[2] + (ty + 1) * grid.tileWorld};
+    TileData tile = BuildTile(ctx, grid.settings, soup.verts.data(), static_cast<int>(soup.verts.size() / 3),
+                              soup.tris, soup.areas, tmin, tmax, tx, ty);
+    return {tile.data, tile.size};
+}
+
+bool NavWorld::Impl::Install(NavMeshPtr fresh) {
+    QueryPtr fresher(dtAllocNavMeshQuery());
+    if (!fresher || dtStatusFailed(fresher->init(fresh.get(), 4096))) return false;
+    mesh = std::move(fresh);
+    climb = grid.settings.agentMaxClimb;
+    query = std::move(fresher);
+    RebuildCrowd(std::max(kInitialCrowdCapacity, static_cast<int>(agents.size())));
+    return true;
+}
+
+NavMeshPtr NavWorld::Impl::EmptyMesh() const {
     dtNavMeshParams np{};
-    rcVcopy(np.orig, bmin);
-    np.tileWidth = tileWorld;
-    np.tileHeight = tileWorld;
-    np.maxTiles = 1 << tileBits;
-    np.maxPolys = 1 << polyBits;
-    NavMeshPtr mesh(dtAllocNavMesh());
-    if (!mesh || dtStatusFailed(mesh->init(&np))) return false;
+    rcVcopy(np.orig, grid.bmin);
+    np.tileWidth = grid.tileWorld;
+    np.tileHeight = grid.tileWorld;
+    np.maxTiles = 1 << grid.tileBits;
+    np.maxPolys = 1 << grid.polyBits;
+    NavMeshPtr fresh(dtAllocNavMesh());
+    if (!fresh || dtStatusFailed(fresh->init(&np))) return nullptr;
+    return fresh;
+}
 
+bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& settings) {
+    Clear();
+    if (!impl_->Prepare(geometry, settings, impl_->soup, impl_->grid)) return false;
+    NavMeshPtr mesh = impl_->EmptyMesh();
+    if (!mesh) return false;
     int tiles = 0;
-    for (int ty = 0; ty < th; ++ty) {
-        for (int tx = 0; tx < tw; ++tx) {
-            float tmin[3] = {bmin[0] + tx * tileWorld, bmin[1], bmin[2] + ty * tileWorld};
-            float tmax[3] = {bmin[0] + (tx + 1) * tileWorld, bmax[1], bmin[2] + (ty + 1) * tileWorld};
-            TileData tile =
-                BuildTile(ctx, s, verts.data(), nverts, geometry.indices, areas, tmin, tmax, tx, ty);
+    for (int ty = 0; ty < impl_->grid.th; ++ty) {
+        for (int tx = 0; tx < impl_->grid.tw; ++tx) {
+            Impl::TileBuild tile = impl_->BakeTile(tx, ty);
             if (!tile.data) continue;
             if (dtStatusFailed(mesh->addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
                 dtFree(tile.data);
@@ -516,14 +600,226 @@ bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& settin
         }
     }
     if (tiles == 0) return false;
+    return impl_->Install(std::move(mesh));
+}
 
-    QueryPtr query(dtAllocNavMeshQuery());
-    if (!query || dtStatusFailed(query->init(mesh.get(), 4096))) return false;
-    impl_->mesh = std::move(mesh);
-    impl_->climb = s.agentMaxClimb;
-    impl_->query = std::move(query);
-    impl_->RebuildCrowd(std::max(kInitialCrowdCapacity, static_cast<int>(impl_->agents.size())));
+namespace {
+
+// The saved mesh: the tile grid it was cut into (checked against the one the scenery gives now),
+// then each tile's data as the builder made it.
+constexpr std::uint32_t kSavedMeshVersion = 1;
+constexpr std::size_t kMaxSavedTileBytes = 16u << 20;
+
+template <class T>
+void Append(std::vector<std::uint8_t>& out, const T& value) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+    out.insert(out.end(), bytes, bytes + sizeof value);
+}
+
+// Reads values off the front of a byte range; every read past its end fails, and stays failed.
+class Reader {
+public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    template <class T>
+    bool Read(T& value) {
+        if (failed_ || bytes_.size() - at_ < sizeof value) return !(failed_ = true);
+        std::memcpy(&value, bytes_.data() + at_, sizeof value);
+        at_ += sizeof value;
+        return true;
+    }
+    std::span<const std::uint8_t> Take(std::size_t n) {
+        if (failed_ || bytes_.size() - at_ < n) {
+            failed_ = true;
+            return {};
+        }
+        auto out = bytes_.subspan(at_, n);
+        at_ += n;
+        return out;
+    }
+    bool done() const { return !failed_ && at_ == bytes_.size(); }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t at_ = 0;
+    bool failed_ = false;
+};
+
+// What the mesh would trust in a tile before linking it: its header, that its sections add up to
+// its size, and that every index in it points inside the tile.
+bool PlausibleTile(std::span<const std::uint8_t> data, int tx, int ty, int maxPolys) {
+    if (data.size() < sizeof(dtMeshHeader)) return false;
+    const auto* base = data.data();
+    dtMeshHeader h;
+    std::memcpy(&h, base, sizeof h);
+    if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION || h.x != tx || h.y != ty ||
+        h.layer != 0 || h.offMeshConCount != 0)
+        return false;
+    for (int count : {h.polyCount, h.vertCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
+                      h.detailTriCount, h.bvNodeCount})
+        if (count < 0 || count > (1 << 20)) return false;
+    if (h.polyCount > maxPolys || h.detailMeshCount != h.polyCount) return false;
+    const std::size_t header = dtAlign4(sizeof(dtMeshHeader));
+    const std::size_t verts = dtAlign4(sizeof(float) * 3 * h.vertCount);
+    const std::size_t polys = dtAlign4(static_cast<int>(sizeof(dtPoly)) * h.polyCount);
+    const std::size_t links = dtAlign4(static_cast<int>(sizeof(dtLink)) * h.maxLinkCount);
+    const std::size_t details = dtAlign4(static_cast<int>(sizeof(dtPolyDetail)) * h.detailMeshCount);
+    const std::size_t detailVerts = dtAlign4(sizeof(float) * 3 * h.detailVertCount);
+    const std::size_t detailTris = dtAlign4(4 * h.detailTriCount);
+    const std::size_t bvTree = dtAlign4(static_cast<int>(sizeof(dtBVNode)) * h.bvNodeCount);
+    if (data.size() != header + verts + polys + links + details + detailVerts + detailTris + bvTree)
+        return false;
+    const std::uint8_t* at = base + header + verts;
+    for (int i = 0; i < h.polyCount; ++i) {
+        dtPoly p;
+        std::memcpy(&p, at + i * sizeof(dtPoly), sizeof p);
+        if (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON) return false;
+        for (int j = 0; j < p.vertCount; ++j) {
+            if (p.verts[j] >= h.vertCount) return false;
+            if (!(p.neis[j] & DT_EXT_LINK) && p.neis[j] > h.polyCount) return false;
+        }
+    }
+    at += polys + links;
+    for (int i = 0; i < h.detailMeshCount; ++i) {
+        dtPolyDetail d;
+        std::memcpy(&d, at + i * sizeof(dtPolyDetail), sizeof d);
+        dtPoly p;
+        std::memcpy(&p, base + header + verts + i * sizeof(dtPoly), sizeof p);
+        if (d.vertBase + d.vertCount > static_cast<unsigned>(h.detailVertCount) ||
+            d.triBase + d.triCount > static_cast<unsigned>(h.detailTriCount))
+            return false;
+        const std::uint8_t* tris =
+            base + header + verts + polys + links + details + detailVerts + d.triBase * 4;
+        for (unsigned t = 0; t < d.triCount * 4; ++t)
+            if (t % 4 != 3 && tris[t] >= p.vertCount + d.vertCount) return false;
+    }
+    at += details + detailVerts + detailTris;
+    for (int i = 0; i < h.bvNodeCount; ++i) {
+        dtBVNode n;
+        std::memcpy(&n, at + i * sizeof(dtBVNode), sizeof n);
+        if (n.i >= 0 ? n.i >= h.polyCount : i - n.i > h.bvNodeCount) return false;
+    }
     return true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> NavWorld::Save() const {
+    std::vector<std::uint8_t> out;
+    const dtNavMesh* m = impl_->mesh.get();
+    if (!m) return out;
+    const Impl::Grid& g = impl_->grid;
+    Append(out, kSavedMeshVersion);
+    Append(out, g.tw);
+    Append(out, g.th);
+    Append(out, g.tileWorld);
+    std::vector<const dtMeshTile*> tiles;
+    for (int ty = 0; ty < g.th; ++ty)
+        for (int tx = 0; tx < g.tw; ++tx)
+            if (const dtMeshTile* t = m->getTileAt(tx, ty, 0); t && t->header) tiles.push_back(t);
+    Append(out, static_cast<std::uint32_t>(tiles.size()));
+    for (const dtMeshTile* t : tiles) {
+        Append(out, t->header->x);
+        Append(out, t->header->y);
+        Append(out, static_cast<std::uint32_t>(t->dataSize));
+        out.insert(out.end(), t->data, t->data + t->dataSize);
+    }
+    return out;
+}
+
+bool NavWorld::Load(std::span<const std::uint8_t> saved, const NavGeometry& geometry,
+                    const NavBuildSettings& settings) {
+    Clear();
+    Impl::Soup soup;
+    Impl::Grid grid;
+    if (!impl_->Prepare(geometry, settings, soup, grid)) return false;
+    Reader in(saved);
+    std::uint32_t version = 0, count = 0;
+    int tw = 0, th = 0;
+    float tileWorld = 0;
+    if (!in.Read(version) || version != kSavedMeshVersion || !in.Read(tw) || !in.Read(th) ||
+        !in.Read(tileWorld) || tw != grid.tw || th != grid.th || tileWorld != grid.tileWorld ||
+        !in.Read(count) || count == 0 || count > static_cast<std::uint32_t>(tw * th))
+        return false;
+    impl_->soup = std::move(soup);
+    impl_->grid = grid;
+    NavMeshPtr mesh = impl_->EmptyMesh();
+    if (!mesh) return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        int tx = 0, ty = 0;
+        std::uint32_t size = 0;
+        if (!in.Read(tx) || !in.Read(ty) || !in.Read(size) || size > kMaxSavedTileBytes) return false;
+        std::span<const std::uint8_t> bytes = in.Take(size);
+        if (bytes.size() != size || tx < 0 || ty < 0 || tx >= tw || ty >= th ||
+            !PlausibleTile(bytes, tx, ty, 1 << grid.polyBits))
+            return false;
+        auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(size), DT_ALLOC_PERM));
+        if (!data) return false;
+        std::memcpy(data, bytes.data(), size);
+        if (dtStatusFailed(mesh->addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(data);
+            return false;
+        }
+    }
+    if (!in.done()) return false;
+    return impl_->Install(std::move(mesh));
+}
+
+bool NavWorld::Covers(const NavGeometry& geometry) const {
+    if (!impl_->mesh) return false;
+    const Impl::Grid& g = impl_->grid;
+    for (Vector3 v : geometry.vertices) {
+        if (!(v.x >= g.bmin[0] && v.y >= g.bmin[1] && v.z >= g.bmin[2])) return false;
+        if (!(v.x <= g.bmin[0] + g.tw * g.tileWorld && v.y <= g.bmax[1] &&
+              v.z <= g.bmin[2] + g.th * g.tileWorld))
+            return false;
+    }
+    return true;
+}
+
+bool NavWorld::Regrid(const NavGeometry& geometry, const NavBuildSettings& settings) {
+    if (!impl_->mesh) return false;
+    Impl::Soup soup;
+    Impl::Grid grid;
+    if (!Covers(geometry) || !impl_->Prepare(geometry, settings, soup, grid)) return false;
+    // The tiles stay where they are; only the triangles they are cut from change.
+    if (grid.settings.cellSize != impl_->grid.settings.cellSize ||
+        grid.settings.tileSize != impl_->grid.settings.tileSize)
+        return false;
+    impl_->soup = std::move(soup);
+    return true;
+}
+
+std::vector<int> NavWorld::TilesTouching(Vector3 lo, Vector3 hi) const {
+    std::vector<int> out;
+    if (!impl_->mesh) return out;
+    const Impl::Grid& g = impl_->grid;
+    // A tile is cut with a border around it: scenery that near counts too.
+    const float border = (std::ceil(g.settings.agentRadius / g.settings.cellSize) + 3) * g.settings.cellSize;
+    const auto cell = [&](float v, float origin, int n) {
+        return std::clamp(static_cast<int>(std::floor((v - origin) / g.tileWorld)), 0, n - 1);
+    };
+    const int x0 = cell(lo.x - border, g.bmin[0], g.tw), x1 = cell(hi.x + border, g.bmin[0], g.tw);
+    const int z0 = cell(lo.z - border, g.bmin[2], g.th), z1 = cell(hi.z + border, g.bmin[2], g.th);
+    for (int ty = z0; ty <= z1; ++ty)
+        for (int tx = x0; tx <= x1; ++tx) out.push_back(ty * g.tw + tx);
+    return out;
+}
+
+bool NavWorld::RebuildTile(int tile) {
+    dtNavMesh* m = impl_->mesh.get();
+    const Impl::Grid& g = impl_->grid;
+    if (!m || tile < 0 || tile >= g.tw * g.th) return false;
+    const int tx = tile % g.tw, ty = tile / g.tw;
+    Impl::TileBuild fresh = impl_->BakeTile(tx, ty);
+    if (dtTileRef old = m->getTileRefAt(tx, ty, 0)) m->removeTile(old, nullptr, nullptr);
+    impl_->targetLookups.clear();  // they may name polygons of the tile that went
+    bool added = false;
+    if (fresh.data) {
+        added = dtStatusSucceed(m->addTile(fresh.data, fresh.size, DT_TILE_FREE_DATA, 0, nullptr));
+        if (!added) dtFree(fresh.data);
+    }
+    impl_->ReplaceStranded();
+    return added;
 }
 
 void NavWorld::Clear() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/Math.h"
@@ -67,6 +68,25 @@ public:
     // paths are planned again). False (and no mesh) when nothing is walkable.
     bool Build(const NavGeometry& geometry, const NavBuildSettings& settings);
     void Clear();
+    // The mesh as bytes, and back: Load takes the scenery the bytes were baked from (kept for
+    // rebuilding tiles later) and checks that they fit it; false (and no mesh) when they do not.
+    // A loaded mesh is the one that was saved, so paths on it are the same.
+    std::vector<std::uint8_t> Save() const;
+    bool Load(std::span<const std::uint8_t> saved, const NavGeometry& geometry,
+              const NavBuildSettings& settings);
+
+    // --- rebuilding part of the mesh ---
+    // The scenery fits the current mesh's tiles (it may be rebuilt tile by tile).
+    bool Covers(const NavGeometry& geometry) const;
+    // Takes changed scenery for the tiles rebuilt from now on; false when it does not fit the
+    // current tiles (a full Build is due).
+    bool Regrid(const NavGeometry& geometry, const NavBuildSettings& settings);
+    // Tiles (by index) whose mesh scenery within the box [lo, hi] may change.
+    std::vector<int> TilesTouching(Vector3 lo, Vector3 hi) const;
+    // Rebuilds one tile from the current scenery. Agents elsewhere walk on; paths through it are
+    // planned again. False when the tile has no walkable floor now.
+    bool RebuildTile(int tile);
+
     bool HasMesh() const;
     int TileCount() const;
     int PolygonCount() const;

@@ -118,9 +118,17 @@ private:
 };
 }  // namespace detail
 
+// How a World's navigation mesh is made (see NavMesh.h).
+struct NavigationOptions {
+    // The folder where whole bakes are kept between runs (an application's cache folder); empty:
+    // every run bakes afresh.
+    std::string cacheDirectory;
+};
+
 struct WorldOptions {
     std::uint64_t seed = 0;   // seeds Random
     std::string contentPath;  // empty: Application::contentPath()
+    NavigationOptions navigation;
 };
 
 class World {
@@ -143,6 +151,7 @@ public:
     Invoker& invoker() { return invoker_; }
     const std::string& contentPath() const { return contentPath_; }
     std::uint64_t seed() const { return seed_; }
+    const NavigationOptions& navigationOptions() const { return navigation_; }
 
     // --- systems ---
     template <class T, class... Args>
@@ -290,6 +299,7 @@ private:
     World* previous_ = nullptr;
 
     std::uint64_t seed_;
+    NavigationOptions navigation_;
     std::string contentPath_;
     Clock clock_;
     RoutineRunner routines_;

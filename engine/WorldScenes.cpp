@@ -11,6 +11,7 @@ namespace engine {
 
 World::World(WorldOptions options)
     : seed_(options.seed),
+      navigation_(std::move(options.navigation)),
       contentPath_(options.contentPath.empty() ? Application::contentPath()
                                                : std::move(options.contentPath)) {
     previous_ = current_;

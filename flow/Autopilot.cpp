@@ -124,6 +124,14 @@ void Autopilot::Decide(const GameManager& game, double now) {
     }
     UseBoosters(game, centre, threats, now);
     heading_ = ChooseHeading(centre, Waypoint(centre), threats, heading_);
+    // Survivors follow the move point only while it or they move: a squad that came to a halt under
+    // a thumb held still would wait for ever. A player's thumb shifts a little; so does this one.
+    if (game.currentGameMode == GameModes::Arena && heading_.magnitude() > 0 &&
+        Flat(centre, lastCentre_) < kHalted) {
+        nudge_ = -nudge_;
+        heading_ = engine::Quaternion::AngleAxis(nudge_, Vector3::up()) * heading_;
+    }
+    lastCentre_ = centre;
     aim_ = Vector2{heading_.x, heading_.z} * kStickReach;
 }
 

@@ -56,6 +56,8 @@ public:
     static constexpr float kBoosterPause = 3.0f;        // game seconds between two boosters
     static constexpr double kButtonSearchPeriod = 2.0;  // real seconds between looks for booster buttons
     static constexpr float kEscortDistance = 4.0f;      // units behind the driving car the squad keeps
+    static constexpr float kHalted = 0.05f;             // units per decision below which the squad stands
+    static constexpr float kNudgeDegrees = 10.0f;       // the thumb's shift when the squad has halted
 
     // Between two frames: looks at the battle and moves the thumb.
     void Tick();
@@ -107,6 +109,8 @@ private:
     engine::Vector2 stick_;
     engine::Vector2 aim_;
     engine::Vector3 heading_;
+    engine::Vector3 lastCentre_;   // the squad centre at the last decision
+    float nudge_ = kNudgeDegrees;  // alternates in sign
     double nextDecision_ = 0;
 
     std::optional<engine::Vector3> goal_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <numeric>
 
 #include "battle/CameraTarget.h"
@@ -14,6 +15,7 @@
 #include "data/StaticConstants.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/NavMesh.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -119,7 +121,11 @@ MatchRunner::~MatchRunner() {
 }
 
 bool MatchRunner::Boot() {
-    world_ = std::make_unique<engine::World>(engine::WorldOptions{.seed = options_.seed});
+    std::string cache = options_.cacheDirectory;
+    if (cache.empty() && !engine::Application::persistentDataPath().empty())
+        cache = (std::filesystem::path(engine::Application::persistentDataPath()) / kCacheFolder).string();
+    world_ = std::make_unique<engine::World>(
+        engine::WorldOptions{.seed = options_.seed, .navigation = {.cacheDirectory = std::move(cache)}});
     loop_ = std::make_unique<engine::HeadlessLoop>(*world_,
                                                    engine::HeadlessOptions{.realTime = options_.realTime});
     DataLoader::initialized = false;
@@ -157,6 +163,9 @@ bool MatchRunner::Boot() {
               " within " + std::to_string(int(kBootLimit)) + " game seconds.");
         return false;
     }
+    // The world's mesh now, as part of the launch, rather than in a frame of the first match; the
+    // system stays and bakes again at once whenever a world scene comes or goes.
+    engine::NavMesh::Bake();
     const GameManager& game = *GameManager::instance;
     Print("Booted into world " + std::to_string(game.currentWorldNumber) + " with " +
           std::to_string(game.survivors.size()) + " survivors, player level " +

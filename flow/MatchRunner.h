@@ -48,6 +48,8 @@ struct RunnerOptions {
     // A first run's tutorial is played by the autopilot at boot; off, it is left to a person.
     bool playTutorial = true;
     std::function<void(const std::string&)> print;  // progress and summary lines; none when empty
+    // Where baked navigation meshes are kept; empty: the data directory's kCacheFolder.
+    std::string cacheDirectory;
 };
 
 // Cost of the frames played in matches (not in the tutorial). Frame costs are counted in 1 us
@@ -92,6 +94,7 @@ public:
     static constexpr double kBootLimit = 30;    // real game seconds each step of the launch may take
     static constexpr double kQuietLimit = 120;  // game seconds without zombies or kills: stuck
     static constexpr double kIdleLimit = 10;    // game seconds a return to the idle world may take
+    static constexpr const char* kCacheFolder = "cache";
 
     explicit MatchRunner(RunnerOptions options);
     ~MatchRunner();
@@ -103,6 +106,8 @@ public:
     // False when the squad did not come back.
     // With a summary, the break's upgrades and the heroes open afterwards are written into it.
     bool ReturnToIdle(MatchSummary* summary = nullptr);
+    // After PlayMatch: on to the match's results screen and no further (the `ui` command's --match).
+    bool ShowResults() { return pilot_.ToResults(); }
     // Runs frames for `seconds` of real (unscaled) game time; 0 runs one frame. Screens driven from
     // outside (the `ui` command) advance the game with it.
     void RunFor(double seconds);
@@ -120,7 +125,7 @@ public:
     engine::World& world() { return *world_; }
     Autopilot& autopilot() { return autopilot_; }
     const MatchTracker& tracker() const { return tracker_; }
-    static constexpr int kCpuBatch = 16;
+    static constexpr int kCpuBatch = 8;
 
     // Every measured frame so far (the batch under way included).
     const FrameStats& stats() {

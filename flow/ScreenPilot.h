@@ -19,6 +19,7 @@ class ScreenPilot {
 public:
     static constexpr const char* kPlay = "MainMenu/Menu/ButtonPlay";
     static constexpr const char* kArena = "MainMenu/Menu/ButtonArena";
+    static constexpr const char* kCarModePlay = "MainMenu/RatingGames/CarMode/ButtonPlay";
     static constexpr const char* kArenaResultsOk = "MainMenu/GameOver/ArenaGO/Buttons/ButtonOk";
     static constexpr const char* kArenaResultsX2 = "MainMenu/GameOver/ArenaGO/Buttons/ButtonX2";
     static constexpr const char* kChestTap = "CheckTouch/ButtonTap";
@@ -50,6 +51,8 @@ public:
     bool PressArena();
     // From the end of a match back to the idle menu, through the results screen.
     bool LeaveResults();
+    // From the end of a match to its results screen (through the chest-tap screen), staying there.
+    bool ToResults();
     // The break between two matches: announcements, a new world, upgrades. Returns the levels bought
     // by hero kind.
     std::map<std::string, int> Break();

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "arena/UIArenaMode.h"
+#include "arena/UIRatingGames.h"
 #include "battle/WavesManager.h"
 #include "data/DataLoader.h"
 #include "data/StaticConstants.h"
@@ -99,6 +101,7 @@ void GUI::Fields(engine::FieldVisitor& v) {
     v.Field("buttonPrevWorld", buttonPrevWorld);
     v.Field("buttonPlay", buttonPlay);
     v.Field("buttonArena", buttonArena);
+    v.Field("ratingGames", ratingGames);
     v.Field("buttonDailyBoss", buttonDailyBoss);
     v.Field("buttonPause", buttonPause);
     v.Field("buttonResume", buttonResume);
@@ -173,7 +176,18 @@ void GUI::BindControls() {
         if (engine::Button* b = button.get()) b->onClick.AddListener(std::move(call));
     };
     bind(buttonPlay, [this] { Go(); });
-    bind(buttonArena, [this] { GoArena(); });
+    bind(buttonArena, [this] {
+        if (UIRatingGames* panel = ratingGames.get())
+            panel->gameObject().SetActive(true);
+        else
+            GoArena();
+    });
+    if (UIRatingGames* panel = ratingGames.get())
+        if (UIArenaMode* mode = panel->carMode.get())
+            bind(mode->buttonPlay, [this, panel] {
+                panel->gameObject().SetActive(false);
+                GoArena();
+            });
     bind(buttonDailyBoss, [this] { GoToDailyBoss(); });
     bind(buttonNextWorld, [this] { GoToNextWorld(); });
     bind(buttonPrevWorld, [this] { GoToPrevWorld(); });
@@ -259,12 +273,17 @@ void GUI::Go() {
     StartRun();
 }
 
-void GUI::StartRun() {
-    if (loading_) return;
+GameManager* GUI::EnterRunPanels() {
     GameManager* game = Game();
-    if (!game || game->currentGameMode != GameModes::Idle) return;
+    if (loading_ || !game || game->currentGameMode != GameModes::Idle) return nullptr;
     SetShown(PlayUI, true);
     SetShown(JoystickUI, true);
+    return game;
+}
+
+void GUI::StartRun() {
+    GameManager* game = EnterRunPanels();
+    if (!game) return;
     ChangeAnimationState(kTriggerGame);
     game->Go();
     if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->ActivateHeroCams(false);
@@ -274,6 +293,7 @@ void GUI::StartRun() {
         SetShown(AbilityTutorialUI, true);
     }
     pauseReady = true;
+    shownPoints_ = -1;  // the first frame of the run writes both counters
     SetText(textBestScore, std::to_string(DataLoader::playerData.bestScore));
     RefreshBossUI();
     PrepareBoosters();
@@ -289,11 +309,8 @@ void GUI::AbilityTutorialComplete() {
 }
 
 void GUI::GoArena() {
-    if (loading_) return;
-    GameManager* game = Game();
-    if (!game || game->currentGameMode != GameModes::Idle) return;
-    SetShown(PlayUI, true);
-    SetShown(JoystickUI, true);
+    GameManager* game = EnterRunPanels();
+    if (!game) return;
     if (engine::Animator* apocalypse = animatorApocalypseUI.get()) apocalypse->SetBool(kApocalypse, false);
     game->GoArena();
     if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->ActivateHeroCams(false);
@@ -309,11 +326,8 @@ void GUI::StartArena() {
 }
 
 void GUI::GoToDailyBoss() {
-    if (loading_) return;
-    GameManager* game = Game();
-    if (!game || game->currentGameMode != GameModes::Idle) return;
-    SetShown(PlayUI, true);
-    SetShown(JoystickUI, true);
+    GameManager* game = EnterRunPanels();
+    if (!game) return;
     ChangeAnimationState(kTriggerGame);
     game->GoDailyBoss();
     pauseReady = true;
@@ -477,9 +491,13 @@ void GUI::UpgradeTutorialComplete() {
 
 void GUI::Update() {
     if (GameManager* game = Game()) {
-        if (pauseReady) {
-            SetText(textPoints, RoundedNumber(game->Points));
-            SetText(textNewSurvivorsLeft, std::to_string(game->newSurvivorsLeft));
+        // Written only when they change: the frame path pays for no text it does not need.
+        const double points = std::nearbyint(game->Points);
+        if (pauseReady && (points != shownPoints_ || game->newSurvivorsLeft != shownSurvivorsLeft_)) {
+            shownPoints_ = points;
+            shownSurvivorsLeft_ = game->newSurvivorsLeft;
+            SetText(textPoints, RoundedNumber(points));
+            SetText(textNewSurvivorsLeft, std::to_string(shownSurvivorsLeft_));
         }
     }
     if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;

@@ -28,6 +28,7 @@
 #include "engine/Ref.h"
 #include "engine/Text.h"
 
+class GameManager;
 class GameOverManager;
 class Loading;
 class PopUpsPanel;
@@ -44,6 +45,8 @@ struct MenuState {
         v.Field("hide", hide);
     }
 };
+
+class UIRatingGames;
 
 class GUI : public GameGui {
 public:
@@ -93,6 +96,9 @@ public:
     // --- animators and effects ---
     engine::Ref<engine::Animator> mainMenuAnim, nextWorldReadyHand, secretAnimator;
     engine::Ref<engine::ParticleSystem> onLevelUpFx;
+    // The ranked-modes panel the arena button opens; its car mode's play button enters the arena.
+    // Without one the arena button enters the arena at once.
+    engine::Ref<UIRatingGames> ratingGames;
     // --- other controllers ---
     engine::Ref<GameOverManager> gameOverManager;
     engine::Ref<::Loading> loadingScreen;  // the in-game loading overlay (found when not set)
@@ -191,6 +197,9 @@ private:
     void CheckNewWorld();
     void RefreshWorldButtons();
     void StartRun();
+    // The guard of every start from the menu (idle, no world loading) and the run's panels shown;
+    // the game mode controller, or nullptr when nothing may start now.
+    GameManager* EnterRunPanels();
     void ShowChestTap(std::function<void()> then);
     void ApplyMenuState(const std::string& trigger);
     engine::Routine ResumeCountdown();
@@ -203,6 +212,8 @@ private:
     static void SetText(const engine::Ref<engine::Text>& text, const std::string& value);
     void SetBarWidth(const engine::Ref<engine::RectTransform>& bar, float width);
 
+    double shownPoints_ = -1;  // the counters as last written
+    int shownSurvivorsLeft_ = -1;
     bool loading_ = false;  // a scene is loading behind the loading screen
     bool resumeRunning_ = false;
     bool pauseAfterResume_ = false;   // paused again during the countdown

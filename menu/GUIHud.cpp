@@ -3,6 +3,7 @@
 // a zero target, health or countdown gives an empty bar, never a division by zero.
 #include <algorithm>
 
+#include "battle/AbilityButton.h"
 #include "battle/WavesManager.h"
 #include "engine/Object.h"
 #include "engine/Time.h"
@@ -100,9 +101,12 @@ void GUI::PrepareBoosters() {
     const bool arena = GameManager::instance && GameManager::instance->currentGameMode == GameModes::Arena;
     if (killAllRect) killAllRect->gameObject().SetActive(!arena);
     if (incSpeedRect) incSpeedRect->gameObject().SetActive(arena);
-    for (const auto* button : {&killAllRect, &newSurvivorRect, &incSpeedRect})
-        if (engine::RectTransform* rect = button->get())
-            rect->SetAnchoredPosition({rect->anchoredPosition().x, kBoosterButtonY});
+    for (const auto* button : {&killAllRect, &newSurvivorRect, &incSpeedRect}) {
+        engine::RectTransform* rect = button->get();
+        if (!rect) continue;
+        rect->SetAnchoredPosition({rect->anchoredPosition().x, kBoosterButtonY});
+        if (AbilityButton* ability = rect->GetComponent<AbilityButton>()) ability->Reset();
+    }
 }
 
 void GUI::InitCanistersUI(int countCanisters) {

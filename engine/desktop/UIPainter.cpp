@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 
+#include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
@@ -12,7 +15,9 @@
 #include "engine/RectTransform.h"
 #include "engine/Selectable.h"
 #include "engine/Text.h"
+#include "engine/World.h"
 #include "engine/desktop/GL.h"
+#include "engine/desktop/PngFile.h"
 
 namespace engine {
 
@@ -25,6 +30,11 @@ constexpr float kDisabledAlpha = 0.55f;
 // A raw image (its texture is drawn off screen) is a dim panel.
 constexpr Color kRawImagePanel{0.2f, 0.22f, 0.26f, 1.0f};
 constexpr int kArcSteps = 48;
+// Pictures made by scripts/make-sprites, one per sprite, under the content folder.
+constexpr const char* kSpriteArt = "sprites/art";
+// A sliced picture's corners: this fraction of the picture, shown this many pixels across.
+constexpr float kSliceBorder = 0.25f;
+constexpr float kSliceBorderPixels = 24.0f;
 
 constexpr const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
@@ -126,6 +136,8 @@ UIPainter::UIPainter() : program_("ui", kVertex, kFragment) {
 }
 
 UIPainter::~UIPainter() {
+    for (auto& [name, texture] : sprites_)
+        if (texture) glDeleteTextures(1, &texture);
     glDeleteTextures(1, &white_);
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
@@ -209,28 +221,62 @@ void UIPainter::DrawGraphic(Graphic& graphic, float alpha) {
     }
 }
 
+unsigned UIPainter::SpriteTexture(const Sprite& sprite) {
+    if (sprite.empty()) return 0;
+    auto [it, added] = sprites_.try_emplace(sprite.name, 0u);
+    if (!added) return it->second;
+    const World* world = World::current();
+    const std::filesystem::path file =
+        std::filesystem::path(world ? world->contentPath() : Application::contentPath()) / kSpriteArt /
+        (sprite.name + ".png");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return 0;  // drawn as a plain plate
+    std::optional<RgbaImage> picture = PngFile::Read(file.string());
+    if (!picture) return 0;
+    glGenTextures(1, &it->second);
+    glBindTexture(GL_TEXTURE_2D, it->second);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 picture->pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, bound_);
+    return it->second;
+}
+
+void UIPainter::Part(unsigned texture, const Vector3 (&c)[4], float u0, float v0, float u1, float v1,
+                     float s0, float t0, float s1, float t1, Color color) {
+    // (u, v) place the part in the rectangle, (s, t) in the picture; pictures run top row first.
+    const Vector2 p[4] = {At(c, u0, v0), At(c, u0, v1), At(c, u1, v1), At(c, u1, v0)};
+    const Vector2 uv[4] = {{s0, 1 - t0}, {s0, 1 - t1}, {s1, 1 - t1}, {s1, 1 - t0}};
+    Quad(texture, p, uv, color);
+}
+
 void UIPainter::DrawImage(Image& image, const Vector3 (&c)[4], Color color) {
-    const Vector2 uv[4] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+    const unsigned texture = SpriteTexture(image.sprite);
     const float fill = image.type == Image::Type::Filled ? image.fillAmount() : 1.0f;
     if (fill <= 0.0f) return;
+    if (image.type == Image::Type::Sliced && texture) {
+        DrawSliced(texture, c, color);
+        return;
+    }
     if (image.type != Image::Type::Filled || fill >= 1.0f) {
-        const Vector2 p[4] = {At(c, 0, 0), At(c, 0, 1), At(c, 1, 1), At(c, 1, 0)};
-        Quad(0, p, uv, color);
+        Part(texture, c, 0, 0, 1, 1, 0, 0, 1, 1, color);
         return;
     }
     switch (image.fillMethod) {
         case Image::FillMethod::Horizontal: {
             // Origin 0 fills from the left, 1 from the right.
             const float u0 = image.fillOrigin == 1 ? 1.0f - fill : 0.0f, u1 = u0 + fill;
-            const Vector2 p[4] = {At(c, u0, 0), At(c, u0, 1), At(c, u1, 1), At(c, u1, 0)};
-            Quad(0, p, uv, color);
+            Part(texture, c, u0, 0, u1, 1, u0, 0, u1, 1, color);
             return;
         }
         case Image::FillMethod::Vertical: {
             // Origin 0 fills from the bottom, 1 from the top.
             const float v0 = image.fillOrigin == 1 ? 1.0f - fill : 0.0f, v1 = v0 + fill;
-            const Vector2 p[4] = {At(c, 0, v0), At(c, 0, v1), At(c, 1, v1), At(c, 1, v0)};
-            Quad(0, p, uv, color);
+            Part(texture, c, 0, v0, 1, v1, 0, v0, 1, v1, color);
             return;
         }
         default: {
@@ -244,18 +290,34 @@ void UIPainter::DrawImage(Image& image, const Vector3 (&c)[4], Color color) {
                                       static_cast<float>(M_PI)};
             const float start = origins[std::clamp(image.fillOrigin, 0, 3)];
             const float sweep = turn * fill * (image.fillClockwise ? -1.0f : 1.0f);
-            const Vector2 centre = At(c, 0.5f, 0.5f);
             const int steps = std::max(2, static_cast<int>(kArcSteps * fill));
+            const Vector2 mid{0.5f, 0.5f};
             Vector2 previous = SquareEdge(start);
             for (int i = 1; i <= steps; ++i) {
                 const Vector2 next =
                     SquareEdge(start + sweep * static_cast<float>(i) / static_cast<float>(steps));
-                Triangle(centre, At(c, previous.x, previous.y), At(c, next.x, next.y), color);
+                Triangle(texture, {At(c, mid.x, mid.y), At(c, previous.x, previous.y), At(c, next.x, next.y)},
+                         {Vector2{mid.x, 1 - mid.y}, Vector2{previous.x, 1 - previous.y},
+                          Vector2{next.x, 1 - next.y}},
+                         color);
                 previous = next;
             }
             return;
         }
     }
+}
+
+void UIPainter::DrawSliced(unsigned texture, const Vector3 (&c)[4], Color color) {
+    // Nine parts: the picture's corners keep their size (a quarter of the picture, shown at most half
+    // the rectangle), its edges and middle stretch.
+    const Rect box = Bounds(c);
+    const float border = std::min({kSliceBorderPixels, box.width * 0.5f, box.height * 0.5f});
+    const float bu = box.width > 0 ? border / box.width : 0, bv = box.height > 0 ? border / box.height : 0;
+    const float us[4] = {0, bu, 1 - bu, 1}, vs[4] = {0, bv, 1 - bv, 1};
+    const float ss[4] = {0, kSliceBorder, 1 - kSliceBorder, 1};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            Part(texture, c, us[i], vs[j], us[i + 1], vs[j + 1], ss[i], ss[j], ss[i + 1], ss[j + 1], color);
 }
 
 void UIPainter::DrawText(Text& text, const Vector3 (&c)[4], Color color) {
@@ -314,9 +376,11 @@ void UIPainter::Quad(unsigned texture, const Vector2 (&p)[4], const Vector2 (&uv
     ++quads_;
 }
 
-void UIPainter::Triangle(Vector2 a, Vector2 b, Vector2 c, Color color) {
-    Bind(white_);
-    for (Vector2 p : {a, b, c}) vertices_.push_back({p.x, p.y, 0, 0, color.r, color.g, color.b, color.a});
+void UIPainter::Triangle(unsigned texture, const std::array<Vector2, 3>& p, const std::array<Vector2, 3>& uv,
+                         Color color) {
+    Bind(texture ? texture : white_);
+    for (int i = 0; i < 3; ++i)
+        vertices_.push_back({p[i].x, p[i].y, uv[i].x, uv[i].y, color.r, color.g, color.b, color.a});
 }
 
 void UIPainter::Bind(unsigned texture) {

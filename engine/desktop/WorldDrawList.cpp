@@ -34,6 +34,7 @@ constexpr float kBurstSize = 0.28f;
 constexpr Color kBurstColor{1.0f, 0.78f, 0.32f, 0.85f};
 constexpr float kTrailWidth = 0.18f;
 constexpr int kDefaultFontSize = 14;
+constexpr Vector3 kMound{0.5f, 0.3f, 0.5f};
 
 Vector3 Abs(Vector3 v) {
     return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
@@ -125,11 +126,13 @@ bool Drawable(const Component& c) {
     return c.isActiveAndEnabled() && !c.gameObject().isTemplate();
 }
 
-std::vector<const Collider*> CollidersOf(const GameObject& object, bool solidOnly) {
+// A renderer's own colliders, enabled ones; or, borrowed, the solid ones whether enabled or not (a
+// fallen fighter's capsule is switched off, and the body still lies there).
+std::vector<const Collider*> CollidersOf(const GameObject& object, bool borrowed) {
     std::vector<const Collider*> found;
     for (const auto& c : object.components())
         if (const auto* collider = dynamic_cast<const Collider*>(c.get()))
-            if (collider->enabled() && (!solidOnly || !collider->isTrigger)) found.push_back(collider);
+            if (borrowed ? !collider->isTrigger : collider->enabled()) found.push_back(collider);
     return found;
 }
 
@@ -141,13 +144,21 @@ void AddRenderer(WorldDrawList& out, const Renderer& renderer) {
         for (const Collider* c : own) AddCollider(out, *c, color);
         return;
     }
-    const Transform* parent = object.transform().parent();
+    // An object scaled on its own (a health bar's fill) is its own shape; a mesh at scale one stands
+    // for the body of the parents that carry its colliders.
+    const Vector3 own = object.transform().localScale;
+    const bool scaled = own.x != 1.0f || own.y != 1.0f || own.z != 1.0f;
+    const Transform* parent = scaled ? nullptr : object.transform().parent();
     for (int depth = 0; parent && depth < kBorrowDepth; ++depth, parent = parent->parent()) {
         std::vector<const Collider*> borrowed = CollidersOf(parent->gameObject(), true);
         if (borrowed.empty()) continue;
         Body body;
         for (const Collider* c : borrowed) body = AddCollider(out, *c, color);
-        if (body.radius <= 0) return;
+        // Fighters stand in capsules: they get a nose and a shadow; a bullet is just its ball.
+        const bool fighter = std::any_of(borrowed.begin(), borrowed.end(), [](const Collider* c) {
+            return dynamic_cast<const CapsuleCollider*>(c) != nullptr;
+        });
+        if (!fighter || body.radius <= 0) return;
         // The nose follows the rendered object, which is what turns to face the walk.
         Vector3 facing = object.transform().forward();
         facing.y = 0;
@@ -167,7 +178,13 @@ void AddRenderer(WorldDrawList& out, const Renderer& renderer) {
         return;
     }
     const Transform& t = object.transform();
-    Add(out, {ShapeKind::Box, t.position(), t.rotation(), Abs(t.lossyScale()), color});
+    if (scaled) {
+        Add(out, {ShapeKind::Box, t.position(), t.rotation(), Abs(t.lossyScale()), color});
+        return;
+    }
+    // A mesh with no shape of its own and no body around it (a fallen fighter, let go by its body
+    // for its last seconds): a low mound where it lies.
+    Add(out, {ShapeKind::Sphere, t.position(), t.rotation(), kMound, color});
 }
 
 void AddTrail(WorldDrawList& out, const TrailRenderer& trail) {

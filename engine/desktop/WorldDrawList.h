@@ -4,10 +4,12 @@
 //   - every active, enabled renderer is drawn in its material's colour (slot 0; a later slot with
 //     some alpha, such as a hit flash, tints it by that alpha);
 //   - its shapes are the colliders of its own object (boxes, spheres, capsules, triggers included);
-//     a renderer without any borrows the solid colliders of the nearest parent that has some (a
-//     fighter's body mesh under its capsule) and adds a nose in the direction its own object faces,
-//     so fighters show where they walk, and a round shadow at their feet;
-//   - a renderer with no collider near it is its object's unit box, scaled by the object;
+//     a renderer without any, on an object of scale one, borrows the solid colliders of the nearest
+//     parent that has some (a fighter's body mesh under its capsule, a bullet's under its ball); a
+//     fighter (a capsule) also gets a nose in the direction the renderer's object faces, so it
+//     shows where it walks, and a round shadow at its feet;
+//   - any other renderer is its object's unit box, scaled by the object (a health bar's fill), or,
+//     at scale one, a low mound where it stands (a fallen fighter's mesh, let go by its body);
 //   - colours with alpha below one are transparent (an obstacle faded in front of the squad);
 //   - trails become ribbons of their points, particle effects that are alive a burst of round
 //     sprites, 3D texts labels at their position.

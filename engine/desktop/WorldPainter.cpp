@@ -144,7 +144,7 @@ MeshData SphereMesh(int rings, int segments) {
     for (unsigned r = 0; r < static_cast<unsigned>(rings); ++r)
         for (unsigned s = 0; s < static_cast<unsigned>(segments); ++s) {
             const unsigned a = r * row + s, b = a + row;
-            for (unsigned i : {a, b, a + 1, a + 1, b, b + 1}) m.indices.push_back(i);
+            for (unsigned i : {a, a + 1, b, a + 1, b + 1, b}) m.indices.push_back(i);
         }
     return m;
 }
@@ -174,7 +174,7 @@ MeshData DiscMesh(int segments) {
         m.vertices.push_back({{std::cos(theta), 0, std::sin(theta)}, {0, 1, 0}});
     }
     for (unsigned s = 1; s <= static_cast<unsigned>(segments); ++s)
-        for (unsigned i : {0u, s, s + 1}) m.indices.push_back(i);
+        for (unsigned i : {0u, s + 1, s}) m.indices.push_back(i);
     return m;
 }
 
@@ -333,7 +333,12 @@ void WorldPainter::Draw(const WorldDrawList& list, int width, int height) {
         ViewProjection::Of(list.camera, static_cast<float>(width) / static_cast<float>(height));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE);
+    // Every mesh winds its triangles counter-clockwise seen from outside; the camera looks along +z,
+    // so outside faces reach the screen clockwise. Culling the rest also keeps a see-through shape
+    // from blending its own far side over its near side.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
     shapes_.Use();
     glUniformMatrix4fv(shapes_.Uniform("uViewProjection"), 1, GL_FALSE, view.m);
     const float length = std::sqrt(kLight[0] * kLight[0] + kLight[1] * kLight[1] + kLight[2] * kLight[2]);
@@ -346,6 +351,7 @@ void WorldPainter::Draw(const WorldDrawList& list, int width, int height) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     DrawShapes(list.transparent, true);
+    glDisable(GL_CULL_FACE);  // ribbons and sprites show both sides
     DrawTrails(list.trails, view, list.camera.position);
     DrawSprites(list.sprites, view);
     glDepthMask(GL_TRUE);

@@ -22,16 +22,23 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Material.h"
 #include "engine/RectTransform.h"
 #include "engine/Renderer.h"
 #include "engine/Screen.h"
 #include "engine/Text.h"
+#include "engine/Time.h"
+#include "engine/UIDriver.h"
 #include "engine/World.h"
 #include "engine/desktop/DesktopClient.h"
 #include "engine/desktop/MixerAudioBackend.h"
 #include "engine/desktop/PngFile.h"
 #include "engine/desktop/XvfbServer.h"
+#include "flow/GameManager.h"
+#include "flow/MatchRunner.h"
+#include "menu/CheckTouch.h"
+#include "tests/support/FreshPlayer.h"
 
 namespace {
 
@@ -322,6 +329,92 @@ TEST(MixerSound, VoicesKeepTheEngineClocksAndPositionalOnesFadeWithDistance) {
     for (int i = 0; i < MixerAudioBackend::kChannels + 8; ++i)
         many.push_back(mixer->Play(clip, {.position = Vector3{0, 0, 5}}));
     for (VoiceId v : many) EXPECT_TRUE(mixer->IsPlaying(v));
+}
+
+}  // namespace
+
+namespace {
+
+// --- the real main menu in the window -------------------------------------------------------
+
+TEST(WindowGame, TheMainMenusPlayButtonShowsItsTextAndAClickOnItStartsAMatch) {
+    REQUIRE_DISPLAY();
+    FreshPlayer player("vexlings_window");
+    engine::Log::SetStderr(false);
+    MatchRunner runner(RunnerOptions{.progressEvery = 0});  // a first run: the tutorial is played through
+    ASSERT_TRUE(runner.Boot());
+    std::string error;
+    // Upright, as the phone it is laid out for.
+    std::unique_ptr<DesktopClient> client = DesktopClient::Open(
+        runner.world(),
+        DesktopOptions{.window = {.width = kHeight, .height = kWidth, .vsync = false}, .realTime = false},
+        error);
+    ASSERT_TRUE(client) << error;
+    client->Frame();
+
+    const std::string play = "MainMenu/Menu/ButtonPlay";
+    GameObject* button = UIDriver::Find(play);
+    ASSERT_NE(button, nullptr);
+    const auto corners = RectTransformOf(*button)->GetWorldCorners();
+    const Rect rect = Rect::MinMax(corners[0].x, corners[0].y, corners[2].x, corners[2].y);
+    client->Draw();
+    const RgbaImage image = client->window().ReadPixels();
+    // The label's light letters on the button, gathered round its middle.
+    const auto light = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+    const int onButton = CountIn(image, rect, light);
+    EXPECT_GT(onButton, 30);
+    const Rect middleHalf(rect.x + rect.width * 0.25f, rect.y, rect.width * 0.5f, rect.height);
+    EXPECT_GT(CountIn(image, middleHalf, light), onButton * 7 / 10);
+
+    ASSERT_EQ(GameManager::instance->currentGameMode, GameModes::Idle);
+    const Vector2 middle = rect.center();
+
+    client->window().PostMouseButton(middle, true);
+    client->Frame();
+    client->window().PostMouseButton(middle, false);
+    client->Frame();
+    // The first play of a program start goes through the chest-tap screen, which lets the player go
+    // after a few seconds; then the match is on.
+    ASSERT_NE(CheckTouch::instance, nullptr);
+    EXPECT_TRUE(CheckTouch::instance->gameObject().activeInHierarchy());
+    client->loop().RunFor(CheckTouch::kMaxSeconds + 2);
+    EXPECT_EQ(GameManager::instance->currentGameMode, GameModes::GamePlay);
+    client.reset();
+    engine::Log::SetStderr(true);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts what the application tells its components.
+class PauseLog : public Component {
+public:
+    std::vector<bool> pauses;
+    int quits = 0;
+    void OnApplicationPause(bool paused) override { pauses.push_back(paused); }
+    void OnApplicationQuit() override { ++quits; }
+};
+
+TEST_F(WindowClient, MinimisingPausesTheGameAndClosingQuitsIt) {
+    auto& log = GameObject::Create("Listener").AddComponent<PauseLog>();
+    client->Frame();
+    const int before = Time::frameCount();
+
+    client->window().PostMinimized(true);
+    EXPECT_TRUE(client->Frame());
+    EXPECT_TRUE(client->Frame());
+    EXPECT_EQ(log.pauses, std::vector<bool>{true});
+    EXPECT_EQ(Time::frameCount(), before);  // no frame runs while it is down
+
+    client->window().PostMinimized(false);
+    EXPECT_TRUE(client->Frame());
+    EXPECT_EQ(log.pauses, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Time::frameCount(), before + 1);
+
+    client->window().PostClose();
+    EXPECT_FALSE(client->Frame());
+    EXPECT_EQ(log.quits, 1);
 }
 
 }  // namespace
