@@ -3,6 +3,7 @@
 // "isFirst" holds 1 until the notice is accepted, 0 afterwards.
 #pragma once
 
+#include "data/StaticConstants.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
@@ -13,7 +14,7 @@ class GameObject;
 
 class JudgeIsFirst : public engine::Component {
 public:
-    static constexpr const char* kIsFirstKey = "isFirst";
+    static constexpr const char* kIsFirstKey = StaticConstants::IsFirst;
     static constexpr int kNextScene = 1;  // build index of the pre-loader
 
     int isFirst = 1;

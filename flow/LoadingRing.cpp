@@ -32,6 +32,7 @@ void LoadingRing::ShrinkPrevious() {
 
 int LoadingRing::Previous() const {
     const int count = static_cast<int>(images.size());
+    if (count == 0) return -1;
     return ((currentImg - 1) % count + count) % count;
 }
 
