@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "battle/WavesManager.h"
+#include "bench/BenchDir.h"
 #include "data/DataLoader.h"
 #include "data/StaticConstants.h"
 #include "engine/Application.h"
@@ -29,11 +30,11 @@ inline constexpr int kCap = 40;
 
 class StandardMatch {
 public:
-    // `name` keeps the data directories of benchmarks that run side by side apart; `cap` holds the
+    // `name` and the process id keep the data directories of benchmarks that run side by side apart; `cap` holds the
     // live zombies at another count, with the heroes at `heroLevel`.
     explicit StandardMatch(const std::string& name = "match", int cap = kCap, int heroLevel = kHeroLevel)
         : cap_(cap) {
-        dir_ = std::filesystem::temp_directory_path() / ("vexlings_bench_" + name);
+        dir_ = BenchDir(name);
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         engine::Application::SetPersistentDataPath(dir_.string());
