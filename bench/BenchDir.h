@@ -10,7 +10,8 @@
 namespace bench {
 
 inline std::filesystem::path BenchDir(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("vexlings_bench_" + name + "-" + std::to_string(::getpid()));
+    return std::filesystem::temp_directory_path() /
+           ("vexlings_bench_" + name + "-" + std::to_string(::getpid()));
 }
 
 }  // namespace bench

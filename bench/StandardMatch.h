@@ -30,8 +30,8 @@ inline constexpr int kCap = 40;
 
 class StandardMatch {
 public:
-    // `name` and the process id keep the data directories of benchmarks that run side by side apart; `cap` holds the
-    // live zombies at another count, with the heroes at `heroLevel`.
+    // `name` and the process id keep the data directories of benchmarks that run side by side apart; `cap`
+    // holds the live zombies at another count, with the heroes at `heroLevel`.
     explicit StandardMatch(const std::string& name = "match", int cap = kCap, int heroLevel = kHeroLevel)
         : cap_(cap) {
         dir_ = BenchDir(name);
