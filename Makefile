@@ -13,7 +13,7 @@ PLAY_ARGS ?=
 WINDOW_ARGS ?=
 HEADLESS ?= 0
 
-.PHONY: deps configure build test play bench fuzz format format-check clean
+.PHONY: deps configure build test play bench reliability fuzz format format-check clean
 
 deps:
 	@scripts/install-deps
@@ -38,6 +38,12 @@ play: build
 
 bench: build
 	@./$(BUILD)/vexlings_bench $(BENCH_ARGS)
+
+# The game's data directory under kills, concurrent writers, damaged stores, full disks and damaged
+# content (see scripts/reliability); RELIABILITY_ARGS=--quick for the short version make test runs.
+RELIABILITY_ARGS ?=
+reliability: build
+	@scripts/reliability --binary $(BUILD)/vexlings $(RELIABILITY_ARGS)
 
 # libFuzzer targets, built with clang in build-fuzz/, each run briefly.
 FUZZ_SECONDS ?= 20

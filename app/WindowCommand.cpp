@@ -218,6 +218,7 @@ void Open(const WindowArgs& args) {
 
     // Asked before the game boots, so a run without a display leaves the data directory alone.
     if (!engine::Window::DisplayAvailable()) Fail("no display (DISPLAY or WAYLAND_DISPLAY is not set)");
+    CheckContentDirectory("window");
     const engine::DirectoryLock lock = LockDataDirectory("window");
     std::string error;
     PrintLine("Data directory: " + engine::Application::persistentDataPath());

@@ -1,14 +1,12 @@
 #include "data/DataLoader.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <type_traits>
 
 #include "data/CsvLoader.h"
 #include "data/DataStartUpListener.h"
-#include "data/DateTime.h"
 #include "data/GameGui.h"
 #include "data/IdleIncome.h"
 #include "data/SaveManager.h"
@@ -73,13 +71,6 @@ void LoadList(const std::string& field, std::vector<T>& list) {
     const nlohmann::json holder = {{field, std::move(document)}};
     engine::FieldVisitor visitor = engine::FieldVisitor::ForLoad(holder, &resolver, name);
     visitor.Field(field, list);
-}
-
-std::string Timestamp(const DateTime& now) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", now.Year(), now.Month(), now.Day(),
-                  now.Hour(), now.Minute(), now.Second());
-    return text;
 }
 
 }  // namespace
@@ -210,12 +201,11 @@ bool DataLoader::KeepRecordsBeforeReset(std::string& error) const {
                                           ? std::filesystem::path(engine::Application::persistentDataPath())
                                           : store.parent_path();
     const std::string own = StaticConstants::PlayerSaveDataPath();
-    const std::string stamp = Timestamp(DateTime::UtcNow());
     for (const std::string& key : engine::PlayerPrefs::Current().Keys()) {
         if (!key.ends_with("/PlayerData.dat")) continue;
         const bool undecodable = key == own;
-        const std::filesystem::path target = engine::DurableFile::FreeName(
-            (dir / ((undecodable ? "PlayerData.corrupt-" : "PlayerData.other-") + stamp)).string());
+        const std::filesystem::path target = engine::DurableFile::AsideName(
+            (dir / (undecodable ? "PlayerData.corrupt-" : "PlayerData.other-")).string());
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         std::string why;

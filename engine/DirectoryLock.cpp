@@ -14,12 +14,18 @@
 namespace engine {
 namespace {
 
+// The holder writes its id just after taking the lock; a file created a moment ago may not hold it
+// yet, so an empty one is read again for a little while.
 std::string ReadHolder(int fd) {
-    char text[32] = {};
-    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-    std::string pid;
-    for (ssize_t i = 0; i < n && std::isdigit(static_cast<unsigned char>(text[i])); ++i) pid += text[i];
-    return pid.empty() ? "another process" : "process " + pid;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        char text[32] = {};
+        const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+        std::string pid;
+        for (ssize_t i = 0; i < n && std::isdigit(static_cast<unsigned char>(text[i])); ++i) pid += text[i];
+        if (!pid.empty()) return "process " + pid;
+        ::usleep(2000);
+    }
+    return "another process";
 }
 
 }  // namespace

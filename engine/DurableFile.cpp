@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 
 namespace engine::DurableFile {
@@ -85,6 +87,15 @@ bool CreateNew(const fs::path& path, std::string_view bytes, std::string& error)
     if (!WriteFlushed(path, O_EXCL, bytes, error)) return false;
     SyncDirectory(path.parent_path());
     return true;
+}
+
+fs::path AsideName(const std::string& prefix) {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    return FreeName(prefix + stamp);
 }
 
 fs::path FreeName(const std::string& base) {

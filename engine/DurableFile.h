@@ -21,8 +21,11 @@ bool Replace(const std::filesystem::path& path, std::string_view bytes, std::str
 // On failure returns false with the reason in `error` and nothing is left at `path`.
 bool CreateNew(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
-// The first of `base`, `base-2`, `base-3`, ... that does not exist (for copies kept aside).
+// The first of `base`, `base-2`, `base-3`, ... that does not exist.
 std::filesystem::path FreeName(const std::string& base);
+// A free name for a copy kept aside: `prefix` followed by the UTC time ("prefs.txt.damaged-" gives
+// "prefs.txt.damaged-20261224-194500", or "...-2" when that exists).
+std::filesystem::path AsideName(const std::string& prefix);
 
 // The temporary prefix of `path` ("<name>.tmp-"); each temporary adds "<pid>-<sequence>".
 std::string TemporaryPrefix(const std::filesystem::path& path);

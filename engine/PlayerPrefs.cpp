@@ -2,10 +2,8 @@
 
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <memory>
 #include <system_error>
@@ -222,15 +220,6 @@ bool ParseLine(std::string_view line, std::string& key, PreferenceStore::Value& 
 
 // --- files ---
 
-std::string Timestamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &utc);
-    return buf;
-}
-
 bool SameBytes(const fs::path& file, const std::string& bytes) {
     std::error_code ec;
     if (fs::file_size(file, ec) != bytes.size() || ec) return false;
@@ -412,7 +401,7 @@ void PreferenceStore::Salvage(const std::string& original) {
             return;
         }
     }
-    const fs::path aside = DurableFile::FreeName(path.string() + ".damaged-" + Timestamp());
+    const fs::path aside = DurableFile::AsideName(path.string() + ".damaged-");
     std::string error;
     if (!DurableFile::CreateNew(aside, original, error)) {
         BlockWrites("the damaged store " + path.string() + " could not be kept aside (" + error + ")");
@@ -430,7 +419,7 @@ void PreferenceStore::Salvage(const std::string& original) {
 // whole; nothing in it can be kept.
 void PreferenceStore::MoveAside(const std::string& reason) {
     const fs::path path = file();
-    const fs::path aside = DurableFile::FreeName(path.string() + ".damaged-" + Timestamp());
+    const fs::path aside = DurableFile::AsideName(path.string() + ".damaged-");
     std::error_code ec;
     fs::rename(path, aside, ec);
     if (ec) {

@@ -29,7 +29,11 @@ void ScreenPilot::TapThroughChest() {
 
 bool ScreenPilot::PressPlay() {
     if (Shown(kHeroOpenedOk)) CloseAnnouncements();  // a hero popup covers the menu until closed
-    if (!WaitFor([] { return engine::UIDriver::CanPress(kPlay); }, kScreenPatience)) {
+    const auto ready = [] {
+        const GameManager* game = GameManager::instance;
+        return engine::UIDriver::CanPress(kPlay) && !(game && game->SceneSwapPending());
+    };
+    if (!WaitFor(ready, kScreenPatience)) {
         why_ = "the play button did not come up";
         return false;
     }
@@ -55,6 +59,9 @@ bool ScreenPilot::PressArena() {
         return false;
     }
     driver_.Press(kArena);
+    // The arena button opens the ranked-modes panel, whose car mode enters the arena.
+    if (WaitFor([] { return engine::UIDriver::CanPress(kCarModePlay); }, kStepSeconds * 5))
+        driver_.Press(kCarModePlay);
     GameManager* game = GameManager::instance;
     return WaitFor([game] { return !game || game->currentGameMode == GameModes::Arena; }, kScreenPatience);
 }
@@ -115,7 +122,8 @@ void ScreenPilot::SwitchWorld() {
     GameManager* game = GameManager::instance;
     WaitFor(
         [game] {
-            return game && game->currentGameMode == GameModes::Idle && engine::UIDriver::CanPress(kPlay);
+            return game && !game->SceneSwapPending() && game->currentGameMode == GameModes::Idle &&
+                   engine::UIDriver::CanPress(kPlay);
         },
         kScreenPatience);
 }

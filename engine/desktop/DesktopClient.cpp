@@ -11,8 +11,8 @@
 namespace engine {
 
 namespace {
-// While minimised the client sleeps in the event queue this long at a time.
-constexpr int kMinimisedWaitMs = 100;
+// While minimised the client looks at its events this often.
+constexpr int kMinimisedWaitMs = 50;
 // Labels (3D texts) are drawn at least this many pixels high.
 constexpr float kMinLabelPixels = 10.0f;
 
@@ -58,7 +58,7 @@ bool DesktopClient::Frame() {
     if (events.restored) SetPaused(false);
     if (world_.quitting()) return false;
     if (paused_) {
-        SDL_WaitEventTimeout(nullptr, kMinimisedWaitMs);
+        SDL_Delay(kMinimisedWaitMs);
         return true;
     }
     loop_.RunFrames(1);

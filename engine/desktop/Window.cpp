@@ -214,6 +214,22 @@ void Window::PostMouseButton(Vector2 screen, bool down) {
     SDL_PushEvent(&e);
 }
 
+void Window::PostMinimized(bool minimized) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(AsWindow(window_));
+    e.window.event = minimized ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
+    SDL_PushEvent(&e);
+}
+
+void Window::PostClose() {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(AsWindow(window_));
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+}
+
 void Window::PostKey(KeyCode key, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;

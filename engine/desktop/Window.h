@@ -61,6 +61,10 @@ public:
     // mouse button at a screen point (pixels from the lower left), and a key.
     void PostMouseButton(Vector2 screen, bool down);
     void PostKey(KeyCode key, bool down);
+    // The window going to the task bar (true) or coming back from it, as the desktop reports it;
+    // and its close button.
+    void PostMinimized(bool minimized);
+    void PostClose();
 
 private:
     Window() = default;

@@ -28,6 +28,7 @@
 #include "engine/Renderer.h"
 #include "engine/Screen.h"
 #include "engine/Text.h"
+#include "engine/Time.h"
 #include "engine/UIDriver.h"
 #include "engine/World.h"
 #include "engine/desktop/DesktopClient.h"
@@ -380,6 +381,40 @@ TEST(WindowGame, TheMainMenusPlayButtonShowsItsTextAndAClickOnItStartsAMatch) {
     EXPECT_EQ(GameManager::instance->currentGameMode, GameModes::GamePlay);
     client.reset();
     engine::Log::SetStderr(true);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts what the application tells its components.
+class PauseLog : public Component {
+public:
+    std::vector<bool> pauses;
+    int quits = 0;
+    void OnApplicationPause(bool paused) override { pauses.push_back(paused); }
+    void OnApplicationQuit() override { ++quits; }
+};
+
+TEST_F(WindowClient, MinimisingPausesTheGameAndClosingQuitsIt) {
+    auto& log = GameObject::Create("Listener").AddComponent<PauseLog>();
+    client->Frame();
+    const int before = Time::frameCount();
+
+    client->window().PostMinimized(true);
+    EXPECT_TRUE(client->Frame());
+    EXPECT_TRUE(client->Frame());
+    EXPECT_EQ(log.pauses, std::vector<bool>{true});
+    EXPECT_EQ(Time::frameCount(), before);  // no frame runs while it is down
+
+    client->window().PostMinimized(false);
+    EXPECT_TRUE(client->Frame());
+    EXPECT_EQ(log.pauses, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Time::frameCount(), before + 1);
+
+    client->window().PostClose();
+    EXPECT_FALSE(client->Frame());
+    EXPECT_EQ(log.quits, 1);
 }
 
 }  // namespace
