@@ -4,8 +4,10 @@
 
 #include "battle/MoneyBox.h"
 #include "battle/MoneyBoxSpawn.h"
+#include "battle/TableIndex.h"
 #include "data/DataLoader.h"
 #include "data/DateTime.h"
+#include "data/GameGui.h"
 #include "data/StaticConstants.h"
 #include "data/TimeManager.h"
 #include "engine/Application.h"
@@ -21,15 +23,6 @@
 VEXLINGS_COMPONENT(MoneyBoxManager);
 
 namespace {
-
-int PlayerLevel() {
-    const DataLoader* loader = DataLoader::Instance();
-    return loader ? loader->GetCurrentPlayerLevel() : 1;
-}
-
-int CurrentWorld() {
-    return GameManager::instance ? GameManager::instance->currentWorldNumber : 1;
-}
 
 // The calendar day (days since the start of year 1) of the ticks stored under the key, if they read
 // as a moment.
@@ -135,4 +128,6 @@ void MoneyBoxManager::UpdateSecret() {
         currentHelpText = LanguageManager::instance ? LanguageManager::instance->GetLocalizedText(
                                                           LanguageKeysEnum::You_already_got_moneybox_today)
                                                     : std::string();
+    if (GameGui* menu = DataLoader::gui.get())
+        if (engine::GameObject* marker = menu->newSecret.get()) marker->SetActive(secretShown);
 }
