@@ -55,6 +55,9 @@ bool ScreenPilot::PressArena() {
         return false;
     }
     driver_.Press(kArena);
+    // The arena button opens the ranked-modes panel, whose car mode enters the arena.
+    if (WaitFor([] { return engine::UIDriver::CanPress(kCarModePlay); }, kStepSeconds * 5))
+        driver_.Press(kCarModePlay);
     GameManager* game = GameManager::instance;
     return WaitFor([game] { return !game || game->currentGameMode == GameModes::Arena; }, kScreenPatience);
 }

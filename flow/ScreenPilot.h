@@ -19,6 +19,7 @@ class ScreenPilot {
 public:
     static constexpr const char* kPlay = "MainMenu/Menu/ButtonPlay";
     static constexpr const char* kArena = "MainMenu/Menu/ButtonArena";
+    static constexpr const char* kCarModePlay = "MainMenu/RatingGames/CarMode/ButtonPlay";
     static constexpr const char* kArenaResultsOk = "MainMenu/GameOver/ArenaGO/Buttons/ButtonOk";
     static constexpr const char* kArenaResultsX2 = "MainMenu/GameOver/ArenaGO/Buttons/ButtonX2";
     static constexpr const char* kChestTap = "CheckTouch/ButtonTap";

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "arena/UIArenaMode.h"
+#include "arena/UIRatingGames.h"
 #include "battle/WavesManager.h"
 #include "data/DataLoader.h"
 #include "data/StaticConstants.h"
@@ -97,6 +99,7 @@ void GUI::Fields(engine::FieldVisitor& v) {
     v.Field("buttonPrevWorld", buttonPrevWorld);
     v.Field("buttonPlay", buttonPlay);
     v.Field("buttonArena", buttonArena);
+    v.Field("ratingGames", ratingGames);
     v.Field("buttonDailyBoss", buttonDailyBoss);
     v.Field("buttonPause", buttonPause);
     v.Field("buttonResume", buttonResume);
@@ -171,7 +174,18 @@ void GUI::BindControls() {
         if (engine::Button* b = button.get()) b->onClick.AddListener(std::move(call));
     };
     bind(buttonPlay, [this] { Go(); });
-    bind(buttonArena, [this] { GoArena(); });
+    bind(buttonArena, [this] {
+        if (UIRatingGames* panel = ratingGames.get())
+            panel->gameObject().SetActive(true);
+        else
+            GoArena();
+    });
+    if (UIRatingGames* panel = ratingGames.get())
+        if (UIArenaMode* mode = panel->carMode.get())
+            bind(mode->buttonPlay, [this, panel] {
+                panel->gameObject().SetActive(false);
+                GoArena();
+            });
     bind(buttonDailyBoss, [this] { GoToDailyBoss(); });
     bind(buttonNextWorld, [this] { GoToNextWorld(); });
     bind(buttonPrevWorld, [this] { GoToPrevWorld(); });

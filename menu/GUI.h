@@ -45,6 +45,8 @@ struct MenuState {
     }
 };
 
+class UIRatingGames;
+
 class GUI : public GameGui {
 public:
     static inline GUI* instance = nullptr;
@@ -93,6 +95,9 @@ public:
     // --- animators and effects ---
     engine::Ref<engine::Animator> mainMenuAnim, nextWorldReadyHand, secretAnimator;
     engine::Ref<engine::ParticleSystem> onLevelUpFx;
+    // The ranked-modes panel the arena button opens; its car mode's play button enters the arena.
+    // Without one the arena button enters the arena at once.
+    engine::Ref<UIRatingGames> ratingGames;
     // --- other controllers ---
     engine::Ref<GameOverManager> gameOverManager;
     engine::Ref<PopUpsPanel> popUpsPanel;
