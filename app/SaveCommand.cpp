@@ -3,10 +3,12 @@
 //   save encode JSON_FILE OUT_FILE [--base64] [--library NAME]
 //   save show [--data-dir DIR]              the record in a data directory's preference store, as JSON
 //   save restore FILE [--data-dir DIR]      puts a kept-aside record or store back
+//   save put JSON_FILE [--data-dir DIR]     stores a JSON record as the game saves it (the record it
+//                                           replaces is kept aside beside the store)
 // Records are printed as stored, not brought in line with the current enumerations. Records from
-// outside the game (encode, restore) must lie within the game's own ranges.
-// Any failure prints an error line on stderr (one per problem) and exits 1; restore, which writes the
-// data directory, exits 3 when another process holds it.
+// outside the game (encode, restore, put) must lie within the game's own ranges.
+// Any failure prints an error line on stderr (one per problem) and exits 1; restore and put, which
+// write the data directory, exit 3 when another process holds it.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -149,12 +151,14 @@ KeptFile ReadKept(const std::string& path) {
     return kept;
 }
 
-// Before a restore writes over something, that is kept aside too, so a restore can be undone.
-void KeepCurrent(const std::filesystem::path& target, const std::string& bytes) {
-    const std::filesystem::path aside = engine::DurableFile::AsideName(target.string() + ".before-restore-");
+// Before a restore or a put writes over something, that is kept aside too, so either can be undone
+// (with restore).
+void KeepCurrent(const std::filesystem::path& target, const std::string& bytes, const std::string& command) {
+    const std::filesystem::path aside =
+        engine::DurableFile::AsideName(target.string() + ".before-" + command + "-");
     std::string error;
     if (!engine::DurableFile::CreateNew(aside, bytes, error))
-        Fail("nothing was restored: keeping the current " + target.filename().string() + " failed: " + error);
+        Fail("nothing was written: keeping the current " + target.filename().string() + " failed: " + error);
     std::printf("The current %s was kept in %s\n", target.filename().string().c_str(), aside.c_str());
 }
 
@@ -170,7 +174,7 @@ void Restore(const std::string& path) {
 
     if (kept.record) {
         const std::string key = StaticConstants::PlayerSaveDataPath();
-        if (store.HasKey(key)) KeepCurrent(dir / "PlayerData.dat", store.GetString(key));
+        if (store.HasKey(key)) KeepCurrent(dir / "PlayerData.dat", store.GetString(key), "restore");
         store.SetString(key, Base64::Encode(*kept.record));
         if (!store.Save()) Fail("nothing was restored: " + store.lastSaveError());
         std::printf("Restored the save record of %s into %s\n", path.c_str(), file.c_str());
@@ -179,12 +183,36 @@ void Restore(const std::string& path) {
     for (const auto& line : kept.badLines)
         std::fprintf(stderr, "vexlings save: %s line %zu skipped: %s\n", path.c_str(), line.line,
                      line.why.c_str());
-    if (existed) KeepCurrent(file, ReadFile(file.string()));
+    if (existed) KeepCurrent(file, ReadFile(file.string()), "restore");
     std::string error;
     if (!engine::DurableFile::Replace(file, engine::PreferenceStore::Serialise(kept.store), error))
         Fail("nothing was restored: " + error);
     std::printf("Restored the preference store %s (%zu entries) into %s\n", path.c_str(), kept.store.size(),
                 file.c_str());
+}
+
+// A record from a JSON file stored as the game stores it: its MS-NRBF bytes in Base64 under the data
+// directory's save key.
+void Put(const std::string& path) {
+    SaveData record;
+    std::string error;
+    if (!SaveDataJson::Parse(ReadFile(path), record, error)) Fail(path + ": " + error);
+    CheckRanges(record, path);
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = SaveDataNrbf::Encode(record);
+    } catch (const std::exception& e) {
+        Fail(std::string("cannot encode the record: ") + e.what());
+    }
+    const engine::DirectoryLock lock = LockDataDirectory("save put");
+    const std::filesystem::path dir = engine::Application::persistentDataPath();
+    engine::PreferenceStore store(dir);
+    if (!store.writesBlocked().empty()) Fail("nothing was written: " + store.writesBlocked());
+    const std::string key = StaticConstants::PlayerSaveDataPath();
+    if (store.HasKey(key)) KeepCurrent(dir / "PlayerData.dat", store.GetString(key), "put");
+    store.SetString(key, Base64::Encode(bytes));
+    if (!store.Save()) Fail("nothing was written: " + store.lastSaveError());
+    std::printf("Stored the save record of %s in %s\n", path.c_str(), store.file().c_str());
 }
 
 }  // namespace
@@ -248,4 +276,11 @@ void AddSaveCommand(CLI::App& app) {
         "restore", "Put a kept-aside save record (PlayerData.*) or preference store (prefs.txt.*) back");
     restore->add_option("FILE", *restoreFile, "The kept-aside file")->required();
     restore->callback([restoreFile] { Restore(*restoreFile); });
+
+    auto putFile = std::make_shared<std::string>();
+    CLI::App* put = save->add_subcommand("put",
+                                         "Store a JSON save record in the data directory as the game saves "
+                                         "it; the record it replaces is kept");
+    put->add_option("JSON_FILE", *putFile, "The record in the JSON form that decode prints")->required();
+    put->callback([putFile] { Put(*putFile); });
 }

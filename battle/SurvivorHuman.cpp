@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/StartPoint.h"
 #include "battle/Test.h"
 #include "data/DataLoader.h"
 #include "engine/Animator.h"
@@ -99,6 +100,22 @@ engine::Transform& SurvivorHuman::Model() {
 
 void SurvivorHuman::FixedUpdate() {
     Walk();
+    KeepInPlayArea();
+}
+
+void SurvivorHuman::KeepInPlayArea() {
+    // The start marker the squad stands on lies in the playable area: where the squad cannot walk
+    // to it from, it does not belong.
+    const GameManager* game = GameManager::instance;
+    const StartPoint* start = game ? game->startPoint.get() : nullptr;
+    const std::optional<Vector3> anchor =
+        start ? std::optional<Vector3>(start->transform().position()) : std::nullopt;
+    const Vector3 at = transform().position();
+    std::optional<Vector3> back = playArea_.CheckShove(at);
+    if (!back) back = playArea_.Check(at, engine::Time::time(), anchor, 0);
+    if (!back) return;
+    transform().SetPosition(*back);
+    if (engine::Rigidbody* body = rigid.get()) body->SetVelocity(Vector3::zero());
 }
 
 void SurvivorHuman::Walk() {

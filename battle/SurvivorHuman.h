@@ -6,7 +6,8 @@
 // Lifecycle:
 //   Start        set-up: effects made from the controller's templates when the template has none,
 //                the move point, joining the live survivor list, the hero's damage at its level.
-//   FixedUpdate  walking: velocity towards the move point while the survivor or the point moves.
+//   FixedUpdate  walking: velocity towards the move point while the survivor or the point moves;
+//                a survivor shoved out of the playable area (PlayArea) is put back at once.
 //   Update       (BaseHuman) the body turns; shooters replace it with their shooter tick.
 //   TakeDamage   ignored in Idle, on the arena car's final leg and, in the tutorial, at or below half
 //                health; the killing hit destroys the survivor at once and reports DecreaseSurvivor.
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "battle/BaseHuman.h"
+#include "battle/PlayArea.h"
 #include "data/HeroUnit.h"
 #include "data/SaveData.h"
 #include "engine/Audio.h"
@@ -125,6 +127,9 @@ protected:
     void PlayRandomShotSound();
 
 private:
+    // Puts the survivor back where the squad can reach it if it was shoved out of the playable area.
+    void KeepInPlayArea();
+    PlayArea playArea_;
     void MakeMissingEffects();
     engine::ParticleSystem* EnsureHealingFx();
     void Walk();

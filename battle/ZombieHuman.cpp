@@ -104,6 +104,7 @@ void ZombieHuman::ActivateMe() {
 
 void ZombieHuman::FixedUpdate() {
     if (countHealth <= 0) return;  // killed this frame: gone at its end
+    KeepInPlayArea();
     if (InMode(GameModes::Arena)) {
         const CameraTarget* centre = cameraTarget.get();
         if (centre && centre->isActiveAndEnabled() &&
@@ -123,6 +124,14 @@ void ZombieHuman::FixedUpdate() {
         agent->isStopped = true;
     }
     if (engine::Animator* model = animator.get()) model->SetBool(kRunBool, target != nullptr);
+}
+
+void ZombieHuman::KeepInPlayArea() {
+    const std::optional<Vector3> back =
+        playArea_.Check(transform().position(), engine::Time::time(), std::nullopt, PlayArea::kOffMeshGrace);
+    if (!back) return;
+    if (engine::NavMeshAgent* agent = navAgent.get()) agent->Warp(*back);
+    transform().SetPosition(*back);
 }
 
 engine::Transform* ZombieHuman::prey() const {

@@ -6,7 +6,8 @@
 // Lifecycle:
 //   Start        joins the live zombie list; an active zombie starts roaring, an inactive one stands
 //                with its agent stopped and its animator off until ActivateMe.
-//   FixedUpdate  prey search every refindTargetTime, speed, swing, destination.
+//   FixedUpdate  prey search every refindTargetTime, speed, swing, destination; a zombie left off
+//                the navigation mesh (a leap or a throw gone wrong) is put back onto it.
 //   TakeDamage   the killing hit reports DecreaseZombie once and destroys the zombie at once.
 // Its health, damage, power and kind are written onto the templates by the zombie table at start-up;
 // everything else comes from the template.
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "battle/BaseHuman.h"
+#include "battle/PlayArea.h"
 #include "battle/ZombieSize.h"
 #include "data/SaveData.h"
 #include "data/ZombieTemplateStats.h"
@@ -101,6 +103,9 @@ protected:
     static bool Blocked(engine::Vector3 from, engine::Vector3 to, int mask);
 
 private:
+    // Puts a zombie that has been off the mesh past a flight's grace back onto it.
+    void KeepInPlayArea();
+    PlayArea playArea_;
     void FindPrey();
     void Chase(engine::Transform& target);
     void Die();

@@ -24,53 +24,15 @@
 
 namespace {
 
-// Plays one frame per iteration, restarting the match outside the timing when the squad falls;
-// the counters every match benchmark reports.
-void MeasureFrames(benchmark::State& state, bench::StandardMatch& match) {
-    if (!match.ready() || !match.Start()) {
-        state.SkipWithError("the standard match did not start");
-        return;
-    }
-    match.runner().ClearStats();
-    FrameStats measured;  // frames of earlier matches, when the squad fell
-    double zombies = 0, survivors = 0;
-    for (auto _ : state) {
-        if (!match.Frame()) {
-            state.PauseTiming();
-            measured.Add(match.runner().stats());
-            const bool restarted = match.Start();
-            match.runner().ClearStats();
-            state.ResumeTiming();
-            if (!restarted) {
-                state.SkipWithError("the standard match did not restart");
-                return;
-            }
-        }
-        zombies += match.runner().tracker().zombiesAlive();
-        if (const GameManager* game = GameManager::instance)
-            survivors += static_cast<double>(game->survivors.size());
-    }
-    measured.Add(match.runner().stats());
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["game_s_per_cpu_s"] = measured.gameSecondsPerCpuSecond();
-    state.counters["frame_mean_ms"] = measured.meanMicros() / 1000.0;
-    state.counters["frame_p99_ms"] = measured.percentileMicros(99) / 1000.0;
-    state.counters["frame_max_ms"] = measured.maxMicros() / 1000.0;
-    state.counters["frames_over_2ms"] = static_cast<double>(measured.hitches());
-    state.counters["zombies"] = zombies / frames;
-    state.counters["survivors"] = survivors / frames;
-    if (zombies > 0) state.counters["us_per_zombie"] = measured.meanMicros() / (zombies / frames);
-}
-
 void BM_MatchAtCap(benchmark::State& state) {
     bench::StandardMatch match;
-    MeasureFrames(state, match);
+    bench::MeasureFrames(state, match);
 }
 BENCHMARK(BM_MatchAtCap)->Iterations(2 * 60 * 60)->Unit(benchmark::kMillisecond);
 
 void BM_MatchScaling(benchmark::State& state) {
     bench::StandardMatch match("scaling", static_cast<int>(state.range(0)), bench::kStrongHeroLevel);
-    MeasureFrames(state, match);
+    bench::MeasureFrames(state, match);
 }
 BENCHMARK(BM_MatchScaling)
     ->Arg(1)

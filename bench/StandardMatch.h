@@ -5,16 +5,20 @@
 // The autopilot plays as in `vexlings play`. The match and the drawing benchmarks play it.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 
+#include "battle/CarControll.h"
 #include "battle/WavesManager.h"
 #include "data/DataLoader.h"
 #include "data/StaticConstants.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "flow/GameManager.h"
 #include "flow/MatchRunner.h"
 
 namespace bench {
@@ -31,15 +35,18 @@ class StandardMatch {
 public:
     // `name` keeps the data directories of benchmarks that run side by side apart; `cap` holds the
     // live zombies at another count, with the heroes at `heroLevel`.
-    explicit StandardMatch(const std::string& name = "match", int cap = kCap, int heroLevel = kHeroLevel)
-        : cap_(cap) {
+    // `arena`: ranked car matches instead, each measured from the moment its car drives (its tank is
+    // filled as soon as the arena is in).
+    explicit StandardMatch(const std::string& name = "match", int cap = kCap, int heroLevel = kHeroLevel,
+                           bool arena = false)
+        : cap_(cap), arena_(arena) {
         dir_ = std::filesystem::temp_directory_path() / ("vexlings_bench_" + name);
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         engine::Application::SetPersistentDataPath(dir_.string());
         engine::PlayerPrefs::Open(dir_);
         engine::Log::SetStderr(false);
-        runner_ = std::make_unique<MatchRunner>(RunnerOptions{.seed = 7, .progressEvery = 0});
+        runner_ = std::make_unique<MatchRunner>(RunnerOptions{.seed = 7, .progressEvery = 0, .arena = arena});
         ready_ = runner_->Boot();  // a first run: the tutorial is played through first
         if (!ready_) return;
 
@@ -73,6 +80,7 @@ public:
         }
         runner_->BeginMatch(++matches_);
         playing_ = true;
+        if (arena_) return DriveTheCar();
         if (WavesManager* waves = WavesManager::instance) {
             waves->firstWavePower = kBudgetAtCap;
             waves->scale2 = 0;
@@ -89,12 +97,62 @@ public:
     bool Frame() { return runner_->StepMatch(); }
 
 private:
+    // Fills the car of the arena in play as soon as it is there; true once it drives.
+    bool DriveTheCar() {
+        for (int i = 0; i < kWarmUpFrames; ++i) {
+            CarControll* car = CarControll::instance;
+            if (car && car->canDrive) return true;
+            if (car && car->fuel < car->fuelCapacity) car->AddFuel(car->fuelCapacity - car->fuel);
+            if (!runner_->StepMatch()) return false;
+        }
+        return false;
+    }
+
     int cap_;
+    bool arena_;
     std::filesystem::path dir_;
     std::unique_ptr<MatchRunner> runner_;
     bool ready_ = false;
     bool playing_ = false;
     int matches_ = 0;
 };
+
+// Plays one frame per iteration, restarting the match outside the timing when the squad falls;
+// the counters every match benchmark reports.
+inline void MeasureFrames(benchmark::State& state, bench::StandardMatch& match) {
+    if (!match.ready() || !match.Start()) {
+        state.SkipWithError("the standard match did not start");
+        return;
+    }
+    match.runner().ClearStats();
+    FrameStats measured;  // frames of earlier matches, when the squad fell
+    double zombies = 0, survivors = 0;
+    for (auto _ : state) {
+        if (!match.Frame()) {
+            state.PauseTiming();
+            measured.Add(match.runner().stats());
+            const bool restarted = match.Start();
+            match.runner().ClearStats();
+            state.ResumeTiming();
+            if (!restarted) {
+                state.SkipWithError("the standard match did not restart");
+                return;
+            }
+        }
+        zombies += match.runner().tracker().zombiesAlive();
+        if (const GameManager* game = GameManager::instance)
+            survivors += static_cast<double>(game->survivors.size());
+    }
+    measured.Add(match.runner().stats());
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["game_s_per_cpu_s"] = measured.gameSecondsPerCpuSecond();
+    state.counters["frame_mean_ms"] = measured.meanMicros() / 1000.0;
+    state.counters["frame_p99_ms"] = measured.percentileMicros(99) / 1000.0;
+    state.counters["frame_max_ms"] = measured.maxMicros() / 1000.0;
+    state.counters["frames_over_2ms"] = static_cast<double>(measured.hitches());
+    state.counters["zombies"] = zombies / frames;
+    state.counters["survivors"] = survivors / frames;
+    if (zombies > 0) state.counters["us_per_zombie"] = measured.meanMicros() / (zombies / frames);
+}
 
 }  // namespace bench

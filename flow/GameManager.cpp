@@ -139,6 +139,7 @@ void GameManager::LoadSceneThen(std::string sceneName, SceneCallback callback) {
     operation = engine::SceneManager::LoadSceneAsync(sceneName, engine::LoadSceneMode::Additive);
     // A newer load supersedes a wait still running: only the latest callback may fire.
     StopCoroutine(kWaitForScene);
+    sceneSwapPending_ = true;
     StartCoroutine(kWaitForScene, WaitForScene(callback));
 }
 
@@ -146,6 +147,7 @@ engine::Routine GameManager::WaitForScene(SceneCallback callback) {
     while (operation && !operation->isDone()) co_await engine::NextFrame{};
     co_await engine::WaitForSeconds{kSceneSettleSeconds};
     RefreshStartPoints();
+    sceneSwapPending_ = false;
     (this->*callback)();
     ShowLoading(false);
 }
@@ -205,6 +207,12 @@ int GameManager::ChangeWorld(int direction) {
 // --- mode transitions -----------------------------------------------------------------------------
 
 void GameManager::Go() {
+    // The swap's own reset would come right after and leave an Idle world with the match clock
+    // running: a match that never ends.
+    if (sceneSwapPending_) {
+        engine::Log::Warning("Go: the world is still being swapped; play waits for it");
+        return;
+    }
     SetDomeShown(false);
     currentGameMode = GameModes::GamePlay;
     if (WavesManager* waves = WavesManager::instance) {
@@ -343,6 +351,7 @@ void GameManager::Reset() {
 
     currentGameMode = GameModes::Idle;
     StopSpawners();
+    StopMatchClock();  // the idle world has no match to time
 
     DestroySurvivors();
     squadSpawned = false;

@@ -139,6 +139,8 @@ public:
     void KillAll();                    // the kill-all booster: every zombie but bosses
     void DeleteAllInactiveZombies();
     bool IsTutorialCompleted() const;
+    // A world or arena scene is loading, or its load's callback has not run yet; play cannot start.
+    bool SceneSwapPending() const { return sceneSwapPending_; }
 
     // --- the match as the data holder reads it ---
     float MatchPoints() const override { return Points; }
@@ -179,4 +181,5 @@ private:
     engine::Connection moneyBoxPicked_;
     engine::Connection heroUpgraded_;
     bool arenaReady_ = false;  // ArenaReadyToStart ran for the ranked match under way
+    bool sceneSwapPending_ = false;
 };

@@ -29,7 +29,11 @@ void ScreenPilot::TapThroughChest() {
 
 bool ScreenPilot::PressPlay() {
     if (Shown(kHeroOpenedOk)) CloseAnnouncements();  // a hero popup covers the menu until closed
-    if (!WaitFor([] { return engine::UIDriver::CanPress(kPlay); }, kScreenPatience)) {
+    const auto ready = [] {
+        const GameManager* game = GameManager::instance;
+        return engine::UIDriver::CanPress(kPlay) && !(game && game->SceneSwapPending());
+    };
+    if (!WaitFor(ready, kScreenPatience)) {
         why_ = "the play button did not come up";
         return false;
     }
@@ -118,7 +122,8 @@ void ScreenPilot::SwitchWorld() {
     GameManager* game = GameManager::instance;
     WaitFor(
         [game] {
-            return game && game->currentGameMode == GameModes::Idle && engine::UIDriver::CanPress(kPlay);
+            return game && !game->SceneSwapPending() && game->currentGameMode == GameModes::Idle &&
+                   engine::UIDriver::CanPress(kPlay);
         },
         kScreenPatience);
 }

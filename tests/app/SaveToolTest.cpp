@@ -260,3 +260,57 @@ TEST_F(SaveTool, RestorePutsAKeptRecordOrStoreBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SaveTool, PutStoresAJsonRecordAsTheGameDoesAndKeepsTheOneItReplaces) {
+    const fs::path data = dir_ / "data";
+    const auto show = [&] { return Vexlings({"save", "show", "--data-dir", data.string()}); };
+    const auto kept = [&] {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(data))
+            if (e.path().filename().string().starts_with("PlayerData.dat.before-put-"))
+                found.push_back(e.path());
+        return found;
+    };
+
+    // Into a fresh data directory: a store with the record under the game's key.
+    Outcome r = Vexlings({"save", "put", Vector("played.json").string(), "--data-dir", data.string()});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(show().out, Slurp(Vector("played.json")));
+    const std::string key = data.string() + "/PlayerData.dat";
+    ASSERT_EQ(Vexlings({"save", "encode", Vector("played.json").string(), (dir_ / "played.b64").string(),
+                        "--base64"})
+                  .exit,
+              0);
+    const std::string stored = engine::PreferenceStore(data).GetString(key);
+    EXPECT_EQ(stored, Slurp(dir_ / "played.b64")) << "the very text the game stores";
+    EXPECT_TRUE(kept().empty()) << "nothing was replaced";
+
+    // Over a record: that one is kept beside the store, and restore brings it back.
+    {
+        engine::PreferenceStore store{data};
+        store.SetInt("CurrentWorld", 2);
+        ASSERT_TRUE(store.Save());
+    }
+    r = Vexlings({"save", "put", Vector("fresh.json").string(), "--data-dir", data.string()});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(show().out, Slurp(Vector("fresh.json")));
+    ASSERT_EQ(kept().size(), 1u);
+    EXPECT_EQ(Slurp(kept()[0]), stored);
+    EXPECT_EQ(engine::PreferenceStore(data).GetInt("CurrentWorld"), 2) << "the rest of the store stays";
+    r = Vexlings({"save", "restore", kept()[0].string(), "--data-dir", data.string()});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(show().out, Slurp(Vector("played.json")));
+
+    // Refusals change nothing.
+    const std::string before = Slurp(data / "prefs.txt");
+    Spit(dir_ / "bad.json", "{\"money\": ");
+    ExpectCleanFailure(Vexlings({"save", "put", (dir_ / "bad.json").string(), "--data-dir", data.string()}),
+                       "not JSON");
+    ExpectCleanFailure(Vexlings({"save", "put", (dir_ / "none.json").string(), "--data-dir", data.string()}),
+                       "missing");
+    EXPECT_EQ(Slurp(data / "prefs.txt"), before);
+}
+
+}  // namespace

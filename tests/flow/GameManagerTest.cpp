@@ -134,6 +134,32 @@ TEST_F(GameManagerTest, ChangingToAnOpenWorldSwapsTheSceneAndRespawnsTheSquad) {
     EXPECT_EQ(game.currentWorldNumber, 1);
 }
 
+TEST_F(GameManagerTest, PlayWaitsForAWorldSwapAndNoResetLeavesTheMatchClockRunning) {
+    ReturningPlayer();
+    SetBossKills(2);
+    GameManager& game = MakeGame();
+    const auto clock = [&] { return game.IsInvoking(GameManager::kIncreaseGameTime); };
+
+    // Play pressed right after the world arrow: the swap's reset would follow it into an idle world
+    // with the match clock still running, a match with no end.
+    ASSERT_EQ(game.ChangeWorld(+1), 0);
+    EXPECT_TRUE(game.SceneSwapPending());
+    engine::LogCapture log;
+    game.Go();
+    EXPECT_EQ(game.currentGameMode, GameModes::Idle);
+    EXPECT_FALSE(clock());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "still being swapped"));
+    Settle();
+    EXPECT_FALSE(game.SceneSwapPending());
+    game.Go();
+    EXPECT_EQ(game.currentGameMode, GameModes::GamePlay);
+    EXPECT_TRUE(clock());
+
+    game.Reset();  // however a match is left, the idle world has no match clock
+    EXPECT_EQ(game.currentGameMode, GameModes::Idle);
+    EXPECT_FALSE(clock());
+}
+
 TEST_F(GameManagerTest, NoUsableStartMarkerPutsTheSquadAtTheOrigin) {
     ReturningPlayer();
     engine::LogCapture log;
