@@ -4,6 +4,7 @@
 
 #include "battle/MoneyBox.h"
 #include "battle/MoneyBoxSpawn.h"
+#include "battle/TableIndex.h"
 #include "data/DataLoader.h"
 #include "data/DateTime.h"
 #include "data/StaticConstants.h"
@@ -21,15 +22,6 @@
 VEXLINGS_COMPONENT(MoneyBoxManager);
 
 namespace {
-
-int PlayerLevel() {
-    const DataLoader* loader = DataLoader::Instance();
-    return loader ? loader->GetCurrentPlayerLevel() : 1;
-}
-
-int CurrentWorld() {
-    return GameManager::instance ? GameManager::instance->currentWorldNumber : 1;
-}
 
 // The calendar day (days since the start of year 1) of the ticks stored under the key, if they read
 // as a moment.

@@ -16,19 +16,6 @@
 
 VEXLINGS_COMPONENT(MoneyCoinManager);
 
-namespace {
-
-int PlayerLevel() {
-    const DataLoader* loader = DataLoader::Instance();
-    return loader ? loader->GetCurrentPlayerLevel() : 1;
-}
-
-int CurrentWorld() {
-    return GameManager::instance ? GameManager::instance->currentWorldNumber : 1;
-}
-
-}  // namespace
-
 void CCBL::Fields(engine::FieldVisitor& v) {
     v.Field("values", values);
 }

@@ -20,15 +20,6 @@ using engine::Vector3;
 
 namespace {
 
-int PlayerLevel() {
-    const DataLoader* loader = DataLoader::Instance();
-    return loader ? loader->GetCurrentPlayerLevel() : 1;
-}
-
-int CurrentWorld() {
-    return GameManager::instance ? GameManager::instance->currentWorldNumber : 1;
-}
-
 void CountCage(int change) {
     if (GameManager* game = GameManager::instance) game->newSurvivorsLeft += change;
 }

@@ -1,5 +1,6 @@
 // Bounds-safe reads of the balance arrays kept on the battle's managers. Arrays "by level" are
-// indexed with the player's level (entry 0 unused), arrays "by world" with the world number minus 1.
+// indexed with the player's level (entry 0 unused), arrays "by world" with the world number minus 1;
+// PlayerLevel and CurrentWorld give the two indices of the moment.
 #pragma once
 
 #include <algorithm>
@@ -19,3 +20,8 @@ const T* AtWorld(const std::vector<T>& values, int world) {
     if (world < 1 || world > static_cast<int>(values.size())) return nullptr;
     return &values[static_cast<std::size_t>(world - 1)];
 }
+
+// The player's level (1 before the data holder is up) and the game mode controller's world (1 without
+// one; 0 during the daily boss).
+int PlayerLevel();
+int CurrentWorld();

@@ -37,10 +37,6 @@ constexpr float kGroupPowerMin = 1.0f;      // play group budget: wave base time
 constexpr float kGroupPowerMax = 2.0f;      //   in [kGroupPowerMin, kGroupPowerMax]
 constexpr int kNearestCandidates = 3;       // a group enters at one of this many nearest points
 
-int CurrentWorld() {
-    return engine::InstanceOr(GameManager::instance, &GameManager::currentWorldNumber, 1);
-}
-
 Vector3 Jitter() {
     const float u = engine::Random::Range(ZombiesSpawn::kOffsetMin, ZombiesSpawn::kOffsetMax);
     const float v = engine::Random::Range(ZombiesSpawn::kOffsetMin, ZombiesSpawn::kOffsetMax);
