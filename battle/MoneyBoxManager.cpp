@@ -7,6 +7,7 @@
 #include "battle/TableIndex.h"
 #include "data/DataLoader.h"
 #include "data/DateTime.h"
+#include "data/GameGui.h"
 #include "data/StaticConstants.h"
 #include "data/TimeManager.h"
 #include "engine/Application.h"
@@ -127,4 +128,6 @@ void MoneyBoxManager::UpdateSecret() {
         currentHelpText = LanguageManager::instance ? LanguageManager::instance->GetLocalizedText(
                                                           LanguageKeysEnum::You_already_got_moneybox_today)
                                                     : std::string();
+    if (GameGui* menu = DataLoader::gui.get())
+        if (engine::GameObject* marker = menu->newSecret.get()) marker->SetActive(secretShown);
 }

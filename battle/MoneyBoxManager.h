@@ -50,7 +50,8 @@ public:
     void TrySpawnBox();
     // The daily box may be placed now.
     bool CanSpawnBox() const;
-    // Refreshes currentHelpText and secretShown from the daily rule.
+    // Refreshes currentHelpText, secretShown and the main menu's marker of an unpicked box from the
+    // daily rule.
     void UpdateSecret();
 
 private:

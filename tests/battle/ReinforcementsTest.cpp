@@ -479,8 +479,12 @@ TEST_F(Pickups, DailyBoxAtMostOncePerCalendarDay) {
     engine::PlayerPrefs::SetString(StaticConstants::MoneyBoxKey, "yesterday");  // a damaged day
     EXPECT_TRUE(boxes.CanSpawnBox());
 
+    boxes.UpdateSecret();
+    EXPECT_TRUE(boxes.secretShown);
     game->isTutorialNow = true;
     EXPECT_FALSE(boxes.CanSpawnBox());
+    boxes.UpdateSecret();
+    EXPECT_FALSE(boxes.secretShown);
 }
 
 }  // namespace
