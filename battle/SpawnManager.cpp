@@ -39,6 +39,7 @@ void SpawnManager::Fields(engine::FieldVisitor& v) {
     v.Field("cameraTarget", cameraTarget);
     v.Field("parashuteStartHeight", parashuteStartHeight);
     v.Field("minDistance", minDistance);
+    v.Field("maxSquadForDrops", maxSquadForDrops);
 }
 
 // --- lifecycle ------------------------------------------------------------------------------------
@@ -95,8 +96,14 @@ void SpawnManager::Reset() {
 }
 
 void SpawnManager::DropCage() {
-    OneMoreDrop();
+    if (!SquadFull()) OneMoreDrop();
     if (dropDelay > 0) Invoke(kDropCage, &SpawnManager::DropCage, dropDelay);
+}
+
+bool SpawnManager::SquadFull() const {
+    const GameManager* game = GameManager::instance;
+    if (maxSquadForDrops <= 0 || !game) return false;
+    return static_cast<int>(game->survivors.size()) + game->newSurvivorsLeft >= maxSquadForDrops;
 }
 
 void SpawnManager::PruneSpawns() {

@@ -59,6 +59,10 @@ public:
     engine::Ref<engine::Transform> cameraTarget;  // squad centre; found in Start when not set
     float parashuteStartHeight = 15;
     float minDistance = 20;  // a cage falls only farther than this from the squad centre
+    // Later drops wait while the squad and the cages on the map number this many; 0: no limit.
+    // Without one a strong squad grows by a survivor every dropDelay for as long as it lives, and
+    // its match never ends.
+    int maxSquadForDrops = 0;
 
     void Awake() override;  // becomes `instance`, checks the templates
     void Start() override;  // finds the squad centre when the scene did not set it
@@ -86,4 +90,5 @@ private:
     void CheckContent();
     void PruneSpawns();
     int StartBatchSize() const;
+    bool SquadFull() const;  // the squad and its cages reach maxSquadForDrops
 };

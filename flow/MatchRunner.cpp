@@ -388,6 +388,7 @@ std::string MatchRunner::Progress() const {
                       double(at.x), double(at.z), car->canDrive ? " driving" : "",
                       car->nearSurvivors ? " with the squad" : "");
         line += carText;
+        if (const engine::Transform* stop = car->targetPoint.get()) line += " to " + stop->gameObject().name;
     }
     return line;
 }

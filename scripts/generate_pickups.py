@@ -36,6 +36,7 @@ HEROES = [
 ]
 
 DROP_DELAY = 20   # seconds between two later cages
+MAX_SQUAD = 12    # later cages wait while the squad and its cages number this many
 STREAK_KILLS = 8  # kills in a row that announce a streak
 STREAK_GAP = 2.5  # seconds a streak waits for its next kill
 # The streak names' localisation keys: Killing_Spree .. Killionaire.
@@ -176,6 +177,7 @@ def managers():
         "cameraTarget": {"object": "cameraTarget"},
         "parashuteStartHeight": 15,
         "minDistance": 20,
+        "maxSquadForDrops": MAX_SQUAD,
     }
     box = {"type": "MoneyBoxManager", "moneyBoxTemplate": {"template": "pickups/MoneyBox"}}
     coin = {

@@ -177,12 +177,21 @@ TEST_F(Reinforcements, StartBatchByWorldAndLevelThenOneMoreEveryDropDelay) {
     Seconds(25);
     EXPECT_EQ(Cages().size(), 3u);
 
+    // A full squad gets no later cages: the start batch only, until cages are opened.
+    spawns.maxSquadForDrops = game->newSurvivorsLeft;
+    spawns.StartGame();  // the batch still falls
+    Frames(1);
+    EXPECT_EQ(Cages().size(), 5u);
+    Seconds(45);
+    EXPECT_EQ(Cages().size(), 5u);
+    spawns.StopIt();
+
     game->currentWorldNumber = 3;  // no row for this world: no batch, and a line
     log.Clear();
     spawns.dropDelay = 0;
     spawns.StartGame();
     Frames(1);
-    EXPECT_EQ(Cages().size(), 3u);
+    EXPECT_EQ(Cages().size(), 5u);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "no start cages for world 3"));
 }
 
