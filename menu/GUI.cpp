@@ -639,7 +639,7 @@ engine::Routine GUI::ShowLastHero() {
     co_await engine::WaitForSeconds{kAnnounceDelay};
     auto popupHidden = [this] { return !popUpsPanel || !popUpsPanel->shown(); };
     co_await engine::WaitUntil{popupHidden};
-    // Each hero leaves the queue once announced, so a restarted routine goes on with the rest and
+    // Each hero leaves the queue as it is announced, so a restarted routine goes on with the rest and
     // never announces one twice.
     while (!heroesInQueue.empty()) {
         // Heroes are announced on the menu only: a run started meanwhile holds the rest back.
@@ -648,6 +648,9 @@ engine::Routine GUI::ShowLastHero() {
         DataLoader* data = DataLoader::Instance();
         if (!popups || !data || heroesInQueue.empty()) break;
         const HeroType type = heroesInQueue.front();
+        // Out of the queue as it is shown, before the wait below: a restart during the animation
+        // must not show this hero again.
+        std::erase(heroesInQueue, type);
         popups->OpenDialog(popups->openHeroPanel.get());
         UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance;
         if (heroes) heroes->SetOpenedheroIcon(type, popups->heroIcon.get());
@@ -659,7 +662,6 @@ engine::Routine GUI::ShowLastHero() {
                 return !UISurvivorUpgradePanel::instance ||
                        UISurvivorUpgradePanel::instance->AnimationCompleted();
             }};
-        std::erase(heroesInQueue, type);
     }
 }
 
