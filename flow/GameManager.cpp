@@ -223,6 +223,7 @@ void GameManager::Go() {
             waves->StopIt();
     }
     inGameTime = 0;
+    matchOver = false;
     StartMatchClock();
     AnalyticsManager::LogEvent("GameStarted");
     engine::IfInstance(SpawnManager::instance, &SpawnManager::StartGame);
@@ -240,6 +241,7 @@ void GameManager::GoDailyBoss() {
     currentGameMode = GameModes::DailyBoss;
     engine::IfInstance(WavesManager::instance, &WavesManager::SpawnDailyBoss);
     inGameTime = 0;
+    matchOver = false;
     StartMatchClock();
     ResetLocalInfo();
 }
@@ -259,6 +261,7 @@ void GameManager::GoArena() {
               SceneName(kArenaScenePrefix, currentArenaNumber), &GameManager::StartArena);
     arenaMatchOver = false;
     arenaMatchWon = false;
+    matchOver = false;
     arenaReady_ = false;
     engine::IfInstance(ArenaLeague::current, &ArenaLeague::StartArenaGame);
 }
@@ -294,6 +297,11 @@ void GameManager::ArenaReadyToStart() {
 }
 
 void GameManager::GameOver(bool isPuase) {
+    if (matchOver) {
+        engine::Log::Warning("GameOver: this match was already booked");
+        return;
+    }
+    matchOver = true;
     if (currentGameMode == GameModes::Arena) {
         // A ranked match ends once: a squad falling after the finish changes nothing.
         if (arenaMatchOver) return;
@@ -321,6 +329,7 @@ void GameManager::WinArena() {
     }
     arenaMatchOver = true;
     arenaMatchWon = true;
+    matchOver = true;
     StopArenaBattle();
     engine::IfInstance(ArenaLeague::current, &ArenaLeague::SaveWin);
     squadSpawned = false;
@@ -330,7 +339,12 @@ void GameManager::WinArena() {
 }
 
 void GameManager::DailyBossComplete() {
+    if (matchOver) {
+        engine::Log::Warning("DailyBossComplete: this match was already booked");
+        return;
+    }
     engine::Log::Info("Daily boss complete");
+    matchOver = true;
     squadSpawned = false;
     StopMatchClock();
     SaveEndMatchInfo();

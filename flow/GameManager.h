@@ -62,6 +62,9 @@ public:
     bool GoToFinishLine = false;  // the arena car heads for the finish
     bool arenaMatchOver = false;  // the ranked match under way was won or lost; set until the next one
     bool arenaMatchWon = false;   // ... and it was won
+    // The match under way was booked (lost, won or given up); set until the next one starts. A give-up
+    // leaves survivors standing, and their later deaths must not book the same match again.
+    bool matchOver = false;
 
     // --- live fighters: each joins before its first tick, leaves through Decrease* ---
     std::vector<engine::Ref<SurvivorHuman>> survivors;

@@ -271,6 +271,26 @@ TEST_F(GameManagerTest, LastSurvivorDyingWhileAParachuteIsInTheAirKeepsTheMatchG
     EXPECT_EQ(game.currentGameMode, GameModes::GamePlay) << "the mode stays until the menu resets";
 }
 
+TEST_F(GameManagerTest, AMatchGivenUpIsBookedOnceThoughItsSurvivorsFallAfterwards) {
+    ReturningPlayer();
+    GameManager& game = MakeGame();
+    game.Go();
+    Frames(3);
+    ASSERT_FALSE(game.survivors.empty());
+    const int before = DataLoader::playerData.gamesPlayed;
+
+    game.GameOver(true);  // the pause menu's give-up: the squad is still standing
+    EXPECT_EQ(DataLoader::playerData.gamesPlayed, before + 1);
+    KillSquad(game);  // the zombies left on the map finish it off behind the results screen
+    game.GameOver(false);
+    EXPECT_EQ(DataLoader::playerData.gamesPlayed, before + 1) << "one match, one booking";
+
+    game.Go();  // the next match books again
+    Frames(3);
+    game.GameOver(true);
+    EXPECT_EQ(DataLoader::playerData.gamesPlayed, before + 2);
+}
+
 TEST_F(GameManagerTest, MatchClockCountsSecondsFromGo) {
     ReturningPlayer();
     GameManager& game = MakeGame();
