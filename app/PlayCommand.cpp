@@ -84,6 +84,8 @@ void Play(const PlayArgs& args) {
     if (const std::string& error = engine::PlayerPrefs::Current().lastSaveError(); !error.empty())
         Fail("progress can't be stored in " + engine::Application::persistentDataPath() + ": " + error);
     std::vector<MatchSummary> matches;
+    // A first run's tutorial leads the report; it is not one of the counted matches.
+    if (runner.tutorial()) matches.push_back(*runner.tutorial());
     for (int n = 1; n <= args.matches; ++n) {
         matches.push_back(runner.PlayMatch(n));
         if (matches.back().ended == MatchSummary::kNoPlay) {

@@ -51,12 +51,14 @@ constexpr int kNearCap = 36;
 constexpr double kCapWarmUp = 60;
 constexpr double kSquadBackWithin = 10;
 
+constexpr int kScreenshotFrames = 30;  // drawn before a screenshot unless --frames says otherwise
+
 struct WindowArgs {
     std::string size = "1280x720";
     bool fullscreen = false;
     std::uint64_t seed = 1;
     std::string screenshot;
-    int frames = 30;
+    int frames = kScreenshotFrames;
     std::string script;
     bool probe = false;
 };
@@ -213,7 +215,7 @@ void Open(const WindowArgs& args) {
     // A screenshot is made as fast as the frames draw, and waits for no display refresh.
     options.realTime = !screenshot;
     options.window.vsync = !screenshot;
-    if (!screenshot && (args.frames != 30 || !args.script.empty()))
+    if (!screenshot && (args.frames != kScreenshotFrames || !args.script.empty()))
         Fail("--frames and --script go with --screenshot");
 
     // Asked before the game boots, so a run without a display leaves the data directory alone.

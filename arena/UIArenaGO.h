@@ -22,9 +22,9 @@ public:
     // --- widgets (layout) ---
     engine::Ref<engine::Image> cup;
     engine::Ref<engine::Text> ratingText, bonusText, percentageText;
-    // The cup's two pictures, by sprite name.
-    std::string cupActive = "arena_cup_active";
-    std::string cupInactive = "arena_cup_inactive";
+    // The cup's two pictures, by sprite name (the rating stars until cup pictures are drawn).
+    std::string cupActive = "star_active";
+    std::string cupInactive = "star_inactive";
 
     void Fields(engine::FieldVisitor& v) override;
     std::string GetX2EventName() const override { return "X2LeagueReward"; }

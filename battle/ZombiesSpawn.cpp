@@ -65,6 +65,12 @@ engine::Routine ZombiesSpawn::SpawnProcess(float budget, bool inactive) {
     const WavesManager* waves = WavesManager::instance;
     if (!waves) co_return;
     const GameModes mode = CurrentMode();
+    // Counted while the process lives: it ends by returning or with the point's routines.
+    ++processes_;
+    struct Counted {
+        int& count;
+        ~Counted() { --count; }
+    } counted{processes_};
     // Private copies: GetZombie removes what it rejects, and the director's table must stay whole.
     std::vector<ZombieRank> ranks = waves->zombies;
     std::vector<int> weights = waves->chances;

@@ -30,10 +30,14 @@ public:
     // Weighted random index over `chances` (0 when all weights are 0).
     static int GetBalanceNum(const std::vector<int>& chances);
 
+    // A spawn process is still letting zombies in (the tutorial waits for its wave to be all in).
+    bool spawning() const { return processes_ > 0; }
+
     // Spawned zombies stand at the point plus (u, 0, v), u and v in [kOffsetMin, kOffsetMax].
     static constexpr float kOffsetMin = -1.0f;
     static constexpr float kOffsetMax = 2.0f;
 
 private:
     engine::Routine SpawnProcess(float budget, bool inactive);
+    int processes_ = 0;  // spawn processes under way
 };

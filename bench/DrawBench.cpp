@@ -100,7 +100,7 @@ void BM_OpenToMainMenu(benchmark::State& state) {
         state.SkipWithError(Display().skipReason().c_str());
         return;
     }
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vexlings_bench_open";
+    const std::filesystem::path dir = bench::BenchDir("open");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     engine::Application::SetPersistentDataPath(dir.string());

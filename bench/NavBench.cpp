@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchDir.h"
 #include "engine/Collider.h"
 #include "engine/Log.h"
 #include "engine/NavMesh.h"
@@ -109,7 +110,7 @@ bool FirstFrameOfWorld(const std::filesystem::path& cache, int& tiles) {
 
 void BM_WorldLoad(benchmark::State& state) {
     const bool cached = state.range(0) != 0;
-    const auto cache = std::filesystem::temp_directory_path() / "vexlings_bench_navcache";
+    const auto cache = bench::BenchDir("navcache");
     std::filesystem::remove_all(cache);
     Log::SetStderr(false);
     int tiles = 0;

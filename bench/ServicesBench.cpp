@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "bench/BenchDir.h"
 #include "engine/Application.h"
 #include "engine/Audio.h"
 #include "engine/GameObject.h"
@@ -18,7 +19,7 @@ using namespace engine;
 namespace {
 
 struct TempData {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "vexlings_services_bench";
+    std::filesystem::path dir = bench::BenchDir("services");
     TempData() {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);

@@ -13,6 +13,7 @@
 
 #include "battle/CarControll.h"
 #include "battle/WavesManager.h"
+#include "bench/BenchDir.h"
 #include "data/DataLoader.h"
 #include "data/StaticConstants.h"
 #include "engine/Application.h"
@@ -33,14 +34,14 @@ inline constexpr int kCap = 40;
 
 class StandardMatch {
 public:
-    // `name` keeps the data directories of benchmarks that run side by side apart; `cap` holds the
-    // live zombies at another count, with the heroes at `heroLevel`.
+    // `name` and the process id keep the data directories of benchmarks that run side by side apart; `cap`
+    // holds the live zombies at another count, with the heroes at `heroLevel`.
     // `arena`: ranked car matches instead, each measured from the moment its car drives (its tank is
     // filled as soon as the arena is in).
     explicit StandardMatch(const std::string& name = "match", int cap = kCap, int heroLevel = kHeroLevel,
                            bool arena = false)
         : cap_(cap), arena_(arena) {
-        dir_ = std::filesystem::temp_directory_path() / ("vexlings_bench_" + name);
+        dir_ = BenchDir(name);
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         engine::Application::SetPersistentDataPath(dir_.string());

@@ -176,7 +176,12 @@ bool DataLoader::ResetPlayer(std::string& error) {
     if (!KeepRecordsBeforeReset(error)) return false;
 
     const std::string& key = StaticConstants::PlayerSaveDataPath();
+    // The notice of the first launch is accepted before the first record exists: starting over
+    // does not ask the player again.
+    const bool noticeKnown = engine::PlayerPrefs::HasKey(StaticConstants::IsFirst);
+    const int notice = engine::PlayerPrefs::GetInt(StaticConstants::IsFirst);
     engine::PlayerPrefs::DeleteAll();
+    if (noticeKnown) engine::PlayerPrefs::SetInt(StaticConstants::IsFirst, notice);
     SaveManager::RemoveData(key);
     playerData = SaveData{};
     playerData.Init();

@@ -23,6 +23,7 @@ public:
     static constexpr const char* SoundVolume = ServiceKeys::SoundVolume;
     static constexpr const char* LastOnlineTime = "LastOnlineTime";               // ticks: last seen running
     static constexpr const char* TutorialCompleted = "GameplayTutorialComplete";  // presence counts
+    static constexpr const char* IsFirst = "isFirst";  // int: 1 until the first-run notice is accepted
     static constexpr const char* AbilityTutorialCompleted = "AbilityTutorialComplete";   // presence counts
     static constexpr const char* UpgradeTutorialCompleted = "UpgradeTutorialComplete";   // presence counts
     static constexpr const char* GoToNextWorldPopUpShowed = "GoToNextWorldPopUpShowed";  // int: world number

@@ -11,7 +11,9 @@
 #include "battle/JoystickF.h"
 #include "battle/NewSurvivor.h"
 #include "battle/SurvivorHuman.h"
+#include "battle/WavesManager.h"
 #include "battle/ZombieHuman.h"
+#include "battle/ZombiesSpawn.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
@@ -23,7 +25,9 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "flow/GameManager.h"
+#include "flow/ScreenPilot.h"
 #include "flow/TransformParentManager.h"
+#include "flow/Tutorial.h"
 
 namespace {
 
@@ -68,6 +72,12 @@ bool Blocked(Vector3 centre, Vector3 heading) {
 }  // namespace
 
 void Autopilot::Tick() {
+    // A tutorial hint freezes the game until its OK is pressed, as soon as it can be.
+    if (const Tutorial* tutorial = Tutorial::instance; tutorial && tutorial->hintUp()) {
+        Press({});
+        if (tutorial->okReady()) hints_.Press(ScreenPilot::kTutorialOk);
+        return;
+    }
     const GameManager* game = GameManager::instance;
     if (!game || game->survivors.empty()) {
         Press({});
@@ -110,6 +120,7 @@ void Autopilot::Decide(const GameManager& game, double now) {
         goalRef_ = {};
     } else {
         ChooseGoal(centre, threats, now);
+        if (!goal_ && game.isTutorialNow) goal_ = TutorialGoal();
     }
     UseBoosters(game, centre, threats, now);
     heading_ = ChooseHeading(centre, Waypoint(centre), threats, heading_);
@@ -243,6 +254,18 @@ std::optional<Vector3> Autopilot::ArenaGoal(Vector3 centre) {
         if (nearest) return nearest->transform().position();
     }
     return at;  // what the squad carries fills the tank, or no canister is left: deliver
+}
+
+// The tutorial asks for a walk before anything is on the map, and its wave comes from its own entry
+// point: with nothing to pick up, the squad walks that way.
+std::optional<Vector3> Autopilot::TutorialGoal() {
+    const Tutorial* tutorial = Tutorial::instance;
+    const WavesManager* waves = WavesManager::instance;
+    if (!tutorial || tutorial->tutorialStage > 1 || !waves) return std::nullopt;
+    for (const engine::Ref<ZombiesSpawn>& ref : waves->zombiesSpawns)
+        if (const ZombiesSpawn* entry = ref.get(); entry && entry->worldNumber <= 0)
+            return entry->transform().position();
+    return std::nullopt;
 }
 
 std::optional<Vector3> Autopilot::Waypoint(Vector3 centre) const {

@@ -21,6 +21,7 @@
 #include "data/SaveData.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "engine/UIDriver.h"
 #include "engine/UIInput.h"
 
 namespace engine {
@@ -100,6 +101,7 @@ private:
                      const std::vector<engine::Vector3>& threats, double now);
     AbilityButton* ReadyButton(BoosterType type);
     std::optional<engine::Vector3> Waypoint(engine::Vector3 centre) const;
+    static std::optional<engine::Vector3> TutorialGoal();
     bool IsShunned(engine::Vector3 position, double now) const;
     void Press(engine::Vector2 stick);
     JoystickF* VisibleJoystick();
@@ -125,6 +127,7 @@ private:
     engine::Ref<JoystickF> joystick_;  // the one of the main menu, once found
     double nextJoystickSearch_ = 0;
     engine::UIInput ui_;
-    bool pressing_ = false;      // the thumb is down on the joystick
-    engine::Vector2 thumbHome_;  // where it went down, in screen pixels
+    engine::UIDriver hints_{[](double) {}};  // presses the tutorial's OK (no waiting involved)
+    bool pressing_ = false;                  // the thumb is down on the joystick
+    engine::Vector2 thumbHome_;              // where it went down, in screen pixels
 };

@@ -62,6 +62,7 @@ struct MatchSummary {
 
     static constexpr const char* kWorld = "world";
     static constexpr const char* kArena = "arena";
+    static constexpr const char* kTutorial = "tutorial";  // the first run's guided match
     static constexpr const char* kArenaWon = "car reached the finish";
     // Between this match and the next, through the menu: hero levels bought (by hero kind) and the
     // hero kinds open afterwards.

@@ -14,20 +14,20 @@
 #include "data/DataLoader.h"
 #include "data/StaticConstants.h"
 #include "engine/Application.h"
+#include "engine/Log.h"
 #include "engine/NavMesh.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/UIDriver.h"
 #include "flow/GameManager.h"
 #include "flow/LoadingScene.h"
+#include "flow/Tutorial.h"
 
 namespace {
 
 constexpr const char* kLoadingScene = "Loading";
-constexpr const char* kMainScene = "MainScene";
-// The loading screen starts the main scene half a second after the data holder let it go on; give
-// it twice that before loading the main scene on its behalf.
-constexpr double kMainSceneGrace = 1.0;
+constexpr int kFirstScene = 0;  // build index a launch starts from
 
 // A system call on most machines: read at the ends of a stretch of frames, never per frame.
 // A system call on most machines: read once per batch of frames.
@@ -48,6 +48,12 @@ std::string Clock(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%d:%02d", whole / 60, whole % 60);
     return text;
+}
+
+// The loading screen has faded out and its scene is going.
+bool LoadingScreenGone() {
+    const LoadingScene* screen = LoadingScene::instance;
+    return !screen || screen->faded;
 }
 
 bool SquadStands() {
@@ -123,20 +129,38 @@ bool MatchRunner::Boot() {
     loop_ = std::make_unique<engine::HeadlessLoop>(*world_,
                                                    engine::HeadlessOptions{.realTime = options_.realTime});
     DataLoader::initialized = false;
-    if (!engine::SceneManager::LoadScene(kLoadingScene)) {
-        Print("The game did not start: no loading scene \"" + std::string(kLoadingScene) + "\".");
+    // A launch: the notice scene, the pre-loader, the loading scene, the main scene on top of it.
+    if (engine::SceneManager::SceneNameAt(kFirstScene).empty() ||
+        !engine::SceneManager::LoadScene(kFirstScene)) {
+        Print("The game did not start: no scene at build index " + std::to_string(kFirstScene) + ".");
         return false;
     }
+    const double launched = engine::Time::unscaledTimeAsDouble();
+    RunFor(0);
+    if (engine::UIDriver::CanPress(ScreenPilot::kNoticeAccept)) {
+        Print("First launch: the notice is shown; accepting it.");
+        engine::UIDriver hands([this](double seconds) { RunFor(seconds); });
+        if (!hands.Press(ScreenPilot::kNoticeAccept)) {
+            Print("The game did not start: " + hands.error() + ".");
+            return false;
+        }
+    }
+    if (!RunUntil([] { return DataLoader::Instance() != nullptr || !DataLoader::startupError.empty(); },
+                  kBootLimit)) {
+        Print("The game did not start: the loading scene \"" + std::string(kLoadingScene) +
+              "\" did not come up.");
+        return false;
+    }
+    Print("Loading screen up after " + Clock(engine::Time::unscaledTimeAsDouble() - launched) + ".");
     if (!DataLoader::startupError.empty()) {
         Print("The game did not start: " + DataLoader::startupError + ".");
         return false;
     }
-    RunUntil([] { return engine::SceneManager::GetSceneByName(kMainScene) != nullptr; }, kMainSceneGrace);
-    if (!engine::SceneManager::GetSceneByName(kMainScene))
-        engine::SceneManager::LoadSceneAsync(kMainScene, engine::LoadSceneMode::Additive);
-    if (!RunUntil([] { return SquadStands() && DataLoader::initialized; }, kBootLimit)) {
-        Print("The game did not start: no squad in the world within " + std::to_string(int(kBootLimit)) +
-              " game seconds.");
+    if (!RunUntil([] { return SquadStands() && DataLoader::initialized && LoadingScreenGone(); },
+                  kBootLimit)) {
+        Print("The game did not start: " +
+              std::string(!SquadStands() ? "no squad in the world" : "the loading screen still up") +
+              " within " + std::to_string(int(kBootLimit)) + " game seconds.");
         return false;
     }
     // The world's mesh now, as part of the launch, rather than in a frame of the first match; the
@@ -145,7 +169,8 @@ bool MatchRunner::Boot() {
     const GameManager& game = *GameManager::instance;
     Print("Booted into world " + std::to_string(game.currentWorldNumber) + " with " +
           std::to_string(game.survivors.size()) + " survivors, player level " +
-          std::to_string(DataLoader::Instance() ? DataLoader::Instance()->GetCurrentPlayerLevel() : 0) + ".");
+          std::to_string(DataLoader::Instance() ? DataLoader::Instance()->GetCurrentPlayerLevel() : 0) +
+          ", after " + Clock(engine::Time::unscaledTimeAsDouble() - launched) + ".");
     if (game.isTutorialNow && options_.playTutorial) return PlayTutorial();
     return true;
 }
@@ -155,9 +180,12 @@ bool MatchRunner::PlayTutorial() {
     BeginMatch(0);
     while (StepMatch()) {
     }
-    const MatchSummary summary = EndMatch();
-    Print("Tutorial over (" + summary.ended + ") after " + Clock(summary.duration_s) + ".");
-    return ReturnToIdle();
+    MatchSummary summary = EndMatch();
+    summary.mode = MatchSummary::kTutorial;
+    Print("Tutorial over (" + summary.ended + ") after " + Clock(summary.duration_s) + ", player level " +
+          std::to_string(DataLoader::Instance() ? DataLoader::Instance()->GetCurrentPlayerLevel() : 0) + ".");
+    tutorial_ = summary;
+    return ReturnToIdle(&*tutorial_);
 }
 
 MatchSummary MatchRunner::PlayMatch(int number) {
@@ -257,8 +285,11 @@ bool MatchRunner::PressArena() {
 
 std::string MatchRunner::GiveUpReason() {
     if (engine::Time::timeAsDouble() - lastEvent_ >= kQuietLimit) {
-        Print(title_ + ": no zombie for " + std::to_string(int(kQuietLimit)) +
-              " game seconds; leaving it from the pause menu.");
+        // A guard against a real hang: a match that plays as it should never gets here.
+        const std::string line = title_ + ": no zombie for " + std::to_string(int(kQuietLimit)) +
+                                 " game seconds; leaving it from the pause menu.";
+        engine::Log::Warning(line);
+        Print(line);
         return MatchSummary::kStuck;
     }
     if (engine::Time::unscaledTimeAsDouble() - startUnscaled_ >= options_.maxMinutes * 60.0) {
@@ -377,6 +408,15 @@ std::string MatchRunner::Progress() const {
                   Clock(engine::Time::timeAsDouble() - tracker_.startTime()).c_str(), wave,
                   double(game.Points), tracker_.zombiesAlive(), game.survivors.size(), tracker_.killsSoFar());
     std::string line = text;
+    if (const Tutorial* tutorial = Tutorial::instance) {
+        const engine::Vector3 squad =
+            game.cameraTarget ? game.cameraTarget->transform().position() : engine::Vector3{};
+        char stage[160];
+        std::snprintf(stage, sizeof stage, "  tutorial stage %d, walked %.1f, squad (%.1f, %.1f), cages %d%s",
+                      tutorial->tutorialStage, double(tutorial->movedDistance), double(squad.x),
+                      double(squad.z), game.newSurvivorsLeft, tutorial->hintUp() ? ", hint up" : "");
+        line += stage;
+    }
     if (const CarControll* car = CarControll::instance; car && game.currentGameMode == GameModes::Arena) {
         const engine::Vector3 at = car->transform().position();
         const engine::Vector3 squad =

@@ -1,12 +1,15 @@
 // MatchRunner: plays the game headless, as `vexlings play` and the match benchmark do.
 //
-//   Boot()         a launch: the loading scene (service managers and the data holder, which starts
-//                  up from the save record of the data directory), the main scene on top, and frames
-//                  until the controller's world is in and its squad stands. A first run boots into
-//                  the tutorial, which is played through first (see PlayTutorial).
+//   Boot()         a launch as a player has it: the notice scene (its notice accepted on a first
+//                  launch), the pre-loader, the loading scene (service managers and the data holder,
+//                  which starts up from the save record of the data directory) with the main scene
+//                  loaded on top, and frames until the loading screen has faded out and the
+//                  controller's squad stands. A first run boots into the tutorial, which the
+//                  autopilot plays through its hints first (see PlayTutorial).
 //   PlayMatch(n)   the autopilot presses play, steers until the squad falls, and the match is
-//                  summed up; a match over its time cap, or one in which nothing has happened for
-//                  kQuietLimit game seconds, is left from the pause menu with a clear line.
+//                  summed up; a match over its time cap is left from the pause menu with a clear
+//                  line. So is one in which nothing has happened for kQuietLimit game seconds: a
+//                  guard against a real hang, with a warning in the log.
 //   ReturnToIdle() back to the idle world through the results screen (its OK button, after the
 //                  doubling when a video is on offer), then the break between matches on the menu:
 //                  hero announcements closed, a newly opened world entered, hero levels bought (see
@@ -88,7 +91,7 @@ private:
 
 class MatchRunner {
 public:
-    static constexpr double kBootLimit = 30;    // game seconds the launch may take
+    static constexpr double kBootLimit = 30;    // real game seconds each step of the launch may take
     static constexpr double kQuietLimit = 120;  // game seconds without zombies or kills: stuck
     static constexpr double kIdleLimit = 10;    // game seconds a return to the idle world may take
     static constexpr const char* kCacheFolder = "cache";
@@ -117,6 +120,8 @@ public:
     bool StepMatch();
     MatchSummary EndMatch();
 
+    // The first run's tutorial as played at boot (mode kTutorial); none on a later run.
+    const std::optional<MatchSummary>& tutorial() const { return tutorial_; }
     engine::World& world() { return *world_; }
     Autopilot& autopilot() { return autopilot_; }
     const MatchTracker& tracker() const { return tracker_; }
@@ -160,6 +165,7 @@ private:
 
     // --- the match under way ---
     MatchTracker tracker_;
+    std::optional<MatchSummary> tutorial_;
     std::string title_;  // "Match 3", "The tutorial"
     std::string ended_;  // why it ended; empty while it runs or when the game ended it
     bool running_ = false;

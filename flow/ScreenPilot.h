@@ -31,6 +31,8 @@ public:
     static constexpr const char* kHeroOpenedOk = "MainMenu/PopUps/OpenHero/ButtonOk";
     static constexpr const char* kNextWorld = "MainMenu/Menu/ButtonNextWorld";
     static constexpr const char* kNextWorldReady = "MainMenu/Menu/NextWorldReady";
+    static constexpr const char* kTutorialOk = "MainMenu/TutorialUI/Tutorial/ButtonOk";
+    static constexpr const char* kNoticeAccept = "Notice/Panel/ButtonAccept";
     static constexpr const char* kHeroCells = "MainMenu/Menu/HeroList/Viewport/Content/Cell";
     static constexpr double kStepSeconds = 0.1;    // real seconds between two looks at the screens
     static constexpr double kScreenPatience = 20;  // real seconds a screen may take to come up

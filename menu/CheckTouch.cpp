@@ -29,6 +29,9 @@ void CheckTouch::Show(std::function<void()> action) {
     screen.isAd = false;
     screen.gameObject().SetActive(false);
     screen.gameObject().SetActive(true);
+    // Here rather than on enabling: the first copy is enabled once by its creation and again just above,
+    // which would put two adverts in front of the player.
+    if (AdsManager* ads = AdsManager::instance) ads->ShowInterstitial();
 }
 
 void CheckTouch::Awake() {
@@ -45,7 +48,6 @@ void CheckTouch::Fields(engine::FieldVisitor& v) {
 void CheckTouch::OnEnable() {
     isDone = false;
     shownAt_ = engine::Time::unscaledTimeAsDouble();
-    if (AdsManager* ads = AdsManager::instance) ads->ShowInterstitial();
 }
 
 float CheckTouch::bar() const {

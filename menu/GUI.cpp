@@ -15,6 +15,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "flow/GameManager.h"
+#include "flow/Loading.h"
 #include "idle/DataUpdateManager.h"
 #include "menu/CheckTouch.h"
 #include "menu/GameOverManager.h"
@@ -83,6 +84,7 @@ void GUI::Fields(engine::FieldVisitor& v) {
     v.Field("PauseUI", PauseUI);
     v.Field("JoystickUI", JoystickUI);
     v.Field("TutorialUI", TutorialUI);
+    v.Field("loadingScreen", loadingScreen);
     v.Field("AbilityTutorialUI", AbilityTutorialUI);
     v.Field("UpgradeTutorialUI", UpgradeTutorialUI);
     v.Field("NextWorldReadyUI", NextWorldReadyUI);
@@ -377,6 +379,13 @@ void GUI::WinArena() {
 void GUI::Loading(bool state) {
     // The loading screen covers the menu: nothing can be started until the world is in.
     loading_ = state;
+    if (!loadingScreen) loadingScreen = engine::FindObjectOfType<::Loading>(true);
+    if (::Loading* overlay = loadingScreen.get()) {
+        if (state)
+            overlay->StartLoading();
+        else
+            overlay->EndLoading();
+    }
     for (const auto* button :
          {&buttonPlay, &buttonArena, &buttonDailyBoss, &buttonNextWorld, &buttonPrevWorld})
         if (engine::Button* b = button->get()) b->interactable = !state;
@@ -639,7 +648,7 @@ engine::Routine GUI::ShowLastHero() {
     co_await engine::WaitForSeconds{kAnnounceDelay};
     auto popupHidden = [this] { return !popUpsPanel || !popUpsPanel->shown(); };
     co_await engine::WaitUntil{popupHidden};
-    // Each hero leaves the queue once announced, so a restarted routine goes on with the rest and
+    // Each hero leaves the queue as it is announced, so a restarted routine goes on with the rest and
     // never announces one twice.
     while (!heroesInQueue.empty()) {
         // Heroes are announced on the menu only: a run started meanwhile holds the rest back.
@@ -648,6 +657,9 @@ engine::Routine GUI::ShowLastHero() {
         DataLoader* data = DataLoader::Instance();
         if (!popups || !data || heroesInQueue.empty()) break;
         const HeroType type = heroesInQueue.front();
+        // Out of the queue as it is shown, before the wait below: a restart during the animation
+        // must not show this hero again.
+        std::erase(heroesInQueue, type);
         popups->OpenDialog(popups->openHeroPanel.get());
         UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance;
         if (heroes) heroes->SetOpenedheroIcon(type, popups->heroIcon.get());
@@ -659,7 +671,6 @@ engine::Routine GUI::ShowLastHero() {
                 return !UISurvivorUpgradePanel::instance ||
                        UISurvivorUpgradePanel::instance->AnimationCompleted();
             }};
-        std::erase(heroesInQueue, type);
     }
 }
 

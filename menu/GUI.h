@@ -30,6 +30,7 @@
 
 class GameManager;
 class GameOverManager;
+class Loading;
 class PopUpsPanel;
 
 // What one menu state shows and hides (content).
@@ -100,6 +101,7 @@ public:
     engine::Ref<UIRatingGames> ratingGames;
     // --- other controllers ---
     engine::Ref<GameOverManager> gameOverManager;
+    engine::Ref<::Loading> loadingScreen;  // the in-game loading overlay (found when not set)
     engine::Ref<PopUpsPanel> popUpsPanel;
     std::vector<MenuState> menuStates;
 

@@ -22,9 +22,9 @@ public:
     HeroType lastOpenedHeroType = HeroType::AUTOMATIC;
     bool animationCompleted = true;
 
-    void Awake();
-    void OnDestroy();
-    void Fields(engine::FieldVisitor& v);
+    void Awake() override;
+    void OnDestroy() override;
+    void Fields(engine::FieldVisitor& v) override;
 
     void CreateCells() override;
     void UpdateAllContent() override;

@@ -236,7 +236,11 @@ enum class LanguageKeysEnum : int {
     Happy_Butcher = 230,
     Neighbour = 231,
     Sister_Scarrie = 232,
+    Find_the_other_survivors_The_pointer_shows_the_way = 233,
+    This_game_is_a_work_of_fiction_By_playing_you_accept_the_terms_of_use_and_the_privacy_policy = 234,
+    Accept = 235,
+    Quit = 236,
 };
 
-// Lines every language file is expected to hold (numbers 0 to 232).
-inline constexpr int kLanguageKeyCount = 233;
+// Lines every language file is expected to hold (numbers 0 to 236).
+inline constexpr int kLanguageKeyCount = 237;

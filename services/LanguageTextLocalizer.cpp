@@ -20,6 +20,8 @@ void LanguageTextLocalizer::Start() {
 }
 
 void LanguageTextLocalizer::Localize() {
+    // A language change reaches localizers on panels not yet shown, which have not woken yet.
+    if (!text) text = GetComponent<engine::Text>();
     engine::Text* widget = text.get();
     if (!widget) {
         engine::Log::Error("Localization text null");

@@ -111,8 +111,11 @@ TEST_F(PlayTest, ProgressCarriesOverBetweenRuns) {
     const fs::path data = base / "data";
     const ProgramRun first = Vexlings(Play(data, "--seed 2"));
     ASSERT_EQ(first.exitCode, 0) << first.out;
-    EXPECT_NE(first.out.find("First run: playing the tutorial."), std::string::npos) << first.out;
-    EXPECT_NE(first.out.find("Match 1 over"), std::string::npos) << first.out;
+    // A first launch: the notice, the loading screen, the tutorial played to its reward, then the match.
+    for (const char* line :
+         {"First launch: the notice is shown; accepting it.", "Loading screen up after",
+          "First run: playing the tutorial.", "Tutorial over (finished)", "player level 2.", "Match 1 over"})
+        EXPECT_NE(first.out.find(line), std::string::npos) << line << " in:\n" << first.out;
 
     const auto gamesPlayed = [&] {
         const ProgramRun show = Vexlings("save show --data-dir '" + data.string() + "'");
@@ -126,6 +129,7 @@ TEST_F(PlayTest, ProgressCarriesOverBetweenRuns) {
     const ProgramRun second = Vexlings(Play(data, "--seed 2 --matches 2"));
     ASSERT_EQ(second.exitCode, 0) << second.out;
     EXPECT_EQ(second.out.find("tutorial"), std::string::npos) << "the tutorial was done:\n" << second.out;
+    EXPECT_EQ(second.out.find("notice"), std::string::npos) << "the notice was accepted:\n" << second.out;
     EXPECT_NE(second.out.find("Match 2 over"), std::string::npos) << second.out;
     EXPECT_EQ(gamesPlayed(), afterFirst + 2);
 }
@@ -137,9 +141,12 @@ TEST_F(PlayTest, AMatchOverTheCapIsLeftWithAClearLine) {
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("still going at the cap of 0:15"), std::string::npos) << run.out;
     const nlohmann::json matches = ReadJson(report);
-    ASSERT_EQ(matches.size(), 1u) << matches;
-    EXPECT_EQ(matches[0]["ended"], "time cap");
-    EXPECT_NEAR(matches[0]["duration_s"].get<double>(), 15.0, 0.1);
+    // A fresh data directory: the tutorial leads the report, played to its end, then the match.
+    ASSERT_EQ(matches.size(), 2u) << matches;
+    EXPECT_EQ(matches[0]["mode"], "tutorial");
+    EXPECT_EQ(matches[0]["ended"], "finished");
+    EXPECT_EQ(matches[1]["ended"], "time cap");
+    EXPECT_NEAR(matches[1]["duration_s"].get<double>(), 15.0, 0.1);
 }
 
 TEST_F(PlayTest, BadArgumentsFailWithAMessageBeforeAnyMatch) {

@@ -17,6 +17,7 @@
 #include "engine/SceneManager.h"
 #include "engine/World.h"
 #include "flow/GameManager.h"
+#include "flow/Tutorial.h"
 #include "services/SoundManager.h"
 #include "tests/support/FreshPlayer.h"
 
@@ -57,10 +58,12 @@ protected:
     FreshPlayer player{"vexlings_flow"};
 };
 
-// A normal boot of shipped content says nothing worse than info lines.
+// A normal boot of shipped content says nothing worse than info lines (and the tutorial's standing
+// reminder about the squad-centre marker).
 void ExpectCleanLog(const engine::LogCapture& log) {
     for (const engine::LogLine& line : log.lines())
-        if (line.level != engine::LogLevel::Info) ADD_FAILURE() << line.text;
+        if (line.level != engine::LogLevel::Info && line.text != Tutorial::kCameraWarning)
+            ADD_FAILURE() << line.text;
 }
 
 TEST_F(Boot, FirstRunBootsIntoTheTutorialThenLaterRunsIntoTheIdleWorld) {
