@@ -291,6 +291,18 @@ TEST_F(GameManagerTest, AMatchGivenUpIsBookedOnceThoughItsSurvivorsFallAfterward
     EXPECT_EQ(DataLoader::playerData.gamesPlayed, before + 2);
 }
 
+TEST_F(GameManagerTest, ASquadFallingAfterTheMatchWasQuitCreditsNothingMore) {
+    ReturningPlayer();
+    GameManager& game = MakeGame();
+    game.Go();
+    Settle();
+    game.GameOver(true);
+    const int played = DataLoader::playerData.gamesPlayed;
+    KillSquad(game);
+    Frames(2);
+    EXPECT_EQ(DataLoader::playerData.gamesPlayed, played);
+}
+
 TEST_F(GameManagerTest, MatchClockCountsSecondsFromGo) {
     ReturningPlayer();
     GameManager& game = MakeGame();
