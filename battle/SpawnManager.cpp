@@ -40,6 +40,7 @@ void SpawnManager::Fields(engine::FieldVisitor& v) {
     v.Field("parashuteStartHeight", parashuteStartHeight);
     v.Field("minDistance", minDistance);
     v.Field("maxSquadForDrops", maxSquadForDrops);
+    v.Field("maxLaterDrops", maxLaterDrops);
 }
 
 // --- lifecycle ------------------------------------------------------------------------------------
@@ -72,6 +73,7 @@ void SpawnManager::Start() {
 
 void SpawnManager::StartGame() {
     CancelInvoke(kDropCage);
+    laterDrops = 0;
     if (dropDelay > 0) Invoke(kDropCage, &SpawnManager::DropCage, dropDelay);
     const int batch = StartBatchSize();
     for (int i = 0; i < batch; ++i) OneMoreDrop();
@@ -96,7 +98,11 @@ void SpawnManager::Reset() {
 }
 
 void SpawnManager::DropCage() {
-    if (!SquadFull()) OneMoreDrop();
+    if (!SquadFull()) {
+        OneMoreDrop();
+        ++laterDrops;
+    }
+    if (maxLaterDrops > 0 && laterDrops >= maxLaterDrops) return;
     if (dropDelay > 0) Invoke(kDropCage, &SpawnManager::DropCage, dropDelay);
 }
 

@@ -63,6 +63,10 @@ public:
     // Without one a strong squad grows by a survivor every dropDelay for as long as it lives, and
     // its match never ends.
     int maxSquadForDrops = 0;
+    // Later drops of one match, at most; 0: no limit. Reinforcements are a few, not a stream that
+    // replaces every fallen survivor for as long as the match lasts.
+    int maxLaterDrops = 0;
+    int laterDrops = 0;  // later drops of this match so far
 
     void Awake() override;  // becomes `instance`, checks the templates
     void Start() override;  // finds the squad centre when the scene did not set it

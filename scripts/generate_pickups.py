@@ -37,6 +37,7 @@ HEROES = [
 
 DROP_DELAY = 20   # seconds between two later cages
 MAX_SQUAD = 12    # later cages wait while the squad and its cages number this many
+LATER_CAGES = 6   # later cages of one match at most
 STREAK_KILLS = 8  # kills in a row that announce a streak
 STREAK_GAP = 2.5  # seconds a streak waits for its next kill
 # The streak names' localisation keys: Killing_Spree .. Killionaire.
@@ -178,6 +179,7 @@ def managers():
         "parashuteStartHeight": 15,
         "minDistance": 20,
         "maxSquadForDrops": MAX_SQUAD,
+        "maxLaterDrops": LATER_CAGES,
     }
     box = {"type": "MoneyBoxManager", "moneyBoxTemplate": {"template": "pickups/MoneyBox"}}
     coin = {

@@ -186,12 +186,24 @@ TEST_F(Reinforcements, StartBatchByWorldAndLevelThenOneMoreEveryDropDelay) {
     EXPECT_EQ(Cages().size(), 5u);
     spawns.StopIt();
 
+    // Later drops of one match stop at their limit.
+    for (NewSurvivor* cage : Cages()) engine::Destroy(cage->gameObject());
+    game->newSurvivorsLeft = 0;
+    Frames(1);
+    spawns.maxSquadForDrops = 0;
+    spawns.maxLaterDrops = 1;
+    spawns.countRecumbentSurvivorsByLevel = {CRSB{{0, 0}}};
+    spawns.StartGame();
+    Seconds(65);
+    EXPECT_EQ(Cages().size(), 1u);
+    spawns.StopIt();
+
     game->currentWorldNumber = 3;  // no row for this world: no batch, and a line
     log.Clear();
     spawns.dropDelay = 0;
     spawns.StartGame();
     Frames(1);
-    EXPECT_EQ(Cages().size(), 5u);
+    EXPECT_EQ(Cages().size(), 1u);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "no start cages for world 3"));
 }
 
