@@ -442,6 +442,8 @@ void GameManager::DecreaseSurvivor(SurvivorHuman& survivor) {
     const engine::Ref<SurvivorHuman> ref(survivor);
     const auto removed = std::erase(survivors, ref);
     if (removed == 0 || !survivors.empty()) return;
+    // A match already over (quit from the pause menu) is not ended, and credited, a second time.
+    if (!IsInvoking(kIncreaseGameTime)) return;
     // A survivor still coming down by parachute keeps the match going; it joins the squad on landing.
     // Only a live parachute still descending counts: a landed or inactive one brings no one.
     if (ParashuteDescending()) return;

@@ -12,6 +12,7 @@
 #include "battle/CarControll.h"
 #include "battle/WavesManager.h"
 #include "data/DataLoader.h"
+#include "data/SaveManager.h"
 #include "data/StaticConstants.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -184,6 +185,10 @@ bool MatchRunner::PlayTutorial() {
     summary.mode = MatchSummary::kTutorial;
     Print("Tutorial over (" + summary.ended + ") after " + Clock(summary.duration_s) + ", player level " +
           std::to_string(DataLoader::Instance() ? DataLoader::Instance()->GetCurrentPlayerLevel() : 0) + ".");
+    // What the tutorial's reward left on disk, before the break on the menu spends any of it.
+    if (SaveData stored; SaveManager::Load(StaticConstants::PlayerSaveDataPath(), stored))
+        Print("Stored after the tutorial: experience " + std::to_string(int(stored.experience)) + ", coins " +
+              std::to_string(int(stored.money)) + ".");
     tutorial_ = summary;
     return ReturnToIdle(&*tutorial_);
 }

@@ -271,6 +271,18 @@ TEST_F(GameManagerTest, LastSurvivorDyingWhileAParachuteIsInTheAirKeepsTheMatchG
     EXPECT_EQ(game.currentGameMode, GameModes::GamePlay) << "the mode stays until the menu resets";
 }
 
+TEST_F(GameManagerTest, ASquadFallingAfterTheMatchWasQuitCreditsNothingMore) {
+    ReturningPlayer();
+    GameManager& game = MakeGame();
+    game.Go();
+    Settle();
+    game.GameOver(true);
+    const int played = DataLoader::playerData.gamesPlayed;
+    KillSquad(game);
+    Frames(2);
+    EXPECT_EQ(DataLoader::playerData.gamesPlayed, played);
+}
+
 TEST_F(GameManagerTest, MatchClockCountsSecondsFromGo) {
     ReturningPlayer();
     GameManager& game = MakeGame();
