@@ -30,7 +30,6 @@
 VEXLINGS_COMPONENT(GUI);
 
 namespace {
-constexpr const char* kTriggerMainMenu = "MainMenu";
 constexpr const char* kTriggerGame = "Game";
 constexpr const char* kTriggerGameOver = "GameOver";
 constexpr const char* kTriggerTutorial = "Tutorial";

@@ -183,10 +183,10 @@ public:
     void SetTopPanelAnimationState(bool bossInDaHause) override;
     void RefreshBossHealth(float maxCountHealth, float countHealth, const std::string& name) override;
     void PrepareBoosters();
-    void InitCanistersUI(int countCanisters);
-    void RefreshCarCaravanProgress(int canistersInHand);
-    void RefreshArenaTimeRemaining(float seconds, bool setFull, float countdownLength);
-    void RefreshFuelTankFill(float capacity, float value);
+    void InitCanistersUI(int countCanisters) override;
+    void RefreshCarCaravanProgress(int canistersInHand) override;
+    void RefreshArenaTimeRemaining(float seconds, bool setFull, float countdownLength) override;
+    void RefreshFuelTankFill(float capacity, float value) override;
     // A bar's width for `value` of `whole` (clamped to 0..full; a zero whole gives 0).
     static float BarWidth(float full, float value, float whole);
     static engine::Vector2 CanisterPosition(int index, int count);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/NewSurvivorPointer.h"
 #include "battle/SpawnManager.h"
 #include "data/SaveManager.h"
 #include "engine/Button.h"
@@ -37,6 +38,11 @@ protected:
         button.SetActive(false);
         tutorial.buttonOK = ok;
         tutorial.cameraTarget = centre;
+        engine::GameObject& pointerObject = engine::GameObject::Create("Pointer");
+        pointerObject.SetActive(false);  // only its distance matters here
+        pointer = &pointerObject.AddComponent<NewSurvivorPointer>();
+        pointer->showDistance = kPointerDistance;
+        tutorial.survivorPointer = pointer;
         object.SetActive(true);
         Frames(3);
         EXPECT_TRUE(tutorial.tutorPrepared);
@@ -65,7 +71,9 @@ protected:
         return shown;
     }
 
+    static constexpr float kPointerDistance = 20;
     GameManager* game = nullptr;
+    NewSurvivorPointer* pointer = nullptr;
     engine::Transform* centre = nullptr;
     engine::Button* ok = nullptr;
     engine::Text* text = nullptr;
@@ -128,7 +136,7 @@ TEST_F(TutorialTest, TheFightWaitsForTheLastZombie) {
     EXPECT_EQ(tutorial.tutorialStage, 2);
 }
 
-TEST_F(TutorialTest, TheRewardBringsLevelTwoAndTheCoinsAndIsSaved) {
+TEST_F(TutorialTest, ThePointerShowsEverywhereWhileSearchingAndTheRewardIsSaved) {
     Tutorial& tutorial = MakeTutorial();
     const double coins = DataLoader::playerData.money;
     Walk(7.2f);
@@ -137,8 +145,10 @@ TEST_F(TutorialTest, TheRewardBringsLevelTwoAndTheCoinsAndIsSaved) {
     Frames(2);
     ASSERT_EQ(tutorial.tutorialStage, 2);
     CountDown(tutorial);
+    EXPECT_EQ(pointer->showDistance, Tutorial::kPointerEverywhere) << "the pointer shows at any distance";
     ok->onClick.Invoke();
     Frames(3);
+    EXPECT_EQ(pointer->showDistance, kPointerDistance) << "back at its own distance";
 
     EXPECT_EQ(Tutorial::instance, nullptr) << "the tutorial's object is gone";
     ASSERT_GE(loader->levelExperience.size(), 2u);
