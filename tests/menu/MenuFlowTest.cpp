@@ -22,16 +22,12 @@
 #include "menu/UiShopBooster.h"
 #include "screens/SurviviorContent.h"
 #include "screens/UIGamePlayGO.h"
+#include "tests/menu/MenuWidgets.h"
 #include "tests/support/FreshPlayer.h"
 
 namespace {
 
-engine::GameObject& Widget(const char* name, engine::GameObject* parent = nullptr) {
-    engine::GameObject& object = engine::GameObject::Create(name);
-    if (parent) object.transform().SetParent(&parent->transform(), false);
-    engine::EnsureRectTransform(object);
-    return object;
-}
+using menu_tests::Widget;
 
 class MenuFlow : public ::testing::Test {
 protected:

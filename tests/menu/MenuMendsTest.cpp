@@ -23,16 +23,12 @@
 #include "screens/SurviviorContent.h"
 #include "screens/UISurvivorUpgradePanel.h"
 #include "services/AdsManager.h"
+#include "tests/menu/MenuWidgets.h"
 #include "tests/support/FreshPlayer.h"
 
 namespace {
 
-engine::GameObject& Widget(const char* name, engine::GameObject* parent = nullptr) {
-    engine::GameObject& object = engine::GameObject::Create(name);
-    if (parent) object.transform().SetParent(&parent->transform(), false);
-    engine::EnsureRectTransform(object);
-    return object;
-}
+using menu_tests::Widget;
 
 class MenuMends : public ::testing::Test {
 protected:
