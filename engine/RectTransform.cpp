@@ -26,7 +26,7 @@ RectTransform::RectTransform(const RectTransform& other)
       sizeDelta(other.sizeDelta),
       anchoredPosition_(other.anchoredPosition_),
       cloned_(true),
-      clonedLocal_(XY(other.transform().localPosition)) {}
+      clonedLocal_(XY(other.transform().localPosition())) {}
 
 RectTransform* RectTransformOf(const GameObject& object) {
     // The class is final, so comparing the exact type finds it without a cast per component.
@@ -75,7 +75,7 @@ void RectTransform::Apply() {
 
 void RectTransform::ApplyIn(const Rect* parent) {
     Transform& t = transform();
-    Vector2 current = XY(t.localPosition);
+    Vector2 current = XY(t.localPosition());
     Vector2 reference = AnchorReference(parent);
     if (cloned_) {
         // A copy put somewhere by Instantiate: that spot, under its new parent, is its anchored position.
@@ -87,8 +87,7 @@ void RectTransform::ApplyIn(const Rect* parent) {
     }
     Vector2 wanted = reference + anchoredPosition_;
     if (current != wanted) {
-        t.localPosition.x = wanted.x;
-        t.localPosition.y = wanted.y;
+        t.SetLocalPosition({wanted.x, wanted.y, t.localPosition().z});
     }
     written_ = wanted;
     writtenReference_ = reference;
