@@ -16,7 +16,7 @@
 namespace {
 
 static_assert(static_cast<int>(LanguageKeysEnum::Сheck_your_internet_connection) == 142);
-static_assert(static_cast<int>(LanguageKeysEnum::Quit) == kLanguageKeyCount - 1);
+static_assert(static_cast<int>(LanguageKeysEnum::Quarantine_Zone) == kLanguageKeyCount - 1);
 
 constexpr const char* kLanguageKey = "lastselectedlanguage";
 
