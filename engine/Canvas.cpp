@@ -57,8 +57,11 @@ void Canvas::ApplyScreen() {
     RectTransform& rt = rectTransform();
     float scale = EffectiveScaleFactor();
     Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-    rt.anchorMin = rt.anchorMax = rt.pivot = {0.5f, 0.5f};
-    rt.sizeDelta = screen / scale;
+    rt.SetAnchorMin({0.5f, 0.5f});
+    rt.SetAnchorMax({0.5f, 0.5f});
+    rt.SetPivot({0.5f, 0.5f});
+    // A new screen size or scale flags the whole tree.
+    rt.SetSizeDelta(screen / scale);
     // The root has no parent rectangle, so its anchored position is its local position: the pivot at
     // the screen's centre.
     Transform& t = transform();
@@ -86,14 +89,21 @@ void Canvas::Awake() {
 
 void Canvas::OnEnable() {
     Enabled().push_back(this);
+    rectTransform().MarkLayoutDirty();
 }
 
 void Canvas::OnDisable() {
     std::erase(Enabled(), this);
 }
 
+std::size_t Canvas::LayoutChanges() {
+    if (!isRootCanvas()) return 0;
+    ApplyScreen();
+    return rectTransform().LayoutChanged();
+}
+
 void Canvas::LateUpdate() {
-    if (isRootCanvas()) rectTransform().LayoutTree();
+    lastLayoutCount_ = LayoutChanges();
 }
 
 void Canvas::Fields(FieldVisitor& v) {

@@ -110,7 +110,7 @@ std::vector<Graphic*> UIInput::RaycastAll(Vector2 screen) const {
     auto canvases = Canvas::RootCanvasesInDrawOrder();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         Canvas* canvas = *it;
-        canvas->rectTransform().LayoutTree();
+        canvas->LayoutChanges();
         std::vector<Graphic*> drawn;
         const Transform& root = canvas->transform();
         Vector3 origin = root.InverseTransformPoint({screen.x, screen.y, 0});

@@ -8,6 +8,7 @@
 #include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/RectTransform.h"
 
 namespace engine {
 
@@ -283,6 +284,8 @@ void World::EnableChanged(Component& c) {
 }
 
 void World::ActivateChanged(GameObject& root) {
+    // A new parent or a change of activity may move a UI element: its canvas lays it out again.
+    if (RectTransform* rt = RectTransformOf(root)) rt->MarkLayoutDirty();
     // Recompute activity below `root`, remembering who flipped, then run hooks on a stable list.
     std::vector<GameObject*> woke, slept;
     auto refresh = [&](auto& self, GameObject& o, bool parentActive) -> void {

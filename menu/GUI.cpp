@@ -163,9 +163,9 @@ void GUI::Start() {
         if (engine::Animator* secret = secretAnimator.get()) secret->SetBool(kIsOpened, true);
     if (GameManager* game = Game()) game->RefreshCurrentWorldNumber();
     RefreshWorldButtons();
-    if (fillProgressToBoss) maxWidthProgressToBoss = fillProgressToBoss->sizeDelta.x;
-    if (fillBossHealth) maxWidthBossHealth = fillBossHealth->sizeDelta.x;
-    if (fillFuelTank) maxWidthFuelTank = fillFuelTank->sizeDelta.x;
+    if (fillProgressToBoss) maxWidthProgressToBoss = fillProgressToBoss->sizeDelta().x;
+    if (fillBossHealth) maxWidthBossHealth = fillBossHealth->sizeDelta().x;
+    if (fillFuelTank) maxWidthFuelTank = fillFuelTank->sizeDelta().x;
     if (DataUpdateManager* idle = DataUpdateManager::instance) idle->StartUpdate();
     UpdateMenuContent();
 }
