@@ -135,6 +135,7 @@ WindowEvents Window::PumpEvents(InputMapper& input) {
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     events.resized = true;
+                    UpdateSize();  // pointer events later in this pump count from the new height
                     break;
                 default:
                     break;
@@ -143,8 +144,11 @@ WindowEvents Window::PumpEvents(InputMapper& input) {
         }
         input.Handle(e, height_);
     }
-    if (events.resized) UpdateSize();
     return events;
+}
+
+void Window::RequestSize(int width, int height) {
+    SDL_SetWindowSize(AsWindow(window_), std::max(width, 1), std::max(height, 1));
 }
 
 void Window::Present() {

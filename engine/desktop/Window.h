@@ -77,6 +77,9 @@ public:
     // and its close button.
     void PostMinimized(bool minimized);
     void PostClose();
+    // Asks the desktop for a new size, as a person dragging the window's edge does; the change
+    // arrives with a later PumpEvents (`resized`).
+    void RequestSize(int width, int height);
 
 private:
     Window() = default;
