@@ -97,5 +97,5 @@ void UIStreak::SetTextShown(bool shown, float scale) {
     engine::Text* main = text.get();
     if (!main || &main->gameObject() == &gameObject()) return;
     main->gameObject().SetActive(shown);
-    main->transform().localScale = engine::Vector3{scale, scale, scale};
+    main->transform().SetLocalScale(engine::Vector3{scale, scale, scale});
 }

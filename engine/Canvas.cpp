@@ -65,9 +65,8 @@ void Canvas::ApplyScreen() {
     // The root has no parent rectangle, so its anchored position is its local position: the pivot at
     // the screen's centre.
     Transform& t = transform();
-    t.localPosition = {screen.x * 0.5f, screen.y * 0.5f, 0.0f};
-    t.localRotation = Quaternion::identity();
-    t.localScale = {scale, scale, 1.0f};
+    t.SetLocalPositionAndRotation({screen.x * 0.5f, screen.y * 0.5f, 0.0f}, Quaternion::identity());
+    t.SetLocalScale({scale, scale, 1.0f});
     rt.SetAnchoredPositionFromScreen({screen.x * 0.5f, screen.y * 0.5f});
 }
 
