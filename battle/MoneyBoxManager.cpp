@@ -107,7 +107,8 @@ bool MoneyBoxManager::CanSpawnBox() const {
     if (!TimeManager::gotDateTime) {
         // The main menu's secret widget must not stay open on a box nobody can know is due.
         if (GameGui* menu = DataLoader::gui.get())
-            if (engine::Animator* secret = menu->secretAnimator.get()) secret->SetBool(GameGui::kSecretOpened, false);
+            if (engine::Animator* secret = menu->secretAnimator.get())
+                secret->SetBool(GameGui::kSecretOpened, false);
         return false;
     }
     if (engine::PlayerPrefs::HasKey(StaticConstants::MoneyBoxKey)) {
