@@ -113,6 +113,6 @@ void UIStreak::SetTextShown(bool shown, float scale) {
         // A layer on the streak's own object would switch the streak off with it.
         if (&layer->gameObject() == &gameObject()) continue;
         layer->gameObject().SetActive(shown);
-        layer->transform().localScale = engine::Vector3{scale, scale, scale};
+        layer->transform().SetLocalScale(engine::Vector3{scale, scale, scale});
     }
 }

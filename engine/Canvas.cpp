@@ -48,14 +48,16 @@ void Canvas::ApplyScreen() {
     RectTransform& rt = rectTransform();
     float scale = EffectiveScaleFactor();
     Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-    rt.anchorMin = rt.anchorMax = rt.pivot = {0.5f, 0.5f};
-    rt.sizeDelta = screen / scale;
+    rt.SetAnchorMin({0.5f, 0.5f});
+    rt.SetAnchorMax({0.5f, 0.5f});
+    rt.SetPivot({0.5f, 0.5f});
+    // A new screen size or scale flags the whole tree.
+    rt.SetSizeDelta(screen / scale);
     // The root has no parent rectangle, so its anchored position is its local position: the pivot at
     // the screen's centre.
     Transform& t = transform();
-    t.localPosition = {screen.x * 0.5f, screen.y * 0.5f, 0.0f};
-    t.localRotation = Quaternion::identity();
-    t.localScale = {scale, scale, 1.0f};
+    t.SetLocalPositionAndRotation({screen.x * 0.5f, screen.y * 0.5f, 0.0f}, Quaternion::identity());
+    t.SetLocalScale({scale, scale, 1.0f});
     rt.SetAnchoredPositionFromScreen({screen.x * 0.5f, screen.y * 0.5f});
 }
 
@@ -77,14 +79,21 @@ void Canvas::Awake() {
 
 void Canvas::OnEnable() {
     Enabled().push_back(this);
+    rectTransform().MarkLayoutDirty();
 }
 
 void Canvas::OnDisable() {
     std::erase(Enabled(), this);
 }
 
+std::size_t Canvas::LayoutChanges() {
+    if (!isRootCanvas()) return 0;
+    ApplyScreen();
+    return rectTransform().LayoutChanged();
+}
+
 void Canvas::LateUpdate() {
-    if (isRootCanvas()) rectTransform().LayoutTree();
+    lastLayoutCount_ = LayoutChanges();
 }
 
 void Canvas::Fields(FieldVisitor& v) {

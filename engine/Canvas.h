@@ -6,6 +6,7 @@
 // element and drawn as part of its root.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/Component.h"
@@ -36,15 +37,25 @@ public:
     // calls it whenever it reaches a root canvas.
     void ApplyScreen();
 
+    // Lays out the elements of a root canvas's tree that changed since the last layout (the screen
+    // included); returns how many it laid out. Nothing for a nested canvas, which its root lays out.
+    std::size_t LayoutChanges();
+
     // Root canvases of loaded scenes that are active and enabled, bottom first.
     static std::vector<Canvas*> RootCanvasesInDrawOrder();
 
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    // Lays out the whole tree once per frame, so positions read through Transforms are current.
+    // Lays out what changed in the tree once per frame, so positions read through Transforms are current.
     void LateUpdate() override;
     void Fields(FieldVisitor& v) override;
+
+    // How many elements the last LateUpdate laid out (0 when nothing changed).
+    std::size_t lastLayoutCount() const { return lastLayoutCount_; }
+
+private:
+    std::size_t lastLayoutCount_ = 0;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/RectTransform.h"
 
 namespace engine {
 
@@ -283,6 +284,8 @@ void World::EnableChanged(Component& c) {
 }
 
 void World::ActivateChanged(GameObject& root) {
+    // A new parent or a change of activity may move a UI element: its canvas lays it out again.
+    if (RectTransform* rt = RectTransformOf(root)) rt->MarkLayoutDirty();
     // Recompute activity below `root`, remembering who flipped, then run hooks on a stable list.
     std::vector<GameObject*> woke, slept;
     auto refresh = [&](auto& self, GameObject& o, bool parentActive) -> void {
@@ -504,9 +507,9 @@ GameObject& World::Clone(const GameObject& original, Transform* parent, Scene* s
         to.layer = from.layer;
         to.isStatic = from.isStatic;
         to.activeSelf_ = from.activeSelf_;
-        to.transform_.localPosition = from.transform_.localPosition;
-        to.transform_.localRotation = from.transform_.localRotation;
-        to.transform_.localScale = from.transform_.localScale;
+        to.transform_.SetLocalPositionAndRotation(from.transform_.localPosition(),
+                                                  from.transform_.localRotation());
+        to.transform_.SetLocalScale(from.transform_.localScale());
         if (under) {
             to.transform_.parent_ = under;
             under->children_.push_back(&to.transform_);

@@ -226,8 +226,10 @@ TEST_F(WindowClient, AButtonShowsItsTextInItsRectangleAndAClickPressesIt) {
     GameObject& object = GameObject::Create("Play");
     object.transform().SetParent(&canvas.transform(), false);
     auto& rect = object.AddComponent<RectTransform>();
-    rect.anchorMin = rect.anchorMax = rect.pivot = {0, 0};
-    rect.sizeDelta = {200, 80};
+    rect.SetAnchorMin({0, 0});
+    rect.SetAnchorMax({0, 0});
+    rect.SetPivot({0, 0});
+    rect.SetSizeDelta({200, 80});
     rect.SetAnchoredPosition({100, 60});
     object.AddComponent<Image>().color = Color(0.1f, 0.3f, 0.1f);
     int clicks = 0;
@@ -235,9 +237,9 @@ TEST_F(WindowClient, AButtonShowsItsTextInItsRectangleAndAClickPressesIt) {
     GameObject& label = GameObject::Create("Text");
     label.transform().SetParent(&object.transform(), false);
     auto& labelRect = label.AddComponent<RectTransform>();
-    labelRect.anchorMin = {0, 0};
-    labelRect.anchorMax = {1, 1};
-    labelRect.sizeDelta = {0, 0};
+    labelRect.SetAnchorMin({0, 0});
+    labelRect.SetAnchorMax({1, 1});
+    labelRect.SetSizeDelta({0, 0});
     auto& text = label.AddComponent<Text>();
     text.text = "PLAY";
     text.fontSize = 40;
