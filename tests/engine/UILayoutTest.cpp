@@ -120,6 +120,17 @@ TEST_F(UILayout, ScaleFactorAndNestedScalesMultiply) {
     canvas.matchWidthOrHeight = 1;  // follow the height: 500 / 1000
     EXPECT_FLOAT_EQ(canvas.EffectiveScaleFactor(), 0.5f);
     EXPECT_FLOAT_EQ(canvas.rectTransform().rect().height, 1000);
+
+    // A square reference on the wide screen: expanding keeps all of it on screen (the height's 0.5,
+    // the canvas 2000 wide); shrinking fills the screen with it (the width's 1, the top cut off).
+    canvas.referenceResolution = {1000, 1000};
+    canvas.screenMatchMode = Canvas::ScreenMatchMode::Expand;
+    EXPECT_FLOAT_EQ(canvas.EffectiveScaleFactor(), 0.5f);
+    EXPECT_FLOAT_EQ(canvas.rectTransform().rect().width, 2000);
+    EXPECT_FLOAT_EQ(canvas.rectTransform().rect().height, 1000);
+    canvas.screenMatchMode = Canvas::ScreenMatchMode::Shrink;
+    EXPECT_FLOAT_EQ(canvas.EffectiveScaleFactor(), 1.0f);
+    EXPECT_FLOAT_EQ(canvas.rectTransform().rect().height, 500);
 }
 
 TEST_F(UILayout, ResizingMovesAnchoredChildrenAndDirectMovesAreKept) {
