@@ -21,9 +21,18 @@ std::vector<Canvas*>& Enabled() {
 
 float Canvas::EffectiveScaleFactor() const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return scaleFactor > 0 ? scaleFactor : 1.0f;
-    float logWidth = std::log2(static_cast<float>(Screen::width()) / referenceResolution.x);
-    float logHeight = std::log2(static_cast<float>(Screen::height()) / referenceResolution.y);
-    return std::exp2(Mathf::LerpUnclamped(logWidth, logHeight, Mathf::Clamp01(matchWidthOrHeight)));
+    const float byWidth = static_cast<float>(Screen::width()) / referenceResolution.x;
+    const float byHeight = static_cast<float>(Screen::height()) / referenceResolution.y;
+    switch (screenMatchMode) {
+        case ScreenMatchMode::Expand:
+            return std::min(byWidth, byHeight);
+        case ScreenMatchMode::Shrink:
+            return std::max(byWidth, byHeight);
+        case ScreenMatchMode::MatchWidthOrHeight:
+            break;
+    }
+    return std::exp2(
+        Mathf::LerpUnclamped(std::log2(byWidth), std::log2(byHeight), Mathf::Clamp01(matchWidthOrHeight)));
 }
 
 bool Canvas::isRootCanvas() const {
@@ -56,9 +65,8 @@ void Canvas::ApplyScreen() {
     // The root has no parent rectangle, so its anchored position is its local position: the pivot at
     // the screen's centre.
     Transform& t = transform();
-    t.localPosition = {screen.x * 0.5f, screen.y * 0.5f, 0.0f};
-    t.localRotation = Quaternion::identity();
-    t.localScale = {scale, scale, 1.0f};
+    t.SetLocalPositionAndRotation({screen.x * 0.5f, screen.y * 0.5f, 0.0f}, Quaternion::identity());
+    t.SetLocalScale({scale, scale, 1.0f});
     rt.SetAnchoredPositionFromScreen({screen.x * 0.5f, screen.y * 0.5f});
 }
 
@@ -101,6 +109,7 @@ void Canvas::Fields(FieldVisitor& v) {
     v.Field("sortOrder", sortOrder);
     v.Field("scaleFactor", scaleFactor);
     v.Field("referenceResolution", referenceResolution);
+    v.Field("screenMatchMode", screenMatchMode);
     v.Field("matchWidthOrHeight", matchWidthOrHeight);
 }
 

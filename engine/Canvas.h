@@ -21,9 +21,16 @@ public:
     int sortOrder = 0;
     // Units per pixel used when no reference resolution is set.
     float scaleFactor = 1.0f;
+    // How a reference resolution meets a screen of another shape.
+    enum class ScreenMatchMode {
+        MatchWidthOrHeight = 0,  // a log-blend of width and height ratios, by matchWidthOrHeight
+        Expand = 1,              // the whole reference stays on screen; the canvas grows the other way
+        Shrink = 2,              // the reference covers the screen; the canvas is cut the other way
+    };
     // When non-zero, the scale follows the screen as the usual canvas scaler's "scale with screen
-    // size": a log-blend of width and height ratios weighted by matchWidthOrHeight (0 width, 1 height).
+    // size": see ScreenMatchMode (for the blend, matchWidthOrHeight 0 is width, 1 height).
     Vector2 referenceResolution;
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0.0f;
 
     // The scale in use now (from the screen and the settings above).

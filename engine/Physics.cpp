@@ -233,8 +233,8 @@ PhysicsSystem::Placement::Change PhysicsSystem::Placement::Update(const Transfor
         const Link& l = links[i];
         if (at != l.transform || at->gameObject().components().size() != l.components)
             change = Change::Rebuilt;
-        else if (at->localPosition != l.position || at->localRotation != l.rotation ||
-                 at->localScale != l.scale)
+        else if (at->localPosition() != l.position || at->localRotation() != l.rotation ||
+                 at->localScale() != l.scale)
             change = Change::Moved;
     }
     if (change != Change::Rebuilt && at) change = Change::Rebuilt;  // it gained a parent
@@ -247,7 +247,7 @@ PhysicsSystem::Placement::Change PhysicsSystem::Placement::Update(const Transfor
             count = 0;
             break;
         }
-        links[count++] = {at, at->localPosition, at->localScale, at->localRotation,
+        links[count++] = {at, at->localPosition(), at->localScale(), at->localRotation(),
                           at->gameObject().components().size()};
     }
     if (count == 0) {  // too deep to keep: the transform composes it

@@ -27,7 +27,7 @@ RectTransform::RectTransform(const RectTransform& other)
       // The original may have been moved directly since it was last laid out.
       anchoredPosition_(other.CurrentAnchoredPosition()),
       cloned_(true),
-      clonedLocal_(XY(other.transform().localPosition)) {}
+      clonedLocal_(XY(other.transform().localPosition())) {}
 
 RectTransform* RectTransformOf(const GameObject& object) {
     // The class is final, so comparing the exact type finds it without a cast per component.
@@ -56,7 +56,7 @@ void RectTransform::MarkLayoutDirty() {
 }
 
 Vector2 RectTransform::CurrentAnchoredPosition() const {
-    Vector2 current = XY(transform().localPosition);
+    Vector2 current = XY(transform().localPosition());
     if (!cloned_ && applied_ && current != written_) return current - writtenReference_;
     return anchoredPosition_;
 }
@@ -102,7 +102,7 @@ void RectTransform::Apply() {
 
 void RectTransform::ApplyIn(const Rect* parent) {
     Transform& t = transform();
-    Vector2 current = XY(t.localPosition);
+    Vector2 current = XY(t.localPosition());
     Vector2 reference = AnchorReference(parent);
     if (cloned_) {
         // A copy put somewhere by Instantiate: that spot, under its new parent, is its anchored position.
@@ -114,8 +114,7 @@ void RectTransform::ApplyIn(const Rect* parent) {
     }
     Vector2 wanted = reference + anchoredPosition_;
     if (current != wanted) {
-        t.localPosition.x = wanted.x;
-        t.localPosition.y = wanted.y;
+        t.SetLocalPosition({wanted.x, wanted.y, t.localPosition().z});
     }
     written_ = wanted;
     writtenReference_ = reference;

@@ -10,7 +10,7 @@
 //   local rectangle = (-pivot * size, size): the pivot is the local origin
 //   pivot position  = P.min + P.size * (anchorMin + (anchorMax - anchorMin) * pivot) + anchoredPosition
 // The anchored position is the stored truth. Writing the Transform directly
-// (transform().SetPosition, localPosition) is noticed at the next read and
+// (transform().SetPosition, SetLocalPosition) is noticed at the next read and
 // turned back into an anchored position; resizing a parent moves anchored
 // children at the next read of them, or when their canvas lays out (every
 // LateUpdate, and before UIInput routes a pointer).

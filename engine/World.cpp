@@ -508,9 +508,9 @@ GameObject& World::Clone(const GameObject& original, Transform* parent, Scene* s
         to.layer = from.layer;
         to.isStatic = from.isStatic;
         to.activeSelf_ = from.activeSelf_;
-        to.transform_.localPosition = from.transform_.localPosition;
-        to.transform_.localRotation = from.transform_.localRotation;
-        to.transform_.localScale = from.transform_.localScale;
+        to.transform_.SetLocalPositionAndRotation(from.transform_.localPosition(),
+                                                  from.transform_.localRotation());
+        to.transform_.SetLocalScale(from.transform_.localScale());
         if (under) {
             to.transform_.parent_ = under;
             under->children_.push_back(&to.transform_);

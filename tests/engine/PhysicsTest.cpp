@@ -290,7 +290,7 @@ TEST(PhysicsTest, WheeledCarDrivesAlongRoutePoints) {
     for (int i = 0; i < 4; ++i) {
         GameObject& w = GameObject::Create("Wheel");
         w.transform().SetParent(&car.transform(), false);
-        w.transform().localPosition = {i % 2 ? 0.9f : -0.9f, 0, i < 2 ? 1.5f : -1.5f};
+        w.transform().SetLocalPosition({i % 2 ? 0.9f : -0.9f, 0, i < 2 ? 1.5f : -1.5f});
         auto& wheel = w.AddComponent<WheelCollider>();
         wheel.radius = 0.4f;
         (i < 2 ? driver.front : driver.rear).push_back(&wheel);
@@ -583,7 +583,7 @@ TEST(PhysicsTest, ComponentsThatComeAndGoReachQueriesAtOnce) {
 
     GameObject& side = GameObject::Create("side");
     side.transform().SetParent(&crate.transform());
-    side.transform().localPosition = {3, 0, 0};
+    side.transform().SetLocalPosition({3, 0, 0});
     side.AddComponent<SphereCollider>();
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({3, 0, 0}, {0, 0, 1}, hit));

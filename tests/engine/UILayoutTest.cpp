@@ -109,7 +109,7 @@ TEST_F(UILayout, ScaleFactorAndNestedScalesMultiply) {
     ExpectRect(ScreenRect(panel), Rect::MinMax(20, 20, 420, 220));
     EXPECT_FLOAT_EQ(canvas.rectTransform().rect().width, 500);
 
-    panel.transform().localScale = {0.5f, 0.5f, 1};
+    panel.transform().SetLocalScale({0.5f, 0.5f, 1});
     RectTransform& inner = Element(panel.transform(), {1, 1}, {1, 1}, {1, 1}, {40, 20}, {0, 0});
     // The inner box hangs from the panel's upper-right corner (420, 220) at a quarter of its own size.
     ExpectRect(ScreenRect(panel), Rect::MinMax(20, 20, 220, 120));
@@ -120,6 +120,17 @@ TEST_F(UILayout, ScaleFactorAndNestedScalesMultiply) {
     canvas.matchWidthOrHeight = 1;  // follow the height: 500 / 1000
     EXPECT_FLOAT_EQ(canvas.EffectiveScaleFactor(), 0.5f);
     EXPECT_FLOAT_EQ(canvas.rectTransform().rect().height, 1000);
+
+    // A square reference on the wide screen: expanding keeps all of it on screen (the height's 0.5,
+    // the canvas 2000 wide); shrinking fills the screen with it (the width's 1, the top cut off).
+    canvas.referenceResolution = {1000, 1000};
+    canvas.screenMatchMode = Canvas::ScreenMatchMode::Expand;
+    EXPECT_FLOAT_EQ(canvas.EffectiveScaleFactor(), 0.5f);
+    EXPECT_FLOAT_EQ(canvas.rectTransform().rect().width, 2000);
+    EXPECT_FLOAT_EQ(canvas.rectTransform().rect().height, 1000);
+    canvas.screenMatchMode = Canvas::ScreenMatchMode::Shrink;
+    EXPECT_FLOAT_EQ(canvas.EffectiveScaleFactor(), 1.0f);
+    EXPECT_FLOAT_EQ(canvas.rectTransform().rect().height, 500);
 }
 
 TEST_F(UILayout, ResizingMovesAnchoredChildrenAndDirectMovesAreKept) {
@@ -236,13 +247,13 @@ TEST_F(UILayout, ScreenPointToLocalPointFollowsScaleAndRotation) {
     // A quarter turn about z: the element's +x points up the screen.
     RectTransform& dial =
         Element(canvas.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {50, 10}, {0, 0});
-    dial.transform().localRotation = Quaternion::Euler(0, 0, 90);
+    dial.transform().SetLocalRotation(Quaternion::Euler(0, 0, 90));
     ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(dial, {500, 290}, local));
     EXPECT_NEAR(local.x, 20, 1e-3f);
     EXPECT_NEAR(local.y, 0, 1e-3f);
 
     // Edge-on to the screen: no point of its plane lies under the pointer.
-    dial.transform().localRotation = Quaternion::Euler(0, 90, 0);
+    dial.transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
     local = {7, 7};
     EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(dial, {500, 250}, local));
     EXPECT_EQ(local, (Vector2{7, 7}));

@@ -35,7 +35,7 @@ struct ListFixture {
         cell = &GameObject::Create("Cell");
         cell->transform().SetParent(&contentObject.transform(), false);
         EnsureRectTransform(*cell).SetSizeDelta({100, 50});
-        cell->transform().localScale = cellScale;
+        cell->transform().SetLocalScale(cellScale);
     }
 };
 
