@@ -1,5 +1,6 @@
 // `vexlings window`: the game in a desktop window, played with mouse, touch or keys.
-//   window [--size WxH] [--fullscreen] [--seed S]
+//   window [--size WxH] [--fullscreen] [--seed S]   (no --size: an upright 9:16 window fitted to
+//                                                     the display, as the game is laid out for phones)
 //   window --screenshot FILE [--frames N] [--script FILE] [--size WxH]
 //   window --probe
 // The game boots from the data directory as `play` does (a first run opens in the tutorial, for
@@ -54,7 +55,7 @@ constexpr double kSquadBackWithin = 10;
 constexpr int kScreenshotFrames = 30;  // drawn before a screenshot unless --frames says otherwise
 
 struct WindowArgs {
-    std::string size = "1280x720";
+    std::string size;  // empty: an upright phone-shaped window fitted to the display
     bool fullscreen = false;
     std::uint64_t seed = 1;
     std::string screenshot;
@@ -209,7 +210,7 @@ struct SilentAtExit {
 
 void Open(const WindowArgs& args) {
     engine::DesktopOptions options;
-    ParseSize(args.size, options.window);
+    if (!args.size.empty()) ParseSize(args.size, options.window);
     options.window.fullscreen = args.fullscreen;
     const bool screenshot = !args.screenshot.empty();
     // A screenshot is made as fast as the frames draw, and waits for no display refresh.
@@ -261,7 +262,9 @@ void Open(const WindowArgs& args) {
 void AddWindowCommand(CLI::App& app) {
     auto args = std::make_shared<WindowArgs>();
     CLI::App* window = app.add_subcommand("window", "Play in a desktop window (mouse, touch or keys)");
-    window->add_option("--size", args->size, "Window size in pixels, WIDTHxHEIGHT")->capture_default_str();
+    window->add_option(
+        "--size", args->size,
+        "Window size in pixels, WIDTHxHEIGHT (default: upright, phone-shaped, fitted to the display)");
     window->add_flag("--fullscreen", args->fullscreen, "Fill the screen");
     window->add_option("--seed", args->seed, "Seed of the game's random source")->capture_default_str();
     window

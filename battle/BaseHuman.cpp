@@ -70,7 +70,9 @@ float BaseHuman::TakeDamage(float damage) {
         CancelInvoke(kHideHpbar);
         bar->gameObject().SetActive(true);
         Invoke(kHideHpbar, &BaseHuman::HideHpbar, kHealthBarShowTime);
-        bar->localScale.x = maxCountHealth > 0 ? countHealth / maxCountHealth : 0.0f;
+        engine::Vector3 scale = bar->localScale();
+        scale.x = maxCountHealth > 0 ? countHealth / maxCountHealth : 0.0f;
+        bar->SetLocalScale(scale);
     }
     if (damage > 0) {
         engine::ParticleSystem* fx = takeDamageFx.get();

@@ -246,7 +246,7 @@ void CarControll::NewTarget(CarTargetPoint& nextPoint, bool isLast) {
         centre->SetEnabled(false);
         if (GameManager* game = GameManager::instance) markerHome_ = &game->transform();
         centre->transform().SetParent(roundCenter.get(), false);
-        centre->transform().localPosition = {};
+        centre->transform().SetLocalPosition({});
     }
     if (GameManager* game = GameManager::instance) game->GoToFinishLine = true;
 }

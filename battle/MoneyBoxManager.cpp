@@ -104,7 +104,13 @@ void MoneyBoxManager::TrySpawnBox() {
 
 bool MoneyBoxManager::CanSpawnBox() const {
     if (GameManager::instance && GameManager::instance->isTutorialNow) return false;
-    if (!TimeManager::gotDateTime) return false;
+    if (!TimeManager::gotDateTime) {
+        // The main menu's secret widget must not stay open on a box nobody can know is due.
+        if (GameGui* menu = DataLoader::gui.get())
+            if (engine::Animator* secret = menu->secretAnimator.get())
+                secret->SetBool(GameGui::kSecretOpened, false);
+        return false;
+    }
     if (engine::PlayerPrefs::HasKey(StaticConstants::MoneyBoxKey)) {
         const std::optional<std::int64_t> stored = StoredDay(StaticConstants::MoneyBoxKey);
         // A damaged day is no day: the box is offered again rather than lost for good.

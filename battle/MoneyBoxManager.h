@@ -48,7 +48,8 @@ public:
     void EndGame();
     // Economy, after the daily box was picked: places a daily box if one is still due today.
     void TrySpawnBox();
-    // The daily box may be placed now.
+    // The daily box may be placed now. Without a trusted date it is not, and the main menu's secret
+    // widget is closed.
     bool CanSpawnBox() const;
     // Refreshes currentHelpText, secretShown and the main menu's marker of an unpicked box from the
     // daily rule.

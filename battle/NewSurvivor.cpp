@@ -34,7 +34,7 @@ void NewSurvivor::Start() {
         return;
     }
     engine::GameObject& made = engine::Instantiate(*original, &transform());
-    made.transform().localPosition = kSurvivorPlace;
+    made.transform().SetLocalPosition(kSurvivorPlace);
     SurvivorHuman* caged = made.GetComponent<SurvivorHuman>();
     if (!caged) {
         engine::Log::Error("NewSurvivor " + gameObject().name + ": the template of " + EnumName(heroType) +

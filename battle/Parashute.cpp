@@ -51,8 +51,7 @@ void Parashute::Start() {
     }
     engine::Transform& place = survivorPlace ? *survivorPlace : transform();
     engine::GameObject& made = engine::Instantiate(*original, &place);
-    made.transform().localPosition = Vector3::zero();
-    made.transform().localRotation = engine::Quaternion::identity();
+    made.transform().SetLocalPositionAndRotation(Vector3::zero(), engine::Quaternion::identity());
     SurvivorHuman* hanging = made.GetComponent<SurvivorHuman>();
     if (!hanging) {
         engine::Log::Error("Parashute: the template of " + EnumName(*kind) + " is no survivor");
@@ -61,7 +60,7 @@ void Parashute::Start() {
         return;
     }
     if (engine::Animator* model = hanging->animator.get()) model->SetBool(SurvivorHuman::kRestBool, false);
-    if (engine::Transform* body = hanging->body.get()) body->localRotation = engine::Quaternion::identity();
+    if (engine::Transform* body = hanging->body.get()) body->SetLocalRotation(engine::Quaternion::identity());
     hanging->SetEnabled(false);
     survivor = hanging;
     survivorCollider = made.GetComponent<engine::Collider>();

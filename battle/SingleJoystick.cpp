@@ -37,7 +37,7 @@ void SingleJoystick::Start() {
     fourCornersArray = ringRect.GetWorldCorners();
     const engine::Vector3 corner = fourCornersArray[kLowerRight];
     bgImageStartPosition = {corner.x, corner.y};
-    ringRect.pivot = {1.0f, 0.0f};
+    ringRect.SetPivot({1.0f, 0.0f});
     ringRect.SetPosition(corner);
 }
 

@@ -32,6 +32,11 @@ void UIStreak::Awake() {
     SetTextShown(false, 0);
 }
 
+void UIStreak::OnDisable() {
+    // The HUD closes at game over with the routine mid-way; the next match must not open on it.
+    SetTextShown(false, 0);
+}
+
 void UIStreak::IncreaseStreak() {
     ++currentStreak;
     SetStreak();
@@ -62,8 +67,11 @@ void UIStreak::ResetDelay() {
 }
 
 void UIStreak::StartTextRoutine(const std::string& announcement) {
-    for (const auto* layer : {&text, &textFront, &textBack})
-        if (engine::Text* t = layer->get()) t->text = announcement;
+    const LanguageManager* language = LanguageManager::instance;
+    for (engine::Text* t : Layers()) {
+        t->text = announcement;
+        if (language) t->font = language->currentLanguage().font;
+    }
     if (engine::Animator* a = anim.get()) a->Play(kAnnounceState);
     announced.Emit(announcement);
     if (!gameObject().activeInHierarchy()) return;
@@ -93,9 +101,18 @@ engine::Routine UIStreak::OnEnablePlay() {
     while (fx && fx->gameObject().activeInHierarchy()) co_await engine::NextFrame{};
 }
 
+std::vector<engine::Text*> UIStreak::Layers() const {
+    std::vector<engine::Text*> layers;
+    for (const auto* layer : {&textBack, &text, &textFront})
+        if (engine::Text* t = layer->get()) layers.push_back(t);
+    return layers;
+}
+
 void UIStreak::SetTextShown(bool shown, float scale) {
-    engine::Text* main = text.get();
-    if (!main || &main->gameObject() == &gameObject()) return;
-    main->gameObject().SetActive(shown);
-    main->transform().localScale = engine::Vector3{scale, scale, scale};
+    for (engine::Text* layer : Layers()) {
+        // A layer on the streak's own object would switch the streak off with it.
+        if (&layer->gameObject() == &gameObject()) continue;
+        layer->gameObject().SetActive(shown);
+        layer->transform().SetLocalScale(engine::Vector3{scale, scale, scale});
+    }
 }

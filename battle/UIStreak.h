@@ -6,8 +6,9 @@
 // the streak has reached the threshold by then.
 //
 // Who calls it: the game mode controller (IncreaseStreak on every counted kill, ResetStreak at play
-// start and reset). One instance, reached through `instance` (set in Awake). Every announcement is
-// told on `announced`, for whoever keeps score.
+// start and reset). One instance, reached through `instance` (set in Awake). It sits in the battle
+// HUD with its three text layers, so it wakes when the HUD first opens. Every announcement is told on
+// `announced`, for whoever keeps score.
 #pragma once
 
 #include <string>
@@ -54,7 +55,8 @@ public:
     float speed = 5;  // growth of the announcement, in its size per second
 
     void Fields(engine::FieldVisitor& v) override;
-    void Awake() override;  // becomes `instance`; the announcement starts hidden
+    void Awake() override;      // becomes `instance`; the announcement starts hidden
+    void OnDisable() override;  // the HUD closed: the announcement goes with it
 
     void IncreaseStreak();  // every counted zombie kill
     void ResetStreak();     // the streak is broken; also play start and reset
@@ -65,5 +67,6 @@ public:
 private:
     engine::Routine ShowText();
     engine::Routine OnEnablePlay();
+    std::vector<engine::Text*> Layers() const;  // the announcement's layers present, back to front
     void SetTextShown(bool shown, float scale);
 };

@@ -139,7 +139,7 @@ engine::Transform* ZombieHuman::prey() const {
 }
 
 float ZombieHuman::Reach(float base) const {
-    return 0.5f * transform().localScale.x + base;
+    return 0.5f * transform().localScale().x + base;
 }
 
 Vector3 ZombieHuman::FlightPoint(Vector3 start, Vector3 end, float t) {

@@ -13,7 +13,9 @@ namespace {
 // A typical light per-frame behaviour: read the clock and nudge the transform.
 struct Drifter : Component {
     Vector3 velocity{0.1f, 0, 0.2f};
-    void Update() override { transform().localPosition += velocity * Time::deltaTime(); }
+    void Update() override {
+        transform().SetLocalPosition(transform().localPosition() + velocity * Time::deltaTime());
+    }
 };
 
 // Routines that wake every frame or every few game seconds, as game code mixes them.
@@ -75,12 +77,11 @@ void BM_TransformReads(benchmark::State& state) {
     for (int i = 0; i < 200; ++i) {
         Transform* at = &GameObject::Create("root").transform();
         roots.push_back(at);
-        at->localPosition = {static_cast<float>(i), 0, 0};
+        at->SetLocalPosition({static_cast<float>(i), 0, 0});
         for (int depth = 1; depth < 4; ++depth) {
             Transform& child = GameObject::Create("part").transform();
             child.SetParent(at, false);
-            child.localPosition = {0, 0.5f, 0.25f};
-            child.localRotation = Quaternion::Euler(0, 15.0f * depth, 0);
+            child.SetLocalPositionAndRotation({0, 0.5f, 0.25f}, Quaternion::Euler(0, 15.0f * depth, 0));
             at = &child;
         }
         leaves.push_back(at);
@@ -89,7 +90,7 @@ void BM_TransformReads(benchmark::State& state) {
     for (auto _ : state) {
         turn += 1.0f;
         if (turning)
-            for (Transform* r : roots) r->localRotation = Quaternion::Euler(0, turn, 0);
+            for (Transform* r : roots) r->SetLocalRotation(Quaternion::Euler(0, turn, 0));
         for (int read = 0; read < 3; ++read)
             for (Transform* leaf : leaves) {
                 benchmark::DoNotOptimize(leaf->position());

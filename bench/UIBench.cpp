@@ -19,8 +19,10 @@ GameObject& Box(Transform& parent, Vector2 at, Vector2 size) {
     GameObject& object = GameObject::Create("Box");
     object.transform().SetParent(&parent, false);
     auto& rt = object.AddComponent<RectTransform>();
-    rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
-    rt.sizeDelta = size;
+    rt.SetAnchorMin({0, 0});
+    rt.SetAnchorMax({0, 0});
+    rt.SetPivot({0, 0});
+    rt.SetSizeDelta(size);
     rt.SetAnchoredPosition(at);
     object.AddComponent<Image>();
     return object;

@@ -11,6 +11,7 @@
 
 #include "data/CsvLoader.h"
 #include "data/SaveData.h"
+#include "services/Language.h"
 #include "services/LanguageKeysEnum.h"
 #include "services/TextAsset.h"
 
@@ -94,6 +95,7 @@ std::vector<ContentValidator::Problem> ContentValidator::CheckAll() {
     CheckLists();
     CheckTables();
     CheckLanguages();
+    CheckTexts();
     CheckScenes();
     CheckTemplates();
     return problems_;
@@ -411,6 +413,8 @@ void ContentValidator::CheckLists() {
 // ---- languages -----------------------------------------------------------------
 
 void ContentValidator::CheckLanguages() {
+    languageFiles_.clear();
+    english_ = nullptr;
     const std::string listFile = "languages/languages.json";
     std::string text;
     if (!Read(listFile, text)) return;
@@ -443,7 +447,21 @@ void ContentValidator::CheckLanguages() {
             Add(file, 0, "",
                 "has " + std::to_string(split.size()) + " lines for " + std::to_string(kLanguageKeyCount) +
                     " text keys");
+        languageFiles_.push_back({file, std::move(split)});
     }
+    // The first English entry is the reference (pointers only once the list stops growing).
+    std::string englishFile;
+    for (const json& entry : *entries)
+        if (entry.is_object() && entry.contains("language") &&
+            entry["language"] == LanguageNumbers::English && entry.contains("languageTextAsset") &&
+            entry["languageTextAsset"].is_string()) {
+            englishFile = entry["languageTextAsset"].get<std::string>();
+            break;
+        }
+    for (const LanguageFile& language : languageFiles_)
+        if (!englishFile.empty() && language.file == englishFile) english_ = &language;
+    if (englishFile.empty())
+        Add(listFile, 0, "", "lists no English file (language 10), the reference of every text");
 }
 
 // ---- scenes and templates ----------------------------------------------------------

@@ -10,6 +10,9 @@
 //   lists     tables/*.json: the nine heroes in kind order with their templates, the daily calendar,
 //             the zombie kinds with positive health and existing templates
 //   languages every listed language file present, UTF-8, with a line per text key
+//   texts     every text the content names - a text key (a localizer's `key`, the streak names, the
+//             hero table's names and stories) or an English text (world, boss and hiding-place
+//             names) - is a text of the English file and has a line of its own in every language
 //   scenes    every scene readable; the loading and main scenes present; every world the game opens
 //             has ground, entry points for the zombies and a start marker for the squad
 //   templates every template file readable as one object
@@ -19,6 +22,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,7 @@ public:
     void CheckTables();
     void CheckLists();
     void CheckLanguages();
+    void CheckTexts();  // after CheckLanguages, which reads the files
     void CheckScenes();
     void CheckTemplates();
 
@@ -66,7 +71,19 @@ private:
     void CheckAchievements(const std::string& file, std::size_t rows);
     void CheckWorld(const std::string& file);
 
+    void CheckTextsIn(const std::string& file);
+    void CheckTextKey(const std::string& file, const std::string& where, const nlohmann::json& key);
+    void CheckEnglishText(const std::string& file, const std::string& where, const nlohmann::json& text);
+    void CheckTranslated(const std::string& file, const std::string& where, std::size_t line);
+
+    struct LanguageFile {
+        std::string file;
+        std::vector<std::string> lines;
+    };
+
     std::filesystem::path root_;
     std::vector<Problem> problems_;
+    std::vector<LanguageFile> languageFiles_;  // as CheckLanguages read them
+    const LanguageFile* english_ = nullptr;
     std::size_t achievementRows_ = 0;
 };

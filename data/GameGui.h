@@ -6,14 +6,19 @@
 
 #include <string>
 
+#include "engine/Animator.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 
 class GameGui : public engine::Component {
 public:
-    engine::Ref<engine::GameObject> newSecret;  // marker of a money box not yet picked today
-    bool isnewHeroOpened = false;               // a hero opened during the match; cleared at match start
+    // The animator's flag of the secret widget: open while a money box of the day is to be found.
+    static constexpr const char* kSecretOpened = "IsOpened";
+
+    engine::Ref<engine::GameObject> newSecret;     // marker of a money box not yet picked today
+    engine::Ref<engine::Animator> secretAnimator;  // the secret widget; flag kSecretOpened
+    bool isnewHeroOpened = false;                  // a hero opened during the match; cleared at match start
 
     // Data start-up, after the player was reset: shows the play and joystick panels and the
     // tutorial panel.

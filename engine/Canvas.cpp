@@ -21,9 +21,18 @@ std::vector<Canvas*>& Enabled() {
 
 float Canvas::EffectiveScaleFactor() const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return scaleFactor > 0 ? scaleFactor : 1.0f;
-    float logWidth = std::log2(static_cast<float>(Screen::width()) / referenceResolution.x);
-    float logHeight = std::log2(static_cast<float>(Screen::height()) / referenceResolution.y);
-    return std::exp2(Mathf::LerpUnclamped(logWidth, logHeight, Mathf::Clamp01(matchWidthOrHeight)));
+    const float byWidth = static_cast<float>(Screen::width()) / referenceResolution.x;
+    const float byHeight = static_cast<float>(Screen::height()) / referenceResolution.y;
+    switch (screenMatchMode) {
+        case ScreenMatchMode::Expand:
+            return std::min(byWidth, byHeight);
+        case ScreenMatchMode::Shrink:
+            return std::max(byWidth, byHeight);
+        case ScreenMatchMode::MatchWidthOrHeight:
+            break;
+    }
+    return std::exp2(
+        Mathf::LerpUnclamped(std::log2(byWidth), std::log2(byHeight), Mathf::Clamp01(matchWidthOrHeight)));
 }
 
 bool Canvas::isRootCanvas() const {
@@ -48,14 +57,16 @@ void Canvas::ApplyScreen() {
     RectTransform& rt = rectTransform();
     float scale = EffectiveScaleFactor();
     Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-    rt.anchorMin = rt.anchorMax = rt.pivot = {0.5f, 0.5f};
-    rt.sizeDelta = screen / scale;
+    rt.SetAnchorMin({0.5f, 0.5f});
+    rt.SetAnchorMax({0.5f, 0.5f});
+    rt.SetPivot({0.5f, 0.5f});
+    // A new screen size or scale flags the whole tree.
+    rt.SetSizeDelta(screen / scale);
     // The root has no parent rectangle, so its anchored position is its local position: the pivot at
     // the screen's centre.
     Transform& t = transform();
-    t.localPosition = {screen.x * 0.5f, screen.y * 0.5f, 0.0f};
-    t.localRotation = Quaternion::identity();
-    t.localScale = {scale, scale, 1.0f};
+    t.SetLocalPositionAndRotation({screen.x * 0.5f, screen.y * 0.5f, 0.0f}, Quaternion::identity());
+    t.SetLocalScale({scale, scale, 1.0f});
     rt.SetAnchoredPositionFromScreen({screen.x * 0.5f, screen.y * 0.5f});
 }
 
@@ -77,20 +88,28 @@ void Canvas::Awake() {
 
 void Canvas::OnEnable() {
     Enabled().push_back(this);
+    rectTransform().MarkLayoutDirty();
 }
 
 void Canvas::OnDisable() {
     std::erase(Enabled(), this);
 }
 
+std::size_t Canvas::LayoutChanges() {
+    if (!isRootCanvas()) return 0;
+    ApplyScreen();
+    return rectTransform().LayoutChanged();
+}
+
 void Canvas::LateUpdate() {
-    if (isRootCanvas()) rectTransform().LayoutTree();
+    lastLayoutCount_ = LayoutChanges();
 }
 
 void Canvas::Fields(FieldVisitor& v) {
     v.Field("sortOrder", sortOrder);
     v.Field("scaleFactor", scaleFactor);
     v.Field("referenceResolution", referenceResolution);
+    v.Field("screenMatchMode", screenMatchMode);
     v.Field("matchWidthOrHeight", matchWidthOrHeight);
 }
 

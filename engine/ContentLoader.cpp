@@ -98,9 +98,13 @@ void Builder::ApplyHeader(const json& desc, GameObject& object, const std::strin
     Read(desc, "layer", ExpectLayer, object.layer, error);
     Read(desc, "static", ExpectBool, object.isStatic, error);
     Transform& t = object.transform();
-    Read(desc, "position", detail::LoadVector3, t.localPosition, error);
-    Read(desc, "rotation", detail::LoadQuaternion, t.localRotation, error);
-    Read(desc, "scale", detail::LoadVector3, t.localScale, error);
+    Vector3 position = t.localPosition(), scale = t.localScale();
+    Quaternion rotation = t.localRotation();
+    Read(desc, "position", detail::LoadVector3, position, error);
+    Read(desc, "rotation", detail::LoadQuaternion, rotation, error);
+    Read(desc, "scale", detail::LoadVector3, scale, error);
+    t.SetLocalPositionAndRotation(position, rotation);
+    t.SetLocalScale(scale);
     for (const auto& [key, value] : desc.items())
         if (std::find(kObjectKeys.begin(), kObjectKeys.end(), key) == kObjectKeys.end())
             Log::Warning(asset_ + ": " + path + ": unknown key '" + key + "'");

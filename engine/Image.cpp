@@ -8,7 +8,7 @@ VEXLINGS_COMPONENT(Image);
 
 void Image::SetNativeSize() {
     if (sprite.empty()) return;
-    rectTransform().sizeDelta = sprite.size;
+    rectTransform().SetSizeDelta(sprite.size);
 }
 
 void Image::Fields(FieldVisitor& v) {

@@ -8,7 +8,7 @@ VEXLINGS_COMPONENT(RawImage);
 
 void RawImage::SetNativeSize() {
     if (!texture) return;
-    rectTransform().sizeDelta = {static_cast<float>(texture->width), static_cast<float>(texture->height)};
+    rectTransform().SetSizeDelta({static_cast<float>(texture->width), static_cast<float>(texture->height)});
 }
 
 void RawImage::Fields(FieldVisitor& v) {

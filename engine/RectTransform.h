@@ -10,13 +10,18 @@
 //   local rectangle = (-pivot * size, size): the pivot is the local origin
 //   pivot position  = P.min + P.size * (anchorMin + (anchorMax - anchorMin) * pivot) + anchoredPosition
 // The anchored position is the stored truth. Writing the Transform directly
-// (transform().SetPosition, localPosition) is noticed at the next read and
+// (transform().SetPosition, SetLocalPosition) is noticed at the next read and
 // turned back into an anchored position; resizing a parent moves anchored
 // children at the next read of them, or when their canvas lays out (every
 // LateUpdate, and before UIInput routes a pointer).
+//
+// A canvas lays out only what changed: the setters below, a new or woken
+// element, a new parent and a loaded one flag the element, and its parents
+// learn that something below them waits. A quiet frame costs no layout work.
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "engine/Component.h"
 #include "engine/Rect.h"
@@ -32,11 +37,15 @@ public:
     // its original's spot: then, at its first layout, where it was put becomes its anchored position.
     RectTransform(const RectTransform& other);
 
-    // --- layout inputs (set freely; reads apply them) ---
-    Vector2 anchorMin{0.5f, 0.5f};
-    Vector2 anchorMax{0.5f, 0.5f};
-    Vector2 pivot{0.5f, 0.5f};
-    Vector2 sizeDelta{100.0f, 100.0f};
+    // --- layout inputs (reads apply them; a write that changes one flags the element) ---
+    Vector2 anchorMin() const { return anchorMin_; }
+    void SetAnchorMin(Vector2 anchor) { Write(anchorMin_, anchor); }
+    Vector2 anchorMax() const { return anchorMax_; }
+    void SetAnchorMax(Vector2 anchor) { Write(anchorMax_, anchor); }
+    Vector2 pivot() const { return pivot_; }
+    void SetPivot(Vector2 pivot) { Write(pivot_, pivot); }
+    Vector2 sizeDelta() const { return sizeDelta_; }
+    void SetSizeDelta(Vector2 size) { Write(sizeDelta_, size); }
 
     Vector2 anchoredPosition();
     void SetAnchoredPosition(Vector2 position);
@@ -69,11 +78,28 @@ public:
     void Layout();
     // Layout() for this element and everything below it.
     void LayoutTree();
+    // Layout() for this element, then only the elements below it that changed since they were last laid
+    // out (and everything below a changed one). Returns how many elements it applied: 0 on a quiet frame.
+    std::size_t LayoutChanged();
 
+    void Awake() override;
+    void OnEnable() override;
     void Fields(FieldVisitor& v) override;
 
 private:
     friend class Canvas;
+    friend class World;
+    template <class T>
+    void Write(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        MarkLayoutDirty();
+    }
+    // Flags this element (its rectangle or place may have changed) and tells its parents, up to the top,
+    // that something below them waits. Stops at the first parent that already knows.
+    void MarkLayoutDirty();
+    // The anchored position as the next layout will see it: a direct move of the Transform counts.
+    Vector2 CurrentAnchoredPosition() const;
     // A root canvas's placement: anchored position = local position, with no layout round trip.
     void SetAnchoredPositionFromScreen(Vector2 position) {
         anchoredPosition_ = position;
@@ -81,13 +107,21 @@ private:
         writtenReference_ = {};
         applied_ = true;
     }
-    static void LayoutChildren(Transform& t, const Rect* rect);
+    static void LayoutChildren(Transform& t, const Rect* rect, std::size_t& applied);
+    static void LayoutChangedChildren(Transform& t, const Rect* rect, std::size_t& applied);
     Vector2 AnchorReference(const Rect* parent) const;
     void Apply();
     // Apply() given the parent's rectangle (nullptr: no parent rectangle).
     void ApplyIn(const Rect* parent);
 
+    Vector2 anchorMin_{0.5f, 0.5f};
+    Vector2 anchorMax_{0.5f, 0.5f};
+    Vector2 pivot_{0.5f, 0.5f};
+    Vector2 sizeDelta_{100.0f, 100.0f};
     Vector2 anchoredPosition_;
+    // Layout flags: this element changed; something below it changed.
+    bool dirty_ = true;
+    bool childDirty_ = false;
     // What Apply() last wrote into the Transform, to tell a direct move of the Transform from a layout
     // change; `applied_` is false until the first Apply().
     Vector2 written_;

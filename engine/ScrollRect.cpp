@@ -34,11 +34,11 @@ Rect ScrollRect::ContentBounds() {
     Rect viewBounds = view->rect();
     // A content smaller than the window is treated as window-sized around its pivot.
     if (float excess = viewBounds.width - bounds.width; excess > 0) {
-        bounds.x -= excess * c->pivot.x;
+        bounds.x -= excess * c->pivot().x;
         bounds.width = viewBounds.width;
     }
     if (float excess = viewBounds.height - bounds.height; excess > 0) {
-        bounds.y -= excess * c->pivot.y;
+        bounds.y -= excess * c->pivot().y;
         bounds.height = viewBounds.height;
     }
     return bounds;

@@ -16,8 +16,8 @@ Vector3 SafeInverse(Vector3 s) {
     return {inv(s.x), inv(s.y), inv(s.z)};
 }
 
-// Bit equality: NaN matches itself and -0 differs from 0, so a kept value is exactly what
-// composing again would give.
+// Bit equality: writing back the value a transform already has is no change (NaN matches
+// itself, and -0 differs from 0 because it composes differently).
 template <class T>
 bool SameBits(const T& a, const T& b) {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -25,24 +25,55 @@ bool SameBits(const T& a, const T& b) {
 }
 }  // namespace
 
+// --- the list of changes ---------------------------------------------------------------------------
+
+TransformChanges::~TransformChanges() {
+    for (Transform* t : listed_) t->listedAt_ = Transform::kUnlisted;
+}
+
+void TransformChanges::Note(Transform& t) {
+    t.listedAt_ = static_cast<std::uint32_t>(listed_.size());
+    listed_.push_back(&t);
+}
+
+void TransformChanges::Forget(Transform& t) {
+    Transform* last = listed_.back();
+    listed_[t.listedAt_] = last;
+    last->listedAt_ = t.listedAt_;
+    listed_.pop_back();
+    t.listedAt_ = Transform::kUnlisted;
+}
+
+void TransformChanges::TakeInto(std::vector<Transform*>& out) {
+    out.swap(listed_);
+    listed_.clear();
+    for (Transform* t : out) t->listedAt_ = Transform::kUnlisted;
+}
+
+// --- the transform -----------------------------------------------------------------------------------
+
+Transform::~Transform() {
+    if (listedAt_ != kUnlisted) owner_->world_->transformChanges().Forget(*this);
+}
+
+void Transform::ListIn() {
+    if (owner_->isTemplate()) return;
+    owner_->world_->transformChanges().Note(*this);
+}
+
 const Transform::WorldCache& Transform::Fresh() const {
     const WorldCache* up = parent_ ? &parent_->Fresh() : nullptr;
     WorldCache& c = cache_;
-    if (c.valid && SameBits(c.localPosition, localPosition) && SameBits(c.localRotation, localRotation) &&
-        SameBits(c.localScale, localScale) && (!up || c.parentStamp == up->stamp))
-        return c;
-    c.localPosition = localPosition;
-    c.localRotation = localRotation;
-    c.localScale = localScale;
+    if (c.valid && (!up || c.parentStamp == up->stamp)) return c;
     if (up) {
-        c.rotation = (up->rotation * localRotation).normalized();
-        c.scale = Vector3::Scale(up->scale, localScale);
-        c.position = parent_->TransformPoint(localPosition);
+        c.rotation = (up->rotation * localRotation_).normalized();
+        c.scale = Vector3::Scale(up->scale, localScale_);
+        c.position = parent_->TransformPoint(localPosition_);
         c.parentStamp = up->stamp;
     } else {
-        c.rotation = localRotation;
-        c.scale = localScale;
-        c.position = localPosition;
+        c.rotation = localRotation_;
+        c.scale = localScale_;
+        c.position = localPosition_;
     }
     ++c.stamp;
     c.valid = true;
@@ -51,40 +82,65 @@ const Transform::WorldCache& Transform::Fresh() const {
 
 void Transform::SetParentLink(Transform* parent) {
     parent_ = parent;
-    cache_.valid = false;
+    Changed();
+}
+
+void Transform::SetLocalPosition(Vector3 local) {
+    if (SameBits(local, localPosition_)) return;
+    localPosition_ = local;
+    Changed();
+}
+
+void Transform::SetLocalRotation(Quaternion local) {
+    if (SameBits(local, localRotation_)) return;
+    localRotation_ = local;
+    Changed();
+}
+
+void Transform::SetLocalScale(Vector3 local) {
+    if (SameBits(local, localScale_)) return;
+    localScale_ = local;
+    Changed();
+}
+
+void Transform::SetLocalPositionAndRotation(Vector3 local, Quaternion rotation) {
+    if (SameBits(local, localPosition_) && SameBits(rotation, localRotation_)) return;
+    localPosition_ = local;
+    localRotation_ = rotation;
+    Changed();
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    Vector3 p = localPosition + localRotation * Vector3::Scale(localScale, local);
+    Vector3 p = localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
     return parent_ ? parent_->TransformPoint(p) : p;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     Vector3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
-    return Vector3::Scale(SafeInverse(localScale),
-                          Quaternion::Inverse(localRotation) * (inParent - localPosition));
+    return Vector3::Scale(SafeInverse(localScale_),
+                          Quaternion::Inverse(localRotation_) * (inParent - localPosition_));
 }
 
 Vector3 Transform::TransformVector(Vector3 local) const {
-    Vector3 v = localRotation * Vector3::Scale(localScale, local);
+    Vector3 v = localRotation_ * Vector3::Scale(localScale_, local);
     return parent_ ? parent_->TransformVector(v) : v;
 }
 
 Vector3 Transform::position() const {
-    return parent_ ? Fresh().position : localPosition;
+    return parent_ ? Fresh().position : localPosition_;
 }
 
 void Transform::SetPosition(Vector3 world) {
-    localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? Fresh().rotation : localRotation;
+    return parent_ ? Fresh().rotation : localRotation_;
 }
 
 void Transform::SetRotation(Quaternion world) {
-    localRotation =
-        parent_ ? (Quaternion::Inverse(parent_->rotation()) * world).normalized() : world.normalized();
+    SetLocalRotation(parent_ ? (Quaternion::Inverse(parent_->rotation()) * world).normalized()
+                             : world.normalized());
 }
 
 void Transform::SetPositionAndRotation(Vector3 world, Quaternion rot) {
@@ -92,8 +148,20 @@ void Transform::SetPositionAndRotation(Vector3 world, Quaternion rot) {
     SetRotation(rot);
 }
 
+void Transform::PlaceBySimulation(Vector3 world, Quaternion rot) {
+    const Vector3 position = parent_ ? parent_->InverseTransformPoint(world) : world;
+    const Quaternion rotation =
+        parent_ ? (Quaternion::Inverse(parent_->rotation()) * rot).normalized() : rot.normalized();
+    if (SameBits(position, localPosition_) && SameBits(rotation, localRotation_)) return;
+    localPosition_ = position;
+    localRotation_ = rotation;
+    cache_.valid = false;
+    ++changes_;
+    for (Transform* child : children_) child->Listed();
+}
+
 Vector3 Transform::lossyScale() const {
-    return parent_ ? Fresh().scale : localScale;
+    return parent_ ? Fresh().scale : localScale_;
 }
 
 void Transform::LookAt(Vector3 target, Vector3 worldUp) {
@@ -124,7 +192,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
-        localScale = parent_ ? Vector3::Scale(worldScale, SafeInverse(parent_->lossyScale())) : worldScale;
+        SetLocalScale(parent_ ? Vector3::Scale(worldScale, SafeInverse(parent_->lossyScale())) : worldScale);
     }
     World& world = *owner_->world_;
     if (parent_ && parent_->owner_->scene() != owner_->scene())

@@ -2,9 +2,10 @@
 // one. Local values are stored; world values are composed through the parents (the usual
 // translate-rotate-scale chain), so moving a parent moves its children at once.
 //
-// World position, rotation and scale are kept between reads. The local fields are written freely,
-// so a read checks them (and its parents') against the values the kept ones were made from and
-// recomposes only what changed: the same arithmetic as composing from scratch, bit for bit.
+// Every write of the local placement goes through a setter, so a change is never missed: it bumps
+// the transform's changeCount() and drops its kept world placement. World position, rotation and scale
+// are kept between reads and recomposed only after a change on the chain of parents: the same
+// arithmetic as composing from scratch, bit for bit.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +17,44 @@
 namespace engine {
 
 class GameObject;
+class Transform;
+
+// The transforms that changed since the list was last taken, each listed once: a new local
+// placement, a new parent, or a component added to or taken from its object. One per World; the
+// physics system takes it at every sync and looks below each listed transform, so scenery that
+// stays put costs it nothing. Template objects are never listed.
+class TransformChanges {
+public:
+    TransformChanges() = default;
+    TransformChanges(const TransformChanges&) = delete;
+    TransformChanges& operator=(const TransformChanges&) = delete;
+    ~TransformChanges();
+
+    // Hands the listed transforms over (in no particular order) and starts an empty list.
+    void TakeInto(std::vector<Transform*>& out);
+    std::size_t size() const { return listed_.size(); }
+
+private:
+    friend class Transform;
+    void Note(Transform& t);
+    void Forget(Transform& t);
+
+    std::vector<Transform*> listed_;
+};
 
 class Transform {
 public:
     // --- local placement, relative to the parent (or the world at the root) ---
-    Vector3 localPosition;
-    Quaternion localRotation;
-    Vector3 localScale = Vector3::one();
+    Vector3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vector3 local);
+    Quaternion localRotation() const { return localRotation_; }
+    void SetLocalRotation(Quaternion local);
+    Vector3 localScale() const { return localScale_; }
+    void SetLocalScale(Vector3 local);
+    void SetLocalPositionAndRotation(Vector3 local, Quaternion rotation);
+    // Bumped by every write that changes the local placement, and by re-parenting; never by reads
+    // or by writing back the value already there.
+    std::uint32_t changeCount() const { return changes_; }
 
     GameObject& gameObject() const { return *owner_; }
 
@@ -35,8 +67,8 @@ public:
     // World Euler angles in degrees, each in [0, 360).
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
-    Vector3 localEulerAngles() const { return localRotation.eulerAngles(); }
-    void SetLocalEulerAngles(Vector3 degrees) { localRotation = Quaternion::Euler(degrees); }
+    Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
     // Product of the scales up the chain (exact for uniform scales).
     Vector3 lossyScale() const;
 
@@ -47,7 +79,7 @@ public:
     void LookAt(Vector3 target, Vector3 worldUp = Vector3::up());
     void Translate(Vector3 worldOffset) { SetPosition(position() + worldOffset); }
     // Rotates by Euler angles in degrees about the local axes.
-    void Rotate(Vector3 eulerDegrees) { localRotation = localRotation * Quaternion::Euler(eulerDegrees); }
+    void Rotate(Vector3 eulerDegrees) { SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees)); }
 
     // --- local <-> world ---
     Vector3 TransformPoint(Vector3 local) const;
@@ -74,28 +106,47 @@ public:
 
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
+    ~Transform();
 
 private:
     friend class GameObject;
     friend class World;
+    friend class TransformChanges;
+    friend class PhysicsSystem;
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
-    // World values and the inputs they were composed from.
+    // World values, and what a read checks before trusting them.
     struct WorldCache {
-        // What a read checks first, together.
         std::uint64_t stamp = 0;        // bumped at every recomposition; children compare it
         std::uint64_t parentStamp = 0;  // the parent's stamp when this was composed
-        bool valid = false;
-        Vector3 localPosition, localScale;
-        Quaternion localRotation;
-        // The world values.
+        bool valid = false;             // false after a local change or a new parent
         Vector3 position, scale;
         Quaternion rotation;
     };
-    // Brings the cache of this transform and its parents up to date with the local fields.
+    // Brings the cache of this transform and its parents up to date with the local placement.
     const WorldCache& Fresh() const;
     void SetParentLink(Transform* parent);
+    // SetPositionAndRotation for a pose the physics simulation gave this transform's body: the
+    // body is already there, so only what sits below goes on the list of changes.
+    void PlaceBySimulation(Vector3 world, Quaternion rotation);
+    // Every local change ends here.
+    void Changed() {
+        cache_.valid = false;
+        ++changes_;
+        Listed();
+    }
+    // Puts it on its World's list of changes, once.
+    void Listed() {
+        if (listedAt_ == kUnlisted) ListIn();
+    }
+    void ListIn();
+    static constexpr std::uint32_t kUnlisted = ~std::uint32_t{0};
 
+    Vector3 localPosition_;
+    Quaternion localRotation_;
+    Vector3 localScale_ = Vector3::one();
+    std::uint32_t changes_ = 0;
+    std::uint32_t listedAt_ = kUnlisted;  // its slot in the World's TransformChanges
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

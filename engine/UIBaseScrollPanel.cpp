@@ -37,7 +37,7 @@ std::vector<GameObject*> ScrollPanel::CreareScrollContent(GameObject& cellTempla
         copy.SetActive(true);
         RectTransform& rect = EnsureRectTransform(copy);
         const Vector2 own = rect.anchoredPosition();
-        const Vector3 scale = copy.transform().localScale;
+        const Vector3 scale = copy.transform().localScale();
         const float step = horizontal ? rect.rect().width * scale.x : rect.rect().height * scale.y;
         rect.SetAnchoredPosition(horizontal ? Vector2{position, own.y} : Vector2{own.x, position});
         position += horizontal ? step + spaceBetweenCells : -(step + spaceBetweenCells);

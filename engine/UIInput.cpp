@@ -20,10 +20,10 @@ struct LocalRay {
 
     // The same ray in the local space of `child`, from its parent's.
     LocalRay Into(const Transform& child) const {
-        Quaternion inverse = Quaternion::Inverse(child.localRotation);
-        Vector3 s = child.localScale;
+        Quaternion inverse = Quaternion::Inverse(child.localRotation());
+        Vector3 s = child.localScale();
         auto unscale = [s](Vector3 v) { return Vector3{v.x / s.x, v.y / s.y, v.z / s.z}; };
-        return {unscale(inverse * (origin - child.localPosition)), unscale(inverse * direction)};
+        return {unscale(inverse * (origin - child.localPosition())), unscale(inverse * direction)};
     }
     // Where it meets the local z = 0 plane; false when it runs along the plane (or a scale is 0).
     bool Meet(Vector2& point) const {
@@ -110,7 +110,7 @@ std::vector<Graphic*> UIInput::RaycastAll(Vector2 screen) const {
     auto canvases = Canvas::RootCanvasesInDrawOrder();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         Canvas* canvas = *it;
-        canvas->rectTransform().LayoutTree();
+        canvas->LayoutChanges();
         std::vector<Graphic*> drawn;
         const Transform& root = canvas->transform();
         Vector3 origin = root.InverseTransformPoint({screen.x, screen.y, 0});

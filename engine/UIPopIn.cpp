@@ -9,9 +9,9 @@ namespace engine {
 Routine PopInScale(Ref<Transform> target) {
     for (const float goal : {kPopInOvershoot, kPopInDip, 1.0f}) {
         while (Transform* t = target.get()) {
-            const float now = t->localScale.x;
+            const float now = t->localScale().x;
             const float next = Mathf::MoveTowards(now, goal, kPopInRate * Time::unscaledDeltaTime());
-            t->localScale = Vector3{next, next, next};
+            t->SetLocalScale(Vector3{next, next, next});
             if (next == goal) break;
             co_await NextFrame{};
         }

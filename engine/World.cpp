@@ -8,6 +8,7 @@
 #include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/RectTransform.h"
 
 namespace engine {
 
@@ -217,6 +218,7 @@ void World::RegisterComponent(Component& c) {
     components_.push_back(&c);
     ListTicks(c);
     componentsById_.insert(c.id_, &c);
+    c.owner_->transform_.Listed();  // which rigid body carries a collider may change with it
     if (c.owner_->template_ || tearingDown_) return;
     if (batchDepth_ > 0) {
         pendingWake_.push_back(c.id_);
@@ -283,6 +285,8 @@ void World::EnableChanged(Component& c) {
 }
 
 void World::ActivateChanged(GameObject& root) {
+    // A new parent or a change of activity may move a UI element: its canvas lays it out again.
+    if (RectTransform* rt = RectTransformOf(root)) rt->MarkLayoutDirty();
     // Recompute activity below `root`, remembering who flipped, then run hooks on a stable list.
     std::vector<GameObject*> woke, slept;
     auto refresh = [&](auto& self, GameObject& o, bool parentActive) -> void {
@@ -430,6 +434,7 @@ void World::DestroyComponentNow(Component& c) {
     Unlist(c);
     auto& list = c.owner_->components_;
     list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }));
+    c.owner_->transform_.Listed();
     ++holes_;
 }
 
@@ -504,9 +509,9 @@ GameObject& World::Clone(const GameObject& original, Transform* parent, Scene* s
         to.layer = from.layer;
         to.isStatic = from.isStatic;
         to.activeSelf_ = from.activeSelf_;
-        to.transform_.localPosition = from.transform_.localPosition;
-        to.transform_.localRotation = from.transform_.localRotation;
-        to.transform_.localScale = from.transform_.localScale;
+        to.transform_.SetLocalPositionAndRotation(from.transform_.localPosition(),
+                                                  from.transform_.localRotation());
+        to.transform_.SetLocalScale(from.transform_.localScale());
         if (under) {
             to.transform_.parent_ = under;
             under->children_.push_back(&to.transform_);

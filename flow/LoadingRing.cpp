@@ -7,10 +7,10 @@
 
 void LoadingRing::Prepare() {
     if (startSize == engine::Vector2{} && !images.empty())
-        if (engine::Image* first = images.front().get()) startSize = first->rectTransform().sizeDelta;
+        if (engine::Image* first = images.front().get()) startSize = first->rectTransform().sizeDelta();
     shrinking_.assign(images.size(), false);
     for (const auto& ref : images)
-        if (engine::Image* image = ref.get()) image->rectTransform().sizeDelta = {};
+        if (engine::Image* image = ref.get()) image->rectTransform().SetSizeDelta({});
 }
 
 void LoadingRing::Step() {
@@ -18,7 +18,7 @@ void LoadingRing::Step() {
     shrinking_.resize(images.size(), false);
     const int shown = currentImg % static_cast<int>(images.size());
     if (engine::Image* image = images[static_cast<std::size_t>(shown)].get()) {
-        image->rectTransform().sizeDelta = startSize;
+        image->rectTransform().SetSizeDelta(startSize);
         image->color.a = 1.0f;
     }
     shrinking_[static_cast<std::size_t>(shown)] = false;
@@ -51,13 +51,14 @@ void LoadingRing::Shrink(float seconds) {
     for (std::size_t i = 0; i < shrinking_.size() && i < images.size(); ++i) {
         if (!shrinking_[i]) continue;
         engine::Image* image = images[i].get();
-        if (!image || image->rectTransform().sizeDelta.x <= 0) {
+        if (!image || image->rectTransform().sizeDelta().x <= 0) {
             shrinking_[i] = false;
             continue;
         }
         image->color.a -= seconds;
-        engine::Vector2& size = image->rectTransform().sizeDelta;
-        size.x = std::max(size.x - kShrinkSpeed * seconds, 0.0f);
-        size.y = std::max(size.y - kShrinkSpeed * seconds, 0.0f);
+        engine::RectTransform& rect = image->rectTransform();
+        const engine::Vector2 size = rect.sizeDelta();
+        rect.SetSizeDelta({std::max(size.x - kShrinkSpeed * seconds, 0.0f),
+                           std::max(size.y - kShrinkSpeed * seconds, 0.0f)});
     }
 }

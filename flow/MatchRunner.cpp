@@ -334,7 +334,7 @@ bool MatchRunner::ReturnToIdle(MatchSummary* summary) {
         Print("The squad did not come back to the idle world.");
         return false;
     }
-    std::map<std::string, int> bought = pilot_.Break();
+    std::map<std::string, int> bought = pilot_.Break(options_.buyUpgrades);
     if (summary) {
         summary->upgrades = std::move(bought);
         summary->heroes_open = ScreenPilot::HeroesOpen();

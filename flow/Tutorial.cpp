@@ -237,11 +237,12 @@ engine::Routine Tutorial::PauseRoutine() {
         co_await engine::WaitForSecondsRealtime{kCountStep};
         for (float counter = static_cast<float>(pauseTime); counter > static_cast<float>(pauseTime - 1);
              counter -= kShrinkCounterStep) {
-            if ((text = buttonOkText.get())) text->transform().localScale *= 1.0f - kShrinkRate;
+            if ((text = buttonOkText.get()))
+                text->transform().SetLocalScale(text->transform().localScale() * (1.0f - kShrinkRate));
             co_await engine::WaitForSecondsRealtime{kShrinkStep};
         }
         remaining -= 1;
-        if ((text = buttonOkText.get())) text->transform().localScale = engine::Vector3::one();
+        if ((text = buttonOkText.get())) text->transform().SetLocalScale(engine::Vector3::one());
     }
     if ((text = buttonOkText.get())) {
         text->color.a += kCountingOpacity;

@@ -163,9 +163,9 @@ void GUI::Start() {
         if (engine::Animator* secret = secretAnimator.get()) secret->SetBool(kIsOpened, true);
     if (GameManager* game = Game()) game->RefreshCurrentWorldNumber();
     RefreshWorldButtons();
-    if (fillProgressToBoss) maxWidthProgressToBoss = fillProgressToBoss->sizeDelta.x;
-    if (fillBossHealth) maxWidthBossHealth = fillBossHealth->sizeDelta.x;
-    if (fillFuelTank) maxWidthFuelTank = fillFuelTank->sizeDelta.x;
+    if (fillProgressToBoss) maxWidthProgressToBoss = fillProgressToBoss->sizeDelta().x;
+    if (fillBossHealth) maxWidthBossHealth = fillBossHealth->sizeDelta().x;
+    if (fillFuelTank) maxWidthFuelTank = fillFuelTank->sizeDelta().x;
     if (DataUpdateManager* idle = DataUpdateManager::instance) idle->StartUpdate();
     UpdateMenuContent();
 }
@@ -444,21 +444,21 @@ engine::Routine GUI::ResumeCountdown() {
     engine::GameObject* panel =
         text && text->transform().parent() ? &text->transform().parent()->gameObject() : nullptr;
     if (panel) panel->SetActive(true);
-    const engine::Vector3 startScale = text ? text->transform().localScale : engine::Vector3::one();
+    const engine::Vector3 startScale = text ? text->transform().localScale() : engine::Vector3::one();
     for (int n = kCountdownFrom; n >= 1; --n) {
         if ((text = delayResumeText.get())) {
             text->text = std::to_string(n);
-            text->transform().localScale = startScale;
+            text->transform().SetLocalScale(startScale);
         }
         for (float value = static_cast<float>(n); value > n - 1; value -= kCountdownDecrement) {
             if ((text = delayResumeText.get()))
-                text->transform().localScale = engine::Vector3::Lerp(text->transform().localScale,
-                                                                     engine::Vector3::zero(), kCountdownLerp);
+                text->transform().SetLocalScale(engine::Vector3::Lerp(
+                    text->transform().localScale(), engine::Vector3::zero(), kCountdownLerp));
             co_await engine::WaitForSecondsRealtime{kCountdownStep};
         }
     }
     resumeRunning_ = false;
-    if ((text = delayResumeText.get())) text->transform().localScale = startScale;
+    if ((text = delayResumeText.get())) text->transform().SetLocalScale(startScale);
     if (panel) panel->SetActive(false);
     if (pauseAfterResume_) {  // paused again meanwhile: stay paused, the pause panel is up
         pauseAfterResume_ = false;
@@ -694,25 +694,25 @@ engine::Routine GUI::MoneyPulse() {
         moneyPulseRunning = false;
         co_return;
     }
-    const engine::Vector3 remembered = text->transform().localScale;
+    const engine::Vector3 remembered = text->transform().localScale();
     for (float counter = 0; counter < 1;) {
         const float step = engine::Time::unscaledDeltaTime() * kPulseRate;
         counter += step;
         if (!(text = moneyText.get())) break;
-        const engine::Vector3 now = text->transform().localScale;
-        text->transform().localScale =
-            engine::Vector3::Lerp(now, now + engine::Vector3{kPulseGrow, kPulseGrow, kPulseGrow}, step);
+        const engine::Vector3 now = text->transform().localScale();
+        text->transform().SetLocalScale(
+            engine::Vector3::Lerp(now, now + engine::Vector3{kPulseGrow, kPulseGrow, kPulseGrow}, step));
         co_await engine::NextFrame{};
     }
     for (float elapsed = 0; elapsed < kPulseShrinkSeconds;) {
         const float dt = engine::Time::unscaledDeltaTime();
         elapsed += dt;
         if (!(text = moneyText.get())) break;
-        text->transform().localScale =
-            engine::Vector3::Lerp(text->transform().localScale, remembered, dt * kPulseRate);
+        text->transform().SetLocalScale(
+            engine::Vector3::Lerp(text->transform().localScale(), remembered, dt * kPulseRate));
         co_await engine::NextFrame{};
     }
-    if ((text = moneyText.get())) text->transform().localScale = remembered;
+    if ((text = moneyText.get())) text->transform().SetLocalScale(remembered);
     moneyPulseRunning = false;
 }
 

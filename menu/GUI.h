@@ -94,7 +94,7 @@ public:
         buttonPause, buttonResume, buttonAbilityTutorial, buttonMusic, buttonSound, buttonShop, buttonOptions,
         buttonRateUs;
     // --- animators and effects ---
-    engine::Ref<engine::Animator> mainMenuAnim, nextWorldReadyHand, secretAnimator;
+    engine::Ref<engine::Animator> mainMenuAnim, nextWorldReadyHand;  // secretAnimator: GameGui
     engine::Ref<engine::ParticleSystem> onLevelUpFx;
     // The ranked-modes panel the arena button opens; its car mode's play button enters the arena.
     // Without one the arena button enters the arena at once.

@@ -157,10 +157,10 @@ engine::Routine GUI::DeliverCanisters() {
             ++remaining;
             continue;
         }
-        while ((canister = ref.get()) && canister->transform().localScale.x > 0) {
+        while ((canister = ref.get()) && canister->transform().localScale().x > 0) {
             const float s = std::max(
-                0.0f, canister->transform().localScale.x - kCanisterShrinkRate * engine::Time::deltaTime());
-            canister->transform().localScale = {s, s, s};
+                0.0f, canister->transform().localScale().x - kCanisterShrinkRate * engine::Time::deltaTime());
+            canister->transform().SetLocalScale({s, s, s});
             co_await engine::NextFrame{};
         }
         if ((canister = ref.get())) engine::Destroy(canister->gameObject());

@@ -25,7 +25,7 @@ void UIPulse::OnEnable() {
 
 void UIPulse::OnDisable() {
     StopCoroutine(kPulseRoutine);
-    transform().localScale = engine::Vector3::one();
+    transform().SetLocalScale(engine::Vector3::one());
 }
 
 engine::Routine UIPulse::Pulse() {
@@ -34,10 +34,10 @@ engine::Routine UIPulse::Pulse() {
         co_await engine::WaitForSecondsRealtime{loopDelay};
         for (int i = 0; i < pulseCount; ++i) {
             for (const float goal : {maxScale, 1.0f}) {
-                while (transform().localScale.x != goal) {
-                    const float s = engine::Mathf::MoveTowards(transform().localScale.x, goal,
+                while (transform().localScale().x != goal) {
+                    const float s = engine::Mathf::MoveTowards(transform().localScale().x, goal,
                                                                speed * engine::Time::unscaledDeltaTime());
-                    transform().localScale = {s, s, s};
+                    transform().SetLocalScale({s, s, s});
                     co_await engine::NextFrame{};
                 }
             }

@@ -25,7 +25,7 @@ void UiShopBooster::Start() {
     shop_ = GetComponentInParent<UIPopupShop>();
     if (engine::Image* image = icon.get())
         if (engine::RectTransform* rect = engine::RectTransformOf(image->gameObject()))
-            iconSize_ = rect->sizeDelta;
+            iconSize_ = rect->sizeDelta();
 }
 
 void UiShopBooster::Fields(engine::FieldVisitor& v) {
@@ -64,23 +64,23 @@ engine::Routine UiShopBooster::IconBounce() {
     engine::Image* image = icon.get();
     engine::RectTransform* rect = image ? engine::RectTransformOf(image->gameObject()) : nullptr;
     if (!rect || iconSize_.x <= 0) co_return;
-    rect->sizeDelta = iconSize_;  // a second reward starts over from the start size
+    rect->SetSizeDelta(iconSize_);  // a second reward starts over from the start size
     const float peak = iconSize_.x * kBounce;
     auto step = [this] { return speed * engine::Time::unscaledDeltaTime(); };
     while ((image = icon.get()) && (rect = engine::RectTransformOf(image->gameObject())) &&
-           rect->sizeDelta.x < peak) {
+           rect->sizeDelta().x < peak) {
         const float s = step();
-        rect->sizeDelta = {std::min(peak, rect->sizeDelta.x + s),
-                           rect->sizeDelta.y + s * iconSize_.y / iconSize_.x};
+        rect->SetSizeDelta(
+            {std::min(peak, rect->sizeDelta().x + s), rect->sizeDelta().y + s * iconSize_.y / iconSize_.x});
         co_await engine::NextFrame{};
     }
     while ((image = icon.get()) && (rect = engine::RectTransformOf(image->gameObject())) &&
-           rect->sizeDelta.x > iconSize_.x) {
+           rect->sizeDelta().x > iconSize_.x) {
         const float s = step();
-        rect->sizeDelta = {std::max(iconSize_.x, rect->sizeDelta.x - s),
-                           rect->sizeDelta.y - s * iconSize_.y / iconSize_.x};
+        rect->SetSizeDelta({std::max(iconSize_.x, rect->sizeDelta().x - s),
+                            rect->sizeDelta().y - s * iconSize_.y / iconSize_.x});
         co_await engine::NextFrame{};
     }
     if ((image = icon.get()) && (rect = engine::RectTransformOf(image->gameObject())))
-        rect->sizeDelta = iconSize_;
+        rect->SetSizeDelta(iconSize_);
 }

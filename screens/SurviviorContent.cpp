@@ -114,7 +114,7 @@ void SurviviorContent::SetContent(int index) {
         type = row->heroType;
     }
     UpdateContent();
-    if (imageLevel) startSize = imageLevel->sizeDelta;
+    if (imageLevel) startSize = imageLevel->sizeDelta();
     SetVideoButton(false);
 }
 
@@ -329,17 +329,17 @@ bool SurviviorContent::SetVideoButton(bool active) {
 engine::Routine SurviviorContent::LevelScaler() {
     engine::RectTransform* badge = imageLevel.get();
     if (!badge || startSize.x <= 0) co_return;
-    while ((badge = imageLevel.get()) && badge->sizeDelta.x < scale * startSize.x) {
+    while ((badge = imageLevel.get()) && badge->sizeDelta().x < scale * startSize.x) {
         const float step = speed * engine::Time::unscaledDeltaTime();
-        badge->sizeDelta = {badge->sizeDelta.x + step, badge->sizeDelta.y + step};
+        badge->SetSizeDelta({badge->sizeDelta().x + step, badge->sizeDelta().y + step});
         co_await engine::NextFrame{};
     }
-    while ((badge = imageLevel.get()) && badge->sizeDelta.x > startSize.x) {
+    while ((badge = imageLevel.get()) && badge->sizeDelta().x > startSize.x) {
         const float step = speed * engine::Time::unscaledDeltaTime();
-        badge->sizeDelta = {badge->sizeDelta.x - step, badge->sizeDelta.y - step};
+        badge->SetSizeDelta({badge->sizeDelta().x - step, badge->sizeDelta().y - step});
         co_await engine::NextFrame{};
     }
-    if ((badge = imageLevel.get())) badge->sizeDelta = startSize;
+    if ((badge = imageLevel.get())) badge->SetSizeDelta(startSize);
 }
 
 engine::Routine SurviviorContent::SetPowerPlashkaSize(bool open) {

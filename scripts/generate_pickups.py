@@ -2,9 +2,11 @@
 """Writes the reinforcements, pickups, kill streak and air strike of a match.
 
     scripts/generate_pickups.py     # rewrites content/templates/pickups/*.json, the pickup
-                                    # materials, and the SpawnManager, MoneyBoxManager,
-                                    # MoneyCoinManager, UIStreak and BombManager objects of
-                                    # content/scenes/MainScene.json
+                                    # materials, the SpawnManager, MoneyBoxManager,
+                                    # MoneyCoinManager and BombManager objects of
+                                    # content/scenes/MainScene.json, and the kill streak's
+                                    # announcement in the battle HUD (PlayUI/Streak of
+                                    # content/templates/ui/MainMenu.json)
 
 - one cage template per hero kind ("pickups/Cage" + the kind in camel case): a trigger round the
   cage and the spot 2.5 units behind it where the caged survivor stands; the weights of the draw;
@@ -14,8 +16,8 @@
   starts an air strike yet; its manager waits in the main scene).
 
 Pickups sit on the "Ignore Raycast" layer, so sight rays and the autopilot's wall probes pass
-through them. Only the three manager objects of the main scene are replaced; the rest of it is left
-as it is.
+through them. Only the manager objects of the main scene and the HUD's streak widget are replaced;
+the rest of both files is left as it is.
 """
 import json
 import pathlib
@@ -24,6 +26,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
 SCENES = CONTENT / "scenes"
 TEMPLATES = CONTENT / "templates" / "pickups"
+HUD = CONTENT / "templates" / "ui" / "MainMenu.json"
 
 PICKUP_LAYER = 2   # "Ignore Raycast"
 MAX_LEVEL = 20     # the experience table's last level
@@ -188,13 +191,6 @@ def managers():
         "moneyCoinTemplate": {"template": "pickups/MoneyCoin"},
         "coinMultyplier": COIN_MULTIPLIER,
     }
-    streak = {
-        "type": "UIStreak",
-        "streakCount": [STREAK_KILLS],
-        "streakDelay": STREAK_GAP,
-        "streakKeys": STREAK_KEYS,
-        "delayBetweenShow": 20,
-    }
     bombs = {
         "type": "BombManager",
         "dropPlace": {"template": "pickups/DropPlace"},
@@ -202,18 +198,84 @@ def managers():
     }
     return [
         {"id": "spawnManager", "name": "SpawnManager", "components": [spawn]},
-        {"id": "streak", "name": "UIStreak", "components": [streak]},
         {"id": "bombManager", "name": "BombManager", "components": [bombs]},
         {"id": "moneyBoxManager", "name": "MoneyBoxManager", "components": [box]},
         {"id": "moneyCoinManager", "name": "MoneyCoinManager", "components": [coin]},
     ]
 
 
+# The streak announcement: three layers of one text (shadow, body, highlight), hidden until a
+# streak is announced. It sits in the HUD, so the menu shows it during play only.
+STREAK_LAYERS = [
+    # name, reference field, offset, colour
+    ("Back", "textBack", [6, -6], [0.1, 0.05, 0.0, 0.8]),
+    ("Text", "text", [0, 0], [1.0, 0.55, 0.1, 1.0]),
+    ("Front", "textFront", [-2, 3], [1.0, 0.95, 0.6, 0.45]),
+]
+
+
+def streak_widget():
+    def layer(name, offset, color):
+        return {
+            "name": name,
+            "active": False,
+            "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+                 "sizeDelta": [0, 0], "anchoredPosition": offset},
+                {"type": "Text", "text": "", "fontSize": 96, "alignment": 4, "color": color,
+                 "raycastTarget": False},
+            ],
+        }
+
+    streak = {
+        "type": "UIStreak",
+        "streakCount": [STREAK_KILLS],
+        "streakDelay": STREAK_GAP,
+        "streakKeys": STREAK_KEYS,
+        "delayBetweenShow": 20,
+    }
+    for name, field, _, _ in STREAK_LAYERS:
+        streak[field] = {"object": "streak/" + name}
+    return {
+        "name": "Streak",
+        "id": "streak",
+        "components": [
+            {"type": "RectTransform", "anchorMin": [0, 0.7], "anchorMax": [1, 0.7], "pivot": [0.5, 0.5],
+             "sizeDelta": [0, 160], "anchoredPosition": [0, 0]},
+            streak,
+        ],
+        "children": [layer(name, offset, color) for name, _, offset, color in STREAK_LAYERS],
+    }
+
+
+def find_named(node, name):
+    if node.get("name") == name:
+        return node
+    for child in node.get("children", []):
+        found = find_named(child, name)
+        if found:
+            return found
+    return None
+
+
+def patch_hud():
+    layout = json.loads(HUD.read_text())
+    play = find_named(layout, "PlayUI")
+    if play is None:
+        raise SystemExit(f"{HUD}: no PlayUI panel for the streak")
+    children = [c for c in play.get("children", []) if c.get("name") != "Streak"]
+    children.append(streak_widget())  # last: drawn over the rest of the HUD
+    play["children"] = children
+    # The layouts keep their own, denser format.
+    HUD.write_text(json.dumps(layout, indent=1, ensure_ascii=False) + "\n")
+
+
 def patch_main_scene():
     path = SCENES / "MainScene.json"
     scene = json.loads(path.read_text())
     made = managers()
-    names = {o["name"] for o in made}
+    # The streak moved into the HUD; an older scene still has its object.
+    names = {o["name"] for o in made} | {"UIStreak"}
     objects = [o for o in scene["objects"] if o.get("name") not in names]
     # Beside the wave director.
     at = next((i + 1 for i, o in enumerate(objects) if o.get("id") == "waves"), len(objects))
@@ -237,6 +299,7 @@ def main():
     write(TEMPLATES / "Capsule.json", CAPSULE)
     write(CONTENT / "materials" / "pickups.json", MATERIALS)
     patch_main_scene()
+    patch_hud()
 
 
 if __name__ == "__main__":

@@ -240,7 +240,13 @@ enum class LanguageKeysEnum : int {
     This_game_is_a_work_of_fiction_By_playing_you_accept_the_terms_of_use_and_the_privacy_policy = 234,
     Accept = 235,
     Quit = 236,
+    // World names, looked up by their English text.
+    Suburbs = 237,
+    Downtown = 238,
+    Harbour = 239,
+    Farmlands = 240,
+    Quarantine_Zone = 241,
 };
 
-// Lines every language file is expected to hold (numbers 0 to 236).
-inline constexpr int kLanguageKeyCount = 237;
+// Lines every language file is expected to hold (numbers 0 to 241).
+inline constexpr int kLanguageKeyCount = 242;

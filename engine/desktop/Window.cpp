@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -36,6 +37,13 @@ bool Window::DisplayAvailable() {
     return any;
 }
 
+Window::Size Window::DefaultSize(int usableHeight) {
+    int height = WindowDesc::kDefaultHeight;
+    if (usableHeight > 0) height = std::min(height, usableHeight * 9 / 10);
+    height = std::max(height, WindowDesc::kPhoneHeight * 8);  // a usable window even on a tiny display
+    return {height * WindowDesc::kPhoneWidth / WindowDesc::kPhoneHeight, height};
+}
+
 std::unique_ptr<Window> Window::Open(const WindowDesc& desc, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display: ") + SDL_GetError();
@@ -55,9 +63,14 @@ std::unique_ptr<Window> Window::Open(const WindowDesc& desc, std::string& error)
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    Size size{desc.width, desc.height};
+    if (size.width <= 0 || size.height <= 0) {
+        SDL_Rect usable{};
+        size = DefaultSize(SDL_GetDisplayUsableBounds(0, &usable) == 0 ? usable.h : 0);
+    }
     std::unique_ptr<Window> window(new Window());
     window->window_ = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       desc.width, desc.height, flags);
+                                       size.width, size.height, flags);
     if (!window->window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -122,6 +135,7 @@ WindowEvents Window::PumpEvents(InputMapper& input) {
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     events.resized = true;
+                    UpdateSize();  // pointer events later in this pump count from the new height
                     break;
                 default:
                     break;
@@ -130,8 +144,11 @@ WindowEvents Window::PumpEvents(InputMapper& input) {
         }
         input.Handle(e, height_);
     }
-    if (events.resized) UpdateSize();
     return events;
+}
+
+void Window::RequestSize(int width, int height) {
+    SDL_SetWindowSize(AsWindow(window_), std::max(width, 1), std::max(height, 1));
 }
 
 void Window::Present() {

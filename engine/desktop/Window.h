@@ -17,8 +17,13 @@ namespace engine {
 class InputMapper;
 
 struct WindowDesc {
-    int width = 1280;  // pixels; ignored when fullscreen
-    int height = 720;
+    // Pixels; ignored when fullscreen. 0 by 0 opens the default: an upright window of a phone's shape
+    // (9:16), up to kDefaultHeight tall and no taller than nine tenths of the display's usable height.
+    int width = 0;
+    int height = 0;
+    static constexpr int kDefaultHeight = 960;
+    static constexpr int kPhoneWidth = 9;
+    static constexpr int kPhoneHeight = 16;
     bool fullscreen = false;
     bool vsync = true;  // present at the display's rate
     std::string title = "Zombie Vexlings";
@@ -38,6 +43,13 @@ public:
     static std::unique_ptr<Window> Open(const WindowDesc& desc, std::string& error);
     // True when a window could be opened here (a display is reachable); cheap enough to ask once.
     static bool DisplayAvailable();
+    // The default window size for a display whose usable area is `usableHeight` pixels tall (0 when
+    // unknown): see WindowDesc.
+    struct Size {
+        int width = 0;
+        int height = 0;
+    };
+    static Size DefaultSize(int usableHeight);
 
     ~Window();
     Window(const Window&) = delete;
@@ -65,6 +77,9 @@ public:
     // and its close button.
     void PostMinimized(bool minimized);
     void PostClose();
+    // Asks the desktop for a new size, as a person dragging the window's edge does; the change
+    // arrives with a later PumpEvents (`resized`).
+    void RequestSize(int width, int height);
 
 private:
     Window() = default;

@@ -146,7 +146,7 @@ void AddRenderer(WorldDrawList& out, const Renderer& renderer) {
     }
     // An object scaled on its own (a health bar's fill) is its own shape; a mesh at scale one stands
     // for the body of the parents that carry its colliders.
-    const Vector3 own = object.transform().localScale;
+    const Vector3 own = object.transform().localScale();
     const bool scaled = own.x != 1.0f || own.y != 1.0f || own.z != 1.0f;
     const Transform* parent = scaled ? nullptr : object.transform().parent();
     for (int depth = 0; parent && depth < kBorrowDepth; ++depth, parent = parent->parent()) {

@@ -20,6 +20,7 @@
 #include "engine/Canvas.h"
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
+#include "engine/Graphic.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -226,8 +227,10 @@ TEST_F(WindowClient, AButtonShowsItsTextInItsRectangleAndAClickPressesIt) {
     GameObject& object = GameObject::Create("Play");
     object.transform().SetParent(&canvas.transform(), false);
     auto& rect = object.AddComponent<RectTransform>();
-    rect.anchorMin = rect.anchorMax = rect.pivot = {0, 0};
-    rect.sizeDelta = {200, 80};
+    rect.SetAnchorMin({0, 0});
+    rect.SetAnchorMax({0, 0});
+    rect.SetPivot({0, 0});
+    rect.SetSizeDelta({200, 80});
     rect.SetAnchoredPosition({100, 60});
     object.AddComponent<Image>().color = Color(0.1f, 0.3f, 0.1f);
     int clicks = 0;
@@ -235,9 +238,9 @@ TEST_F(WindowClient, AButtonShowsItsTextInItsRectangleAndAClickPressesIt) {
     GameObject& label = GameObject::Create("Text");
     label.transform().SetParent(&object.transform(), false);
     auto& labelRect = label.AddComponent<RectTransform>();
-    labelRect.anchorMin = {0, 0};
-    labelRect.anchorMax = {1, 1};
-    labelRect.sizeDelta = {0, 0};
+    labelRect.SetAnchorMin({0, 0});
+    labelRect.SetAnchorMax({1, 1});
+    labelRect.SetSizeDelta({0, 0});
     auto& text = label.AddComponent<Text>();
     text.text = "PLAY";
     text.fontSize = 40;
@@ -379,6 +382,113 @@ TEST(WindowGame, TheMainMenusPlayButtonShowsItsTextAndAClickOnItStartsAMatch) {
     EXPECT_TRUE(CheckTouch::instance->gameObject().activeInHierarchy());
     client->loop().RunFor(CheckTouch::kMaxSeconds + 2);
     EXPECT_EQ(GameManager::instance->currentGameMode, GameModes::GamePlay);
+    client.reset();
+    engine::Log::SetStderr(true);
+}
+
+}  // namespace
+
+namespace {
+
+// --- the main menu at every window shape ------------------------------------------------------
+
+Rect ScreenRectOf(const GameObject& object) {
+    const auto corners = RectTransformOf(object)->GetWorldCorners();
+    return Rect::MinMax(corners[0].x, corners[0].y, corners[2].x, corners[2].y);
+}
+
+bool IsOrIsBelow(const GameObject* object, const GameObject& ancestor) {
+    for (const Transform* t = object ? &object->transform() : nullptr; t; t = t->parent())
+        if (&t->gameObject() == &ancestor) return true;
+    return false;
+}
+
+// Every shown control of the main menu lies inside the window, the buttons are what a click on their
+// middle reaches, and the play button's label is drawn.
+void ExpectMainMenuFits(DesktopClient& client) {
+    const auto w = static_cast<float>(client.window().width());
+    const auto h = static_cast<float>(client.window().height());
+    SCOPED_TRACE(std::to_string(client.window().width()) + "x" + std::to_string(client.window().height()));
+    const char* const controls[] = {
+        "MainMenu/Menu/ButtonPlay",    "MainMenu/Menu/ButtonArena",      "MainMenu/Menu/ButtonShop",
+        "MainMenu/Menu/ButtonOptions", "MainMenu/Menu/ButtonRate",       "MainMenu/Menu/ButtonNextWorld",
+        "MainMenu/Menu/HeroList",      "MainMenu/Menu/Multiplier/Video", "MainMenu/TopPanel/Money",
+        "MainMenu/TopPanel/Level",
+    };
+    int shown = 0;
+    for (const char* path : controls) {
+        SCOPED_TRACE(path);
+        GameObject* control = UIDriver::Find(path);
+        ASSERT_NE(control, nullptr);
+        if (!control->activeInHierarchy()) continue;
+        ++shown;
+        const Rect rect = ScreenRectOf(*control);
+        EXPECT_GE(rect.xMin(), -0.5f);
+        EXPECT_GE(rect.yMin(), -0.5f);
+        EXPECT_LE(rect.xMax(), w + 0.5f);
+        EXPECT_LE(rect.yMax(), h + 0.5f);
+        if (control->GetComponent<Button>()) {
+            const Graphic* hit = client.ui().RaycastTopmost(rect.center());
+            EXPECT_TRUE(hit && IsOrIsBelow(&hit->gameObject(), *control))
+                << "covered by " << (hit ? hit->gameObject().name : std::string("nothing"));
+        }
+    }
+    EXPECT_GE(shown, 8);
+    client.Draw();
+    const RgbaImage image = client.window().ReadPixels();
+    const auto light = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+    EXPECT_GT(CountIn(image, ScreenRectOf(*UIDriver::Find("MainMenu/Menu/ButtonPlay")), light), 10);
+}
+
+TEST(WindowGame, TheMainMenuFitsUprightWideAndResizedWindowsAndPlayStaysClickable) {
+    REQUIRE_DISPLAY();
+    FreshPlayer player("vexlings_window");
+    engine::Log::SetStderr(false);
+    MatchRunner runner(RunnerOptions{.progressEvery = 0});
+    ASSERT_TRUE(runner.Boot());
+    const auto open = [&runner](int width, int height) {
+        std::string error;
+        std::unique_ptr<DesktopClient> client = DesktopClient::Open(
+            runner.world(),
+            DesktopOptions{.window = {.width = width, .height = height, .vsync = false}, .realTime = false},
+            error);
+        EXPECT_TRUE(client) << error;
+        if (client) client->Frame();
+        return client;
+    };
+
+    // No size asked: upright, as the phone the menus are laid out for.
+    std::unique_ptr<DesktopClient> client = open(0, 0);
+    ASSERT_TRUE(client);
+    EXPECT_NEAR(static_cast<float>(client->window().width()) / static_cast<float>(client->window().height()),
+                9.0f / 16.0f, 0.01f);
+    ExpectMainMenuFits(*client);
+    client.reset();
+    client = open(kHeight, kWidth);
+    ASSERT_TRUE(client);
+    ExpectMainMenuFits(*client);
+    client.reset();
+
+    // Wide, then dragged upright.
+    client = open(kWidth, kHeight);
+    ASSERT_TRUE(client);
+    ExpectMainMenuFits(*client);
+    client->window().RequestSize(kHeight, kWidth);
+    for (int i = 0; i < 100 && client->window().height() != kWidth; ++i) client->Frame();
+    ASSERT_EQ(client->window().width(), kHeight);
+    client->Frame();
+    ExpectMainMenuFits(*client);
+
+    // A click on play's middle reaches it: the chest-tap screen comes up in front of the run (on the
+    // first play since the program started), or the run starts.
+    ASSERT_EQ(GameManager::instance->currentGameMode, GameModes::Idle);
+    const Vector2 middle = ScreenRectOf(*UIDriver::Find("MainMenu/Menu/ButtonPlay")).center();
+    client->window().PostMouseButton(middle, true);
+    client->Frame();
+    client->window().PostMouseButton(middle, false);
+    client->Frame();
+    EXPECT_TRUE((CheckTouch::instance && CheckTouch::instance->gameObject().activeInHierarchy()) ||
+                GameManager::instance->currentGameMode == GameModes::GamePlay);
     client.reset();
     engine::Log::SetStderr(true);
 }

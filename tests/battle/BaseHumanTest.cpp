@@ -27,7 +27,7 @@ protected:
         body.transform().SetParent(&object.transform(), false);
         GameObject& bar = GameObject::Create("Bar");
         bar.transform().SetParent(&object.transform(), false);
-        bar.transform().localScale = {1, 0.2f, 0.3f};
+        bar.transform().SetLocalScale({1, 0.2f, 0.3f});
         GameObject& fx = GameObject::Create("HitFx");
         fx.transform().SetParent(&object.transform(), false);
         auto& effect = fx.AddComponent<ParticleSystem>();
@@ -59,9 +59,9 @@ TEST_F(Fighter, DamageShowsTheBarForTwoSecondsAfterTheLastHit) {
 
     EXPECT_FLOAT_EQ(f.TakeDamage(50), 150);
     EXPECT_TRUE(f.healthBar->gameObject().activeSelf());
-    EXPECT_FLOAT_EQ(f.healthBar->localScale.x, 0.75f);
-    EXPECT_FLOAT_EQ(f.healthBar->localScale.y, 0.2f) << "only x shows the health";
-    EXPECT_FLOAT_EQ(f.healthBar->localScale.z, 0.3f);
+    EXPECT_FLOAT_EQ(f.healthBar->localScale().x, 0.75f);
+    EXPECT_FLOAT_EQ(f.healthBar->localScale().y, 0.2f) << "only x shows the health";
+    EXPECT_FLOAT_EQ(f.healthBar->localScale().z, 0.3f);
 
     scene.StepSeconds(1.5);
     f.TakeDamage(50);  // postpones the hiding
@@ -74,7 +74,7 @@ TEST_F(Fighter, DamageShowsTheBarForTwoSecondsAfterTheLastHit) {
 TEST_F(Fighter, NegativeDamageHealsUnclampedAndTheDeadTakeNothing) {
     BaseHuman& f = Make(100);
     EXPECT_FLOAT_EQ(f.TakeDamage(-30), 130) << "healing is not capped at the full health";
-    EXPECT_FLOAT_EQ(f.healthBar->localScale.x, 1.3f);
+    EXPECT_FLOAT_EQ(f.healthBar->localScale().x, 1.3f);
     EXPECT_FALSE(f.takeDamageFx->isPlaying()) << "a heal is no hit";
 
     EXPECT_FLOAT_EQ(f.TakeDamage(200), -70) << "no clamping at zero either";

@@ -45,9 +45,10 @@ protected:
         GameObject& object = GameObject::Create(name);
         object.transform().SetParent(&parent, false);
         auto& rt = object.AddComponent<RectTransform>();
-        rt.anchorMin = rt.anchorMax = anchor;
-        rt.pivot = pivot;
-        rt.sizeDelta = size;
+        rt.SetAnchorMin(anchor);
+        rt.SetAnchorMax(anchor);
+        rt.SetPivot(pivot);
+        rt.SetSizeDelta(size);
         rt.SetAnchoredPosition(at);
         return object.AddComponent<Image>();
     }
@@ -55,7 +56,7 @@ protected:
     // A floating joystick: a full-screen touch area, a 200 x 200 ring and its knob.
     JoystickF& Floating(bool fixed = false) {
         Image& area = Widget(canvas->transform(), "TouchArea", {}, {});
-        area.rectTransform().anchorMax = {1, 1};
+        area.rectTransform().SetAnchorMax({1, 1});
         Image& ring = Widget(area.transform(), "Ring", {540, 960}, {200, 200}, {0, 0}, {0.5f, 0.5f});
         Widget(ring.transform(), "Knob", {}, {80, 80}, {0.5f, 0.5f}, {0.5f, 0.5f});
         auto& stick = area.gameObject().AddComponent<JoystickF>();
@@ -167,7 +168,7 @@ TEST_F(JoystickFixture, FixedJoystickMapsItsRingOntoPlusMinusOne) {
     auto& stick = ring.gameObject().AddComponent<SingleJoystick>();
     stick.joystickStaysInFixedPosition = true;
     world.Step(kFrame);
-    ASSERT_EQ(ring.rectTransform().pivot, (Vector2{1, 0}));
+    ASSERT_EQ(ring.rectTransform().pivot(), (Vector2{1, 0}));
     EXPECT_NEAR(ring.rectTransform().position().x, 640, 1e-3);
     EXPECT_NEAR(ring.rectTransform().position().y, 860, 1e-3);
 

@@ -291,8 +291,8 @@ TEST_F(Projectiles, TurretFiresFromItsMuzzlesInTurnAtTheNearestZombieInSight) {
     for (float x : {-0.3f, 0.3f}) {
         GameObject& muzzle = GameObject::Create("Muzzle");
         muzzle.transform().SetParent(&object.transform(), false);
-        muzzle.transform().localPosition = {x, 1, 0.6f};
-        muzzle.transform().localRotation = FacingPlusZ();
+        muzzle.transform().SetLocalPosition({x, 1, 0.6f});
+        muzzle.transform().SetLocalRotation(FacingPlusZ());
         auto& flash = muzzle.AddComponent<engine::ParticleSystem>();
         flash.playOnAwake = false;
         flash.loop = false;

@@ -14,10 +14,12 @@
 #include "battle/SpawnManager.h"
 #include "battle/SurvivorHuman.h"
 #include "battle/SurvivorSpawn.h"
+#include "engine/Animator.h"
 #include "engine/Collider.h"
 #include "engine/Physics.h"
 #include "engine/Rigidbody.h"
 #include "tests/battle/WavesFixture.h"
+#include "tests/data/QuietGui.h"
 
 namespace {
 
@@ -369,6 +371,7 @@ TEST(CoinValue, GrowsByLevelInSinglePrecisionWithHalvesToEven) {
 
 class Pickups : public Reinforcements {
 protected:
+    ~Pickups() override { DataLoader::gui.Reset(); }
     MoneyCoinManager& MakeCoins(std::vector<int> countByLevel) {
         engine::GameObject& object = engine::GameObject::Create("MoneyCoinManager");
         object.SetActive(false);
@@ -469,8 +472,14 @@ TEST_F(Pickups, BigCoinPaysTenCoins) {
 TEST_F(Pickups, DailyBoxAtMostOncePerCalendarDay) {
     MoneyBoxManager& boxes = MakeBoxes();
     Place<MoneyBoxSpawn>({0, 0, 45});
+    engine::GameObject& menuObject = engine::GameObject::Create("Menu");
+    QuietGui& menu = menuObject.AddComponent<QuietGui>();
+    menu.secretAnimator = &menuObject.AddComponent<engine::Animator>();
+    menu.secretAnimator->SetBool(GameGui::kSecretOpened, true);
+    DataLoader::gui = &menu;
     Frames(1);
     EXPECT_FALSE(boxes.CanSpawnBox()) << "without a trusted date";
+    EXPECT_FALSE(menu.secretAnimator->GetBool(GameGui::kSecretOpened)) << "the secret widget closes";
 
     const DateTime morning = DateTime::FromParts(2026, 12, 24, 8, 0, 0, DateTimeKind::Local);
     TrustedNow(morning);

@@ -66,8 +66,8 @@ protected:
     static engine::ParticleSystem& Muzzle(GameObject& parent, Vector3 at) {
         GameObject& muzzle = GameObject::Create("Muzzle");
         muzzle.transform().SetParent(&parent.transform(), false);
-        muzzle.transform().localPosition = at;
-        muzzle.transform().localRotation = Quaternion::Euler(0, -90, 0);  // right axis forward
+        muzzle.transform().SetLocalPosition(at);
+        muzzle.transform().SetLocalRotation(Quaternion::Euler(0, -90, 0));  // right axis forward
         auto& flash = muzzle.AddComponent<engine::ParticleSystem>();
         flash.playOnAwake = false;
         flash.loop = false;

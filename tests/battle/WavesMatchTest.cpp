@@ -1,13 +1,17 @@
 // The wave director in a booted game with the shipped content: play groups enter world 1 beyond
 // 20 units of the squad, and the daily boss fight runs on the tutorial area with world number 0.
+// Also the kill streak's announcement in the shipped battle HUD.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "battle/BossZombie.h"
 #include "battle/CameraTarget.h"
 #include "battle/StartPoint.h"
+#include "battle/UIStreak.h"
 #include "battle/WavesManager.h"
 #include "battle/ZombieHuman.h"
 #include "battle/ZombiesSpawn.h"
@@ -19,8 +23,11 @@
 #include "engine/Object.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
+#include "engine/Text.h"
+#include "engine/Transform.h"
 #include "engine/World.h"
 #include "flow/GameManager.h"
+#include "services/LanguageManager.h"
 #include "tests/support/FreshPlayer.h"
 
 namespace {
@@ -118,6 +125,58 @@ TEST_F(WavesMatchTest, DailyBossFightRunsOnTheTutorialArea) {
     }
     for (const engine::LogLine& line : log.lines())
         EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+}
+
+TEST_F(WavesMatchTest, TheHudAnnouncesAStreakByNameAndClearsIt) {
+    ASSERT_TRUE(booted);
+    engine::Instantiate(*engine::Templates::Get("LanguageManager"));  // the loading scene's
+    ASSERT_TRUE(LanguageManager::instance);
+    LanguageManager::instance->SetCurrentLanguage(LanguageNumbers::English);
+    UIStreak* streak = engine::FindObjectOfType<UIStreak>(true);
+    ASSERT_TRUE(streak) << "the battle HUD carries the streak";
+    ASSERT_TRUE(streak->text && streak->textFront && streak->textBack);
+    engine::GameObject& hud = streak->transform().parent()->gameObject();
+    hud.SetActive(true);  // as the menu opens the HUD at run start
+    game->Go();
+    loop.RunFrames(1);
+    ASSERT_EQ(UIStreak::instance, streak);
+    const std::vector<engine::Text*> layers = {streak->textBack.get(), streak->text.get(),
+                                               streak->textFront.get()};
+    const auto shown = [&] {
+        return std::all_of(layers.begin(), layers.end(),
+                           [](engine::Text* t) { return t->gameObject().activeInHierarchy(); });
+    };
+    const auto hidden = [&] {
+        return std::none_of(layers.begin(), layers.end(),
+                            [](engine::Text* t) { return t->gameObject().activeInHierarchy(); });
+    };
+    EXPECT_TRUE(hidden()) << "nothing is announced before a streak";
+
+    const auto streakOfKills = [&] {
+        ASSERT_FALSE(streak->streakCount.empty());
+        for (int i = 0; i < streak->streakCount[0]; ++i) {
+            streak->IncreaseStreak();  // as the controller counts each kill
+            loop.RunFor(0.1);
+        }
+    };
+    streakOfKills();
+    EXPECT_TRUE(shown());
+    const std::string name = streak->text->text;
+    const std::vector<std::string> names = {"Killing Spree", "Brutal",      "Rampage",       "Killing Frenzy",
+                                            "Overkill",      "Unstoppable", "Killpocalypse", "Killionaire"};
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    for (engine::Text* layer : layers) EXPECT_EQ(layer->text, name);
+
+    loop.RunFor(UIStreak::kTextHold + 1.0);
+    EXPECT_TRUE(hidden()) << "the name goes after its time";
+
+    // The HUD closing mid-way (the squad fell) takes the announcement with it.
+    streak->ResetDelay();
+    streakOfKills();
+    ASSERT_TRUE(shown());
+    hud.SetActive(false);
+    hud.SetActive(true);
+    EXPECT_TRUE(hidden());
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(Zombies, ABlowLandsOnlyOnPreyStillInReach) {
         game->survivors.clear();
         SurvivorHuman& prey = MakeSurvivor({c.at, 0, 0});
         ZombieHuman& z = MakeZombie({.damage = 10});
-        z.transform().localScale = {c.scale, c.scale, c.scale};
+        z.transform().SetLocalScale({c.scale, c.scale, c.scale});
         ASSERT_TRUE(scene.StepUntil([&] { return Count(*z.animator, "Attack") == 1; }, 0.1))
             << "the swing starts within reach + 1";
         EXPECT_FALSE(z.canDamage);

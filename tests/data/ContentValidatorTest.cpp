@@ -123,6 +123,17 @@ TEST_F(ContentValidatorTest, EachDamageIsNamedWhereItLies) {
          "languages/English.txt row 1: is not UTF-8 text"},
         {"templates/ZombieCop.json", [](std::string) { return "[1, 2"; },
          "templates/ZombieCop.json: is not a template"},
+        // Texts named by the content: by key, and by their English words.
+        {"templates/ui/MainMenu.json", replace("\"key\": 13\n", "\"key\": 143\n"),
+         "templates/ui/MainMenu.json object MainMenu/Menu/ButtonPlay/Text field key: 143 is not a text key"},
+        {"tables/survivors.json", replace("\"heroStory\": 20,", "\"heroStory\": 999,"),
+         "tables/survivors.json field heroStory: 999 is not a text key"},
+        {"scenes/MainScene.json", replace("\"Harbour\"", "\"Harbor\""),
+         "scenes/MainScene.json object GameManager field worldNames: \"Harbor\" is no text of "
+         "languages/English.txt"},
+        {"templates/DailyBoss.json", replace("\"Carl\"", "\"Karl\""), "field myNameIs: \"Karl\" is no text"},
+        {"languages/Korean.txt", replace("\n교외\n", "\n\n"),
+         "object GameManager field worldNames: text 237 (\"Suburbs\") is missing from languages/Korean.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

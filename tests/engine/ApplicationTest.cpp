@@ -130,7 +130,7 @@ struct Spawner : Component {
     void Update() override {
         if (Random::value() < 0.3f) {
             GameObject& o = GameObject::Create("s" + std::to_string(Random::Range(0, 1000)));
-            o.transform().localPosition = Random::insideUnitSphere() * 10.0f;
+            o.transform().SetLocalPosition(Random::insideUnitSphere() * 10.0f);
         }
         for (GameObject* o : GameObject::FindGameObjectsWithTag("Untagged"))
             if (Random::Range(0, 20) == 0) Destroy(*o);

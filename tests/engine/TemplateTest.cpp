@@ -59,7 +59,7 @@ TEST_F(TemplateTest, CopyIsWokenPlacedAndWiredUpAndKeepsTheTemplatesActivity) {
     GameObject& model = Templates::CreateChild(original, "Model");
     original.AddComponent<TestWalker>().model = model.transform();
     GameObject& parent = GameObject::Create("container");
-    parent.transform().localPosition = {10, 0, 0};
+    parent.transform().SetLocalPosition({10, 0, 0});
 
     GameObject& copy = Instantiate(original, {1, 2, 3}, Quaternion::identity(), &parent.transform());
     auto* walker = copy.GetComponent<TestWalker>();

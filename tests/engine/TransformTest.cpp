@@ -28,15 +28,15 @@ protected:
 
 TEST_F(TransformTest, ChildFollowsParentTranslationRotationAndScale) {
     Transform& p = parent.transform();
-    p.localPosition = {10, 0, 0};
-    p.localRotation = Quaternion::Euler(0, 90, 0);  // +z turns to +x
-    p.localScale = {2, 2, 2};
+    p.SetLocalPosition({10, 0, 0});
+    p.SetLocalRotation(Quaternion::Euler(0, 90, 0));  // +z turns to +x
+    p.SetLocalScale({2, 2, 2});
     child.transform().SetParent(&p, false);
-    child.transform().localPosition = {0, 0, 1};
+    child.transform().SetLocalPosition({0, 0, 1});
     ExpectNear(child.transform().position(), {12, 0, 0});
     ExpectNear(child.transform().forward(), {1, 0, 0});
     ExpectNear(child.transform().lossyScale(), {2, 2, 2});
-    p.localPosition = {0, 5, 0};
+    p.SetLocalPosition({0, 5, 0});
     ExpectNear(child.transform().position(), {2, 5, 0});
 }
 
@@ -46,10 +46,10 @@ struct Composed {
     Quaternion rotation;
 };
 Composed Compose(const Transform& t) {
-    if (!t.parent()) return {t.localPosition, t.localScale, t.localRotation};
+    if (!t.parent()) return {t.localPosition(), t.localScale(), t.localRotation()};
     Composed up = Compose(*t.parent());
-    return {t.parent()->TransformPoint(t.localPosition), Vector3::Scale(up.scale, t.localScale),
-            (up.rotation * t.localRotation).normalized()};
+    return {t.parent()->TransformPoint(t.localPosition()), Vector3::Scale(up.scale, t.localScale()),
+            (up.rotation * t.localRotation()).normalized()};
 }
 
 TEST_F(TransformTest, KeptWorldValuesFollowEveryLocalWriteAndReparent) {
@@ -59,17 +59,21 @@ TEST_F(TransformTest, KeptWorldValuesFollowEveryLocalWriteAndReparent) {
     Transform& l = leaf.transform();
     c.SetParent(&p, false);
     l.SetParent(&c, false);
-    p.localPosition = {1, 2, 3};
-    c.localRotation = Quaternion::Euler(10, 20, 30);
-    l.localPosition = {0, 0, 2};
+    p.SetLocalPosition({1, 2, 3});
+    c.SetLocalRotation(Quaternion::Euler(10, 20, 30));
+    l.SetLocalPosition({0, 0, 2});
     const std::function<void()> changes[] = {
         [] {},
-        [&] { p.localPosition.x = 7; },
-        [&] { p.localRotation = Quaternion::Euler(0, 45, 0); },
-        [&] { c.localScale.y = 3; },
-        [&] { l.localRotation = Quaternion::Euler(5, 0, 0); },
         [&] {
-            p.localScale = {-0.0f, 1, 1};
+            p.SetLocalPosition({7, 2, 3});
+        },
+        [&] { p.SetLocalRotation(Quaternion::Euler(0, 45, 0)); },
+        [&] {
+            c.SetLocalScale({1, 3, 1});
+        },
+        [&] { l.SetLocalRotation(Quaternion::Euler(5, 0, 0)); },
+        [&] {
+            p.SetLocalScale({-0.0f, 1, 1});
         },
         [&] { l.SetParent(&p, false); },
         [&] { c.SetParent(nullptr); },
@@ -91,29 +95,83 @@ TEST_F(TransformTest, KeptWorldValuesFollowEveryLocalWriteAndReparent) {
     }
 }
 
+// What watches a transform for moves relies on the count: every real change bumps it, a write of
+// the value already there does not (-0 is not 0: it composes differently).
+TEST_F(TransformTest, ChangeCountMovesWithRealChangesOnly) {
+    Transform& t = child.transform();
+    t.SetLocalPosition({1, 2, 3});
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        bool changes;
+    } cases[] = {
+        {"same position",
+         [&] {
+             t.SetLocalPosition({1, 2, 3});
+         },
+         false},
+        {"new position",
+         [&] {
+             t.SetLocalPosition({1, 2, 4});
+         },
+         true},
+        {"same rotation", [&] { t.SetLocalRotation(t.localRotation()); }, false},
+        {"new rotation",
+         [&] {
+             t.SetLocalEulerAngles({0, 30, 0});
+         },
+         true},
+        {"same scale", [&] { t.SetLocalScale(Vector3::one()); }, false},
+        {"-0 scale",
+         [&] {
+             t.SetLocalScale({-0.0f, 1, 1});
+         },
+         true},
+        {"world write to the same place", [&] { t.SetPosition(t.position()); }, false},
+        {"translate",
+         [&] {
+             t.Translate({0, 1, 0});
+         },
+         true},
+        {"rotate",
+         [&] {
+             t.Rotate({0, 0, 10});
+         },
+         true},
+        {"reparent", [&] { t.SetParent(&parent.transform()); }, true},
+        {"same parent again", [&] { t.SetParent(&parent.transform()); }, false},
+        {"a read", [&] { (void)t.position(); }, false},
+    };
+    for (const auto& c : cases) {
+        const std::uint32_t before = t.changeCount();
+        c.write();
+        EXPECT_EQ(t.changeCount() != before, c.changes) << c.what;
+    }
+}
+
 TEST_F(TransformTest, SetParentKeepsWorldPlacementOrLocalValues) {
     Transform& p = parent.transform();
-    p.localPosition = {3, 0, 0};
-    p.localRotation = Quaternion::Euler(0, 180, 0);
-    child.transform().localPosition = {1, 2, 3};
+    p.SetLocalPosition({3, 0, 0});
+    p.SetLocalRotation(Quaternion::Euler(0, 180, 0));
+    child.transform().SetLocalPosition({1, 2, 3});
     child.transform().SetParent(&p, true);
     ExpectNear(child.transform().position(), {1, 2, 3});
-    ExpectNear(child.transform().localPosition, {2, 2, -3});
+    ExpectNear(child.transform().localPosition(), {2, 2, -3});
 
     auto& other = GameObject::Create("other");
-    other.transform().localPosition = {1, 2, 3};
+    other.transform().SetLocalPosition({1, 2, 3});
     other.transform().SetParent(&p, false);
-    ExpectNear(other.transform().localPosition, {1, 2, 3});
+    ExpectNear(other.transform().localPosition(), {1, 2, 3});
     ExpectNear(other.transform().position(), {2, 2, -3});
 }
 
 TEST_F(TransformTest, WorldAndLocalConversionsRoundTrip) {
     Transform& p = parent.transform();
-    p.localPosition = {1, -2, 3};
-    p.localRotation = Quaternion::Euler(30, 45, 10);
-    p.localScale = {1, 2, 3};
+    p.SetLocalPosition({1, -2, 3});
+    p.SetLocalRotation(Quaternion::Euler(30, 45, 10));
+    p.SetLocalScale({1, 2, 3});
     child.transform().SetParent(&p, false);
-    child.transform().localRotation = Quaternion::Euler(0, -20, 0);
+    child.transform().SetLocalRotation(Quaternion::Euler(0, -20, 0));
     Vector3 world{4, 5, 6};
     ExpectNear(child.transform().TransformPoint(child.transform().InverseTransformPoint(world)), world);
     child.transform().SetPosition(world);
@@ -126,7 +184,7 @@ TEST_F(TransformTest, WorldAndLocalConversionsRoundTrip) {
 }
 
 TEST_F(TransformTest, LookAtTurnsForwardTowardsTheTarget) {
-    child.transform().localPosition = {1, 0, 1};
+    child.transform().SetLocalPosition({1, 0, 1});
     child.transform().LookAt({1, 0, -4});
     ExpectNear(child.transform().forward(), {0, 0, -1});
     ExpectNear(child.transform().up(), {0, 1, 0});

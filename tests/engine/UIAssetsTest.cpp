@@ -84,7 +84,7 @@ TEST_F(UIAssets, WidgetFieldsResolveAssetNamesAndNameTheMisfits) {
     EXPECT_NEAR(image.color.a, 128 / 255.0f, 1e-6f);
     EXPECT_FLOAT_EQ(image.fillAmount(), 1.0f);  // clamped
     image.SetNativeSize();
-    EXPECT_EQ(image.rectTransform().sizeDelta, (Vector2{64, 64}));
+    EXPECT_EQ(image.rectTransform().sizeDelta(), (Vector2{64, 64}));
 
     LogCapture log;
     auto bad = nlohmann::json::parse(R"({"sprite": "Crown", "color": "red"})");

@@ -62,8 +62,10 @@ protected:
         GameObject& object = GameObject::Create(name);
         object.transform().SetParent(&parent, false);
         auto& rt = object.AddComponent<RectTransform>();
-        rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
-        rt.sizeDelta = size;
+        rt.SetAnchorMin({0, 0});
+        rt.SetAnchorMax({0, 0});
+        rt.SetPivot({0, 0});
+        rt.SetSizeDelta(size);
         rt.SetAnchoredPosition(at);
         return object;
     }

@@ -30,12 +30,12 @@ struct ListFixture {
         GameObject& contentObject = GameObject::Create("Content");
         contentObject.transform().SetParent(&view.transform(), false);
         content = &EnsureRectTransform(contentObject);
-        content->sizeDelta = {0, 0};
+        content->SetSizeDelta({0, 0});
         scroll->content = content;
         cell = &GameObject::Create("Cell");
         cell->transform().SetParent(&contentObject.transform(), false);
-        EnsureRectTransform(*cell).sizeDelta = {100, 50};
-        cell->transform().localScale = cellScale;
+        EnsureRectTransform(*cell).SetSizeDelta({100, 50});
+        cell->transform().SetLocalScale(cellScale);
     }
 };
 

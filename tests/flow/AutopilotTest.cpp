@@ -115,12 +115,12 @@ protected:
         const auto widget = [](engine::Transform & parent, const char* name, engine::Vector2 size) -> auto& {
             engine::GameObject& object = engine::GameObject::Create(name);
             object.transform().SetParent(&parent, false);
-            object.AddComponent<engine::RectTransform>().sizeDelta = size;
+            object.AddComponent<engine::RectTransform>().SetSizeDelta(size);
             return object.AddComponent<engine::Image>();
         };
         engine::Image& area = widget(canvas.transform(), "JoystickUI", {});
-        area.rectTransform().anchorMin = {0, 0};
-        area.rectTransform().anchorMax = {1, 1};
+        area.rectTransform().SetAnchorMin({0, 0});
+        area.rectTransform().SetAnchorMax({1, 1});
         engine::Image& ring = widget(area.transform(), "Ring", {260, 260});
         widget(ring.transform(), "Knob", {110, 110});
         return area.gameObject().AddComponent<JoystickF>();

@@ -135,24 +135,24 @@ TEST_F(LoadingTest, EightImagesTurnInARingEachShrinkingBehindTheNext) {
     LoadingRing ring;
     for (int i = 0; i < 8; ++i) {
         engine::GameObject& object = engine::GameObject::Create("Image" + std::to_string(i));
-        object.AddComponent<engine::RectTransform>().sizeDelta = {120, 120};
+        object.AddComponent<engine::RectTransform>().SetSizeDelta({120, 120});
         ring.images.push_back(&object.AddComponent<engine::Image>());
     }
     ring.Prepare();
     EXPECT_EQ(ring.startSize, (Vector2{120, 120}));
-    EXPECT_EQ(ring.images[3]->rectTransform().sizeDelta, Vector2{}) << "all start hidden";
+    EXPECT_EQ(ring.images[3]->rectTransform().sizeDelta(), Vector2{}) << "all start hidden";
 
     for (int step = 0; step < 9; ++step) ring.Step();
     EXPECT_EQ(ring.currentImg, 1) << "0 to 7, then 0 again";
-    EXPECT_EQ(ring.images[0]->rectTransform().sizeDelta, (Vector2{120, 120}));
+    EXPECT_EQ(ring.images[0]->rectTransform().sizeDelta(), (Vector2{120, 120}));
     EXPECT_FALSE(ring.shrinking(0));
     EXPECT_TRUE(ring.shrinking(7)) << "the one before shrinks away";
 
     ring.Shrink(1.0f);
-    EXPECT_FLOAT_EQ(ring.images[7]->rectTransform().sizeDelta.x, 120 - LoadingRing::kShrinkSpeed);
+    EXPECT_FLOAT_EQ(ring.images[7]->rectTransform().sizeDelta().x, 120 - LoadingRing::kShrinkSpeed);
     EXPECT_FLOAT_EQ(ring.images[7]->color.a, 0.0f);
     ring.Shrink(1.0f);
-    EXPECT_FLOAT_EQ(ring.images[7]->rectTransform().sizeDelta.x, 0.0f);
+    EXPECT_FLOAT_EQ(ring.images[7]->rectTransform().sizeDelta().x, 0.0f);
     ring.Shrink(1.0f);
     EXPECT_FALSE(ring.shrinking(7)) << "gone: it stops";
 }
