@@ -218,6 +218,7 @@ void World::RegisterComponent(Component& c) {
     components_.push_back(&c);
     ListTicks(c);
     componentsById_.insert(c.id_, &c);
+    c.owner_->transform_.Listed();  // which rigid body carries a collider may change with it
     if (c.owner_->template_ || tearingDown_) return;
     if (batchDepth_ > 0) {
         pendingWake_.push_back(c.id_);
@@ -433,6 +434,7 @@ void World::DestroyComponentNow(Component& c) {
     Unlist(c);
     auto& list = c.owner_->components_;
     list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }));
+    c.owner_->transform_.Listed();
     ++holes_;
 }
 
