@@ -143,6 +143,45 @@ TEST(PhysicsTest, TriggerReportsEnterStayExitOnceEachInOrder) {
     EXPECT_GT(zoneLog.lines.size(), 40u);
 }
 
+TEST(PhysicsTest, ATriggerReportsABodyItSweepsOverButNeverPushesIt) {
+    // A kinematic volume (a camera rig's fade volume, say) passing over a resting body, and a
+    // standing one that a moving body drives through: both overlaps are reported, neither shoves.
+    // The volume's rigid body has no solid collider: the speck it is simulated as passes right
+    // through the crate's centre and must not shove it either.
+    TestScene scene;
+    scene.Ground();
+    auto& crate = scene.Body({.name = "crate", .position = {0, 0.5f, 0}, .mass = 1500});
+    auto& sweep = scene.Body({.name = "sweep",
+                              .position = {-3, 0.5f, 0},
+                              .size = {2, 2, 2},
+                              .trigger = true,
+                              .motion = Motion::Kinematic});
+    auto& log = crate.AddComponent<ContactLog>();
+    scene.StepSeconds(1);
+    for (int i = 0; i <= 100; ++i) {
+        sweep.transform().SetPosition({-3.0f + 6.0f * float(i) / 100.0f, 0.5f, 0});
+        scene.Step();
+    }
+    EXPECT_NEAR(crate.transform().position().x, 0, 0.01f);
+    EXPECT_NEAR(crate.transform().position().z, 0, 0.01f);
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "Enter sweep"), log.lines.end());
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "Exit sweep"), log.lines.end());
+
+    auto& gate = scene.Body({.name = "gate",
+                             .position = {3, 5, 0},
+                             .size = {1, 1, 4},
+                             .trigger = true,
+                             .motion = Motion::Static});
+    auto& drifter = scene.Body({.name = "drifter", .position = {0, 5, 0}, .mass = 1500, .useGravity = false});
+    auto& gateLog = gate.AddComponent<ContactLog>();
+    drifter.GetComponent<Rigidbody>()->SetVelocity({2, 0, 0});
+    scene.StepSeconds(2.5);
+    EXPECT_NEAR(drifter.GetComponent<Rigidbody>()->velocity().x, 2, 1e-3f);
+    EXPECT_NEAR(drifter.transform().position().x, 5, 0.05f);
+    ASSERT_FALSE(gateLog.lines.empty());
+    EXPECT_EQ(gateLog.lines.front(), "Enter drifter");
+}
+
 TEST(PhysicsTest, PairsNeedARigidbodyAndTheLayerMatrix) {
     TestScene scene;
     auto& zone = scene.Body({.name = "zone", .size = {4, 4, 4}, .trigger = true, .motion = Motion::Static});
