@@ -10,8 +10,10 @@
 #include "arena/UIArenaGO.h"
 #include "battle/ZombiesSpawn.h"
 #include "data/GameGui.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Sprite.h"
 #include "engine/Text.h"
 #include "engine/Transform.h"
 #include "tests/data/DataFixture.h"
@@ -154,6 +156,7 @@ TEST_F(ArenaMatchTest, TheResultsShowTheRatingChangeTheMatchReallyMade) {
     UIArenaGO& results = screen.AddComponent<UIArenaGO>();
     results.ratingText = &engine::GameObject::Create("Rating").AddComponent<engine::Text>();
     results.percentageText = &engine::GameObject::Create("Percentage").AddComponent<engine::Text>();
+    results.cup = &engine::GameObject::Create("Cup").AddComponent<engine::Image>();
     struct Case {
         int before;
         bool win;
@@ -173,6 +176,9 @@ TEST_F(ArenaMatchTest, TheResultsShowTheRatingChangeTheMatchReallyMade) {
         results.SetPopupDifferentData();
         EXPECT_EQ(results.ratingText->text, c.line) << c.before;
         EXPECT_EQ(results.percentageText->text, c.percentage) << c.before;
+        // The cup is a listed picture: gold for a win, grey for a loss.
+        EXPECT_EQ(results.cup->sprite.name, c.win ? "cup_active" : "cup_inactive") << c.before;
+        EXPECT_TRUE(engine::Sprites::Has(results.cup->sprite.name));
     }
     EXPECT_EQ(results.GetX2EventName(), "X2LeagueReward");
 }
