@@ -7,6 +7,7 @@
 #include "engine/ContentLoader.h"
 #include "engine/GuardedCall.h"
 #include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
 #include "engine/RectTransform.h"
 
@@ -565,6 +566,8 @@ void World::NotifyPause(bool paused) {
         if (!c || !c->awoken_ || c->destroying_ || !c->owner_->activeInHierarchy_) continue;
         GuardedHook(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
     }
+    // A paused game may be ended by the system without another word: what it saved goes to disk now.
+    if (paused) PlayerPrefs::Flush();
 }
 
 void World::RequestQuit() {

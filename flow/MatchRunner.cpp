@@ -119,6 +119,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)) {
 MatchRunner::~MatchRunner() {
     loop_.reset();
     world_.reset();
+    engine::PlayerPrefs::Flush();
 }
 
 bool MatchRunner::Boot() {
@@ -130,6 +131,8 @@ bool MatchRunner::Boot() {
     loop_ = std::make_unique<engine::HeadlessLoop>(*world_,
                                                    engine::HeadlessOptions{.realTime = options_.realTime});
     DataLoader::initialized = false;
+    // As on a phone, a save never holds up a frame: the store writes on its own thread.
+    engine::PlayerPrefs::Current().WriteInBackground(true);
     // A launch: the notice scene, the pre-loader, the loading scene, the main scene on top of it.
     if (engine::SceneManager::SceneNameAt(kFirstScene).empty() ||
         !engine::SceneManager::LoadScene(kFirstScene)) {
@@ -354,6 +357,7 @@ void MatchRunner::RunFor(double seconds) {
 void MatchRunner::Shutdown() {
     if (!world_) return;
     engine::PlayerPrefs::Save();
+    engine::PlayerPrefs::Flush();
     engine::Application::Quit();
 }
 
