@@ -15,6 +15,8 @@
 // one pause routine runs at a time, and a stage never moves on while a hint is up.
 #pragma once
 
+#include <optional>
+
 #include <string_view>
 
 #include "engine/Component.h"
@@ -44,6 +46,10 @@ public:
     static constexpr float kFirstCageDistance = 0.35f;  // walked before the tutorial cage drops
     static constexpr float kWalkDistance = 7.0f;        // walked before the wave comes
     static constexpr float kOriginTolerance = 0.01f;    // the squad centre has left the origin
+    // The centre glides onto a squad just placed; the walk counts once it is at rest (moving less
+    // than this in a frame), or after kSettleLimit game seconds whatever it does.
+    static constexpr float kRestStep = 0.002f;
+    static constexpr double kSettleLimit = 2.0;
     static constexpr float kPointerEverywhere = 10000.0f;
     static constexpr int kRewardLevel = 2;
     static constexpr double kRewardCoins = 200;
@@ -105,5 +111,6 @@ private:
 
     bool pausing_ = false;
     bool waitingForOk_ = false;
+    std::optional<double> squadPlacedAt_;  // game time the squad was first seen placed
     int okListener_ = 0;
 };
