@@ -128,12 +128,9 @@ void Tutorial::WaitForSquad() {
     // Without this wait the centre's glide onto the squad would pass for the player's first steps:
     // the move hint would go and the cage drop before the player touched anything.
     const double now = engine::Time::timeAsDouble();
-    if (!squadPlacedAt_) {
-        squadPlacedAt_ = now;
-        return;
-    }
-    const bool atRest = engine::Vector3::Distance(before, at) < kRestStep;
-    if (!atRest && now - *squadPlacedAt_ < kSettleLimit) return;
+    if (!squadPlacedAt_ || engine::Vector3::Distance(before, at) >= kRestStep) restSince_ = now;
+    if (!squadPlacedAt_) squadPlacedAt_ = now;
+    if (now - restSince_ < kRestTime && now - *squadPlacedAt_ < kSettleLimit) return;
     tutorialStage = 0;
 }
 

@@ -17,11 +17,16 @@ namespace {
 
 using engine::Vector3;
 
-// Eases its object onto `target` each frame, as the camera's target follows a squad just placed.
+// Eases its object onto `target` each frame after standing still for a few, as the camera's target
+// follows a squad just placed once its survivors have settled.
 class Glide : public engine::Component {
 public:
     Vector3 target;
-    void Update() override { transform().SetPosition(Vector3::Lerp(transform().position(), target, 0.2f)); }
+    int stillFrames = 5;
+    void Update() override {
+        if (stillFrames-- > 0) return;
+        transform().SetPosition(Vector3::Lerp(transform().position(), target, 0.2f));
+    }
 };
 
 class TutorialTest : public FlowFixture {
@@ -57,8 +62,11 @@ protected:
         object.SetActive(true);
         Frames(3);
         EXPECT_TRUE(tutorial.tutorPrepared);
-        // A centre placed at once is at rest the next frame, and the walk begins.
-        for (int i = 0; i < 3 && !glideFrom && tutorial.tutorialStage < 0; ++i) Frames(1);
+        // A centre placed at once has rested long enough after half a second, and the walk begins.
+        for (int i = 0; i < 60 && !glideFrom && tutorial.tutorialStage < 0; ++i) Frames(1);
+        if (!glideFrom) {
+            EXPECT_EQ(tutorial.tutorialStage, 0);
+        }
         return tutorial;
     }
 
