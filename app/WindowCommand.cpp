@@ -161,7 +161,10 @@ private:
             return;
         }
         if (!matchBegun_) {
-            runner_.BeginMatch(1);
+            // A run already under way (the first run's tutorial, or one the script pressed play
+            // for) is played on; from the menu, play is pressed first.
+            const GameManager* game = GameManager::instance;
+            runner_.BeginMatch(game && game->currentGameMode != GameModes::Idle ? 0 : 1);
             matchBegun_ = true;
         }
         if (tokens[0] == "cap") {
