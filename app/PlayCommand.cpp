@@ -1,6 +1,6 @@
 // `vexlings play`: plays headless matches with the autopilot.
 //   play [--matches N] [--seed S] [--realtime] [--max-minutes M] [--progress SECONDS] [--arena]
-//        [--report FILE]
+//        [--no-upgrades] [--report FILE]
 // The game boots from the data directory (--data-dir, a global option; default the game's own), so
 // progress carries over between runs. Progress lines and a summary per match go to stdout, the
 // game's log to stderr (or --log-file). The same seed and data give the same matches.
@@ -37,6 +37,7 @@ struct PlayArgs {
     double progressEvery = 5;
     std::string report;
     bool arena = false;
+    bool noUpgrades = false;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -76,6 +77,7 @@ void Play(const PlayArgs& args) {
                                      .maxMinutes = args.maxMinutes,
                                      .progressEvery = args.progressEvery,
                                      .arena = args.arena,
+                                     .buyUpgrades = !args.noUpgrades,
                                      .print = PrintLine});
     if (!runner.Boot())
         Fail(DataLoader::startupError.empty() ? "the game did not come up"
@@ -123,6 +125,8 @@ void AddPlayCommand(CLI::App& app) {
         ->check(FiniteBetween(kMinProgressSeconds, kMaxProgressSeconds, true))
         ->capture_default_str();
     play->add_flag("--arena", args->arena, "Play ranked car matches (the arena) instead of world runs");
+    play->add_flag("--no-upgrades", args->noUpgrades,
+                   "Buy no hero levels between matches: the squad stays as the record has it");
     play->add_option("--report", args->report, "Write the match summaries to FILE as JSON")
         ->type_name("FILE");
     play->callback([args] { Play(*args); });

@@ -31,6 +31,31 @@ void Collider::Fields(FieldVisitor& v) {
     v.Field("center", center);
 }
 
+ColliderSettings Collider::Settings() const {
+    const GameObject& o = gameObject();
+    return {.center = center, .layer = o.layer, .isTrigger = isTrigger, .isStatic = o.isStatic};
+}
+
+ColliderSettings BoxCollider::Settings() const {
+    ColliderSettings s = Collider::Settings();
+    s.size = size;
+    return s;
+}
+
+ColliderSettings SphereCollider::Settings() const {
+    ColliderSettings s = Collider::Settings();
+    s.radius = radius;
+    return s;
+}
+
+ColliderSettings CapsuleCollider::Settings() const {
+    ColliderSettings s = Collider::Settings();
+    s.radius = radius;
+    s.height = height;
+    s.direction = direction;
+    return s;
+}
+
 void Collider::OnEnable() {
     PhysicsSystem::Get().Add(*this);
 }

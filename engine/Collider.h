@@ -20,6 +20,16 @@ namespace engine {
 
 class Rigidbody;
 
+// Everything a collider's body is made from besides its transforms: compared from one physics tick
+// to the next, so a change to a plain field is seen without rebuilding the shape to find out.
+struct ColliderSettings {
+    Vector3 center, size;
+    float radius = 0, height = 0;
+    int direction = 0, layer = 0;
+    bool isTrigger = false, isStatic = false;
+    bool operator==(const ColliderSettings&) const = default;
+};
+
 class Collider : public Component {
 public:
     // --- settings ---
@@ -37,6 +47,8 @@ public:
     bool BuildShape(PhysicsShape& out) const { return BuildShape(out, transform().lossyScale()); }
     // The same with the object's lossyScale already known (the physics system keeps it).
     virtual bool BuildShape(PhysicsShape& out, Vector3 lossyScale) const = 0;
+    // The settings as they stand; the base fills in its own and its object's.
+    virtual ColliderSettings Settings() const;
 
     void Fields(FieldVisitor& v) override;
     void OnEnable() override;
@@ -53,6 +65,7 @@ public:
 
     using Collider::BuildShape;
     bool BuildShape(PhysicsShape& out, Vector3 lossyScale) const override;
+    ColliderSettings Settings() const override;
     void Fields(FieldVisitor& v) override;
 };
 
@@ -62,6 +75,7 @@ public:
 
     using Collider::BuildShape;
     bool BuildShape(PhysicsShape& out, Vector3 lossyScale) const override;
+    ColliderSettings Settings() const override;
     void Fields(FieldVisitor& v) override;
 };
 
@@ -73,6 +87,7 @@ public:
 
     using Collider::BuildShape;
     bool BuildShape(PhysicsShape& out, Vector3 lossyScale) const override;
+    ColliderSettings Settings() const override;
     void Fields(FieldVisitor& v) override;
 };
 

@@ -296,7 +296,7 @@ Rigidbody* PhysicsSystem::AttachedRigidbody(const Collider& c) const {
 Rigidbody* PhysicsSystem::AttachedRigidbody(ColliderRec& rec) {
     // Which rigid body carries a collider changes only with its chain of parents, their
     // components, or a rigid body on that chain coming or going (which forgets the chain).
-    rec.where.Update(rec.collider->transform());
+    rec.where.Update(rec.collider->transform(), stats_);
     if (rec.where.count == 0 || rec.attachedAt != rec.where.rebuilds) {
         rec.attached = AttachedRigidbody(*rec.collider);
         rec.attachedId = rec.attached ? rec.attached->id() : 0;
@@ -464,44 +464,136 @@ void PhysicsSystem::Sync() {
     SyncAll(true);
 }
 
+PhysicsSystem::RigidSettings PhysicsSystem::SettingsOf(const Rigidbody& r) {
+    return {.mass = r.mass,
+            .drag = r.drag,
+            .angularDrag = r.angularDrag,
+            .constraints = r.constraints,
+            .layer = r.gameObject().layer,
+            .isKinematic = r.isKinematic,
+            .useGravity = r.useGravity};
+}
+
+void PhysicsSystem::MakeDue(uint64_t id, ColliderRec& rec) {
+    if (rec.due) return;
+    rec.due = true;
+    dueColliders_.push_back(id);
+}
+
+void PhysicsSystem::MakeDue(uint64_t id, RigidRec& rec) {
+    if (rec.due) return;
+    rec.due = true;
+    dueRigidbodies_.push_back(id);
+}
+
+void PhysicsSystem::TakeTransformChanges() {
+    justColliders_.clear();
+    justRigidbodies_.clear();
+    World* w = World::current();
+    if (!w || w->transformChanges().size() == 0) return;
+    w->transformChanges().TakeInto(changed_);
+    ++take_;
+    for (const Transform* t : changed_) FindBelow(*t);
+    changed_.clear();
+}
+
+void PhysicsSystem::FindBelow(const Transform& t) {
+    // A moved or re-parented transform moves everything below it, so the walk goes all the way down.
+    for (const auto& comp : t.gameObject().components()) {
+        uint64_t id = comp->id();
+        if (ColliderRec* c = colliders_.find(id)) {
+            MakeDue(id, *c);
+            if (c->seen != take_) {
+                c->seen = take_;
+                justColliders_.push_back(id);
+            }
+        } else if (RigidRec* r = rigidbodies_.find(id)) {
+            MakeDue(id, *r);
+            if (r->seen != take_) {
+                r->seen = take_;
+                justRigidbodies_.push_back(id);
+            }
+        }
+    }
+    for (const Transform* child : t.children()) FindBelow(*child);
+}
+
 void PhysicsSystem::SyncAll(bool refreshBounds) {
     dirty_ = false;
+    ++tick_;
+    TakeTransformChanges();
+    for (uint64_t id : freshColliders_)
+        if (ColliderRec* rec = colliders_.find(id)) MakeDue(id, *rec);
+    for (uint64_t id : freshRigidbodies_)
+        if (RigidRec* rec = rigidbodies_.find(id)) MakeDue(id, *rec);
     freshColliders_.clear();
     freshRigidbodies_.clear();
     moved_.clear();
-    // Solid colliders go into the body of the rigid body they ride on; the rest are bodies of their own.
-    parts_.clear();
+    // Settings are plain fields: a cheap comparison finds the ones changed since the last tick.
+    for (auto& [id, rec] : colliders_)
+        if (!rec.due && rec.collider->Settings() != rec.settings) MakeDue(id, rec);
+    for (auto& [id, rec] : rigidbodies_)
+        if (!rec.due && SettingsOf(*rec.rigidbody) != rec.settings) MakeDue(id, rec);
+
+    // Due colliders find their rigid bodies again; a part that changed, came or left makes its
+    // rigid body due. The rest are bodies of their own.
+    std::sort(dueColliders_.begin(), dueColliders_.end());
     lone_.clear();
-    for (auto& [id, rec] : colliders_) {
+    for (uint64_t id : dueColliders_) {
+        ColliderRec* found = colliders_.find(id);
+        if (!found) continue;  // removed since it became due
+        ColliderRec& rec = *found;
+        rec.due = false;
+        rec.settings = rec.collider->Settings();
+        uint64_t before = rec.attachedId;
         Rigidbody* rb = AttachedRigidbody(rec);
-        if (rb && !rec.collider->isTrigger)
-            parts_.emplace_back(rb->id(), &rec);
-        else
+        rec.placedAt = tick_;
+        if (before && before != rec.attachedId)
+            if (RigidRec* old = rigidbodies_.find(before)) MakeDue(before, *old);
+        if (rb && !rec.settings.isTrigger) {
+            if (RigidRec* carrier = rigidbodies_.find(rb->id())) MakeDue(rb->id(), *carrier);
+        } else {
             lone_.emplace_back(&rec, rb);
+        }
     }
-    // Usually in order already: a rigid body is made before the colliders it carries.
+    dueColliders_.clear();
+
+    // The parts of every rigid body, by body then collider id: what the due ones are made of.
+    parts_.clear();
+    if (!dueRigidbodies_.empty())
+        for (auto& [id, rec] : colliders_)
+            if (rec.attached && !rec.settings.isTrigger) parts_.emplace_back(rec.attachedId, &rec);
     auto byBody = [](const auto& x, const auto& y) { return x.first < y.first; };
     if (!std::is_sorted(parts_.begin(), parts_.end(), byBody))
         std::stable_sort(parts_.begin(), parts_.end(), byBody);
-    auto part = parts_.begin();
-    for (auto& [id, r] : rigidbodies_) {
+    std::sort(dueRigidbodies_.begin(), dueRigidbodies_.end());
+    for (uint64_t id : dueRigidbodies_) {
+        RigidRec* found = rigidbodies_.find(id);
+        if (!found) continue;
+        RigidRec& r = *found;
+        r.due = false;
+        r.settings = SettingsOf(*r.rigidbody);
         mine_.clear();
-        while (part != parts_.end() && part->first < id) ++part;
+        auto part = std::lower_bound(parts_.begin(), parts_.end(),
+                                     std::pair<uint64_t, ColliderRec*>{id, nullptr}, byBody);
         for (; part != parts_.end() && part->first == id; ++part) mine_.push_back(part->second);
-        // A collider on the rigid body's own object has just brought the same placement up to date.
+        // A collider on the rigid body's own object that has just brought the same placement up to
+        // date this tick gives it; one left alone may be behind a pose the simulation wrote.
         bool shared = false;
         for (ColliderRec* own : mine_)
-            if (&own->collider->transform() == &r.rigidbody->transform() && own->where.count != 0) {
+            if (&own->collider->transform() == &r.rigidbody->transform() && own->where.count != 0 &&
+                own->placedAt == tick_) {
                 r.where = own->where;
                 shared = true;
                 break;
             }
-        if (!shared) r.where.Update(r.rigidbody->transform());
+        if (!shared) r.where.Update(r.rigidbody->transform(), stats_);
         Describe(r, mine_, scratch_);
         BodyRec& body = SyncBody(id, scratch_, r.rigidbody, nullptr, false);
         if (!Near(body.target, body.position, kPoseEpsilon) || !Near(body.targetRotation, body.rotation))
             moved_.push_back(id);
     }
+    dueRigidbodies_.clear();
     for (auto [rec, rb] : lone_) SyncLone(*rec, rb);
     for (auto [id, rec] : parts_)
         if (rec->lone) DropLone(*rec);
@@ -520,6 +612,7 @@ void PhysicsSystem::SyncChanges() {
         Rigidbody* rb = AttachedRigidbody(*rec);
         if (before && before != rec->attachedId) freshRigidbodies_.push_back(before);
         Collider& c = *rec->collider;
+        rec->settings = c.Settings();
         if (rb && !c.isTrigger) {
             freshRigidbodies_.push_back(rb->id());
             DropLone(*rec);  // if it was a body of its own until now
@@ -539,7 +632,8 @@ void PhysicsSystem::SyncChanges() {
         mine_.clear();
         for (auto& [cid, rec] : colliders_)
             if (rec.attachedId == id && !rec.collider->isTrigger) mine_.push_back(&rec);
-        r->where.Update(r->rigidbody->transform());
+        r->where.Update(r->rigidbody->transform(), stats_);
+        r->settings = SettingsOf(*r->rigidbody);
         Describe(*r, mine_, scratch_);
         SyncBody(id, scratch_, r->rigidbody, nullptr, false);
         if (BodyRec* body = bodies_.find(id)) MovePose(*body, true);
@@ -551,29 +645,25 @@ void PhysicsSystem::SyncChanges() {
 void PhysicsSystem::SyncForQuery() {
     if (dirty_) SyncChanges();
     if (Time::frameCount() == lastPushFrame_) return;
-    for (auto& [key, rec] : bodies_) {
-        Placement* where = nullptr;
-        if (rec.single) {
-            if (ColliderRec* c = colliders_.find(key)) where = &c->where;
-        } else if (RigidRec* r = rigidbodies_.find(key)) {
-            where = &r->where;
-        }
-        const Transform& t = rec.single ? rec.single->transform() : rec.rigidbody->transform();
-        if (where) {
-            where->Update(t);
-            rec.target = where->position;
-            rec.targetRotation = where->rotation;
-        } else {
-            rec.target = t.position();
-            rec.targetRotation = t.rotation();
-        }
-    }
-    MovePoses(true);
-}
-
-void PhysicsSystem::MovePoses(bool refreshBounds) {
     lastPushFrame_ = Time::frameCount();
-    for (auto& [key, rec] : bodies_) MovePose(rec, refreshBounds);
+    TakeTransformChanges();
+    // Bodies whose transforms moved since the last sync take their new poses, in body order;
+    // anything else that changed waits for the tick, which has them all as due.
+    moved_.clear();
+    for (uint64_t id : justColliders_)
+        if (BodyRec* rec = bodies_.find(id); rec && rec->single) moved_.push_back(id);
+    for (uint64_t id : justRigidbodies_)
+        if (BodyRec* rec = bodies_.find(id); rec && !rec->single) moved_.push_back(id);
+    std::sort(moved_.begin(), moved_.end());
+    for (uint64_t key : moved_) {
+        BodyRec& rec = *bodies_.find(key);
+        Placement& where = rec.single ? colliders_.find(key)->where : rigidbodies_.find(key)->where;
+        where.Update(rec.single ? rec.single->transform() : rec.rigidbody->transform(), stats_);
+        rec.target = where.position;
+        rec.targetRotation = where.rotation;
+        MovePose(rec, true);
+    }
+    moved_.clear();
 }
 
 void PhysicsSystem::MovePose(BodyRec& rec, bool refreshBounds) {
@@ -590,7 +680,10 @@ void PhysicsSystem::PullPoses() {
     for (auto& [key, rec] : bodies_) {
         if (rec.single || rec.desc.kind != BodyKind::Dynamic || world_.IsSleeping(rec.id)) continue;
         world_.GetPose(rec.id, rec.position, rec.rotation);
-        rec.rigidbody->transform().SetPositionAndRotation(rec.position, rec.rotation);
+        rec.target = rec.position;
+        rec.targetRotation = rec.rotation;
+        // The body is where the simulation put it: its own transform stays off the list of changes.
+        rec.rigidbody->transform().PlaceBySimulation(rec.position, rec.rotation);
     }
     // Triggers riding on dynamic bodies follow at once, not a tick late.
     for (auto& [key, rec] : bodies_) {

@@ -7,9 +7,11 @@
 //
 //   World: FixedUpdate pass -> PhysicsSystem::OnFixedStep(0.02 s):
 //     1. Sync: bodies created / rebuilt / removed for changed components
-//        (sizes, isTrigger, layer, isKinematic ... are plain fields, read here);
-//        kinematic bodies and colliders without a rigid body take their
-//        transforms' poses; dynamic bodies moved by hand jump there
+//        (sizes, isTrigger, layer, isKinematic ... are plain fields, compared
+//        here); kinematic bodies and colliders without a rigid body take their
+//        transforms' poses; dynamic bodies moved by hand jump there. Only what
+//        sits at or below a transform on the World's TransformChanges list is
+//        placed again: scenery and bodies at rest cost no placement or shape work
 //     2. wheels push their car; one simulation step
 //     3. dynamic bodies write their poses to their transforms
 //     4. contacts are delivered, sorted by the colliders' ids
@@ -37,6 +39,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/Collider.h"
 #include "engine/LayerMask.h"
 #include "engine/Math.h"
 #include "engine/PhysicsWorld.h"
@@ -44,7 +47,6 @@
 
 namespace engine {
 
-class Collider;
 class Rigidbody;
 class WheelCollider;
 class GameObject;
@@ -226,6 +228,13 @@ public:
     Collider* FindCollider(uint64_t id) const;
     PhysicsWorld::BodyId BodyOf(const Rigidbody& r) const;
 
+    // Work done by the syncs since the system was made, for tests and benchmarks.
+    struct SyncStats {
+        uint64_t placed = 0;     // placements of colliders and rigid bodies brought up to date
+        uint64_t described = 0;  // bodies whose shapes were built again to compare or make them
+    };
+    const SyncStats& syncStats() const { return stats_; }
+
 private:
     // A transform's world placement, kept with what it was composed from: the local placement
     // and component count of the transform and of each parent. Comparing those values is exact
@@ -248,6 +257,10 @@ private:
         Change last = Change::Rebuilt;  // what the latest Update found
 
         // Brings the placement up to date with t (always the same transform) and says what changed.
+        Change Update(const Transform& t, SyncStats& stats) {
+            ++stats.placed;
+            return Update(t);
+        }
         Change Update(const Transform& t);
         bool Through(const Transform& t) const;
         void Forget() { count = 0; }
@@ -264,10 +277,24 @@ private:
         PhysicsShape made;
         uint64_t madeRider = 0;
         bool madeTrigger = false, madeStatic = false;
+        ColliderSettings settings;  // as the last tick saw them
+        uint32_t seen = 0;          // the take of the change list that last found it
+        uint32_t placedAt = 0;      // the tick that last brought `where` up to date
+        bool due = false;           // the next tick looks at it
+    };
+    // What a tick compares to tell whether a rigid body's settings changed.
+    struct RigidSettings {
+        float mass = 0, drag = 0, angularDrag = 0;
+        int constraints = 0, layer = 0;
+        bool isKinematic = false, useGravity = false;
+        bool operator==(const RigidSettings&) const = default;
     };
     struct RigidRec {
         Rigidbody* rigidbody = nullptr;
         Placement where;
+        RigidSettings settings;  // as the last tick saw them
+        uint32_t seen = 0;
+        bool due = false;
     };
     // Settings of a rigid body as last applied.
     struct RigidState {
@@ -300,6 +327,13 @@ private:
     // What a query or a call on a rigid body needs after registrations changed: the bodies of
     // the colliders and rigid bodies that came, went or changed hands, and nothing else.
     void SyncChanges();
+    // Takes the World's list of changed transforms: every collider and rigid body at or below one
+    // becomes due at the next tick and is listed in justColliders_ / justRigidbodies_.
+    void TakeTransformChanges();
+    void FindBelow(const Transform& t);
+    void MakeDue(uint64_t id, ColliderRec& rec);
+    void MakeDue(uint64_t id, RigidRec& rec);
+    static RigidSettings SettingsOf(const Rigidbody& r);
     void MovePose(BodyRec& rec, bool refreshBounds);
     BodyRec& SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody, Collider* single,
                       bool staticScenery);
@@ -309,8 +343,6 @@ private:
     void DropLone(ColliderRec& rec);
     void ApplyRigidSettings(Rigidbody& r, BodyRec& rec);
     void SyncAll(bool refreshBounds);
-    // Moves bodies whose transforms moved to their new poses; refreshBounds for queries that follow at once.
-    void MovePoses(bool refreshBounds);
     void PullPoses();
     void SimulateWheels(float dt);
     void Deliver();
@@ -335,6 +367,13 @@ private:
     std::vector<ColliderRec*> mine_;
     std::vector<uint64_t> moved_;  // bodies whose transforms moved, found by a sync
     BodyDesc scratch_;
+    // What the next tick looks at, and what the latest take of the change list found.
+    std::vector<uint64_t> dueColliders_, dueRigidbodies_;
+    std::vector<uint64_t> justColliders_, justRigidbodies_;
+    std::vector<Transform*> changed_;
+    uint32_t take_ = 0;
+    uint32_t tick_ = 0;  // syncs of a physics tick so far
+    SyncStats stats_;
 };
 
 }  // namespace engine

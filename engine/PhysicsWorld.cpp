@@ -129,7 +129,8 @@ struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         const Body* a = BodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
         const Body* b = BodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
-        if (!a || !b) return false;
+        // A rigid body with no solid collider is simulated as a speck, which must meet nothing.
+        if (!a || !b || a->desc.shapes.empty() || b->desc.shapes.empty()) return false;
         if (a->desc.isTrigger || b->desc.isTrigger) {
             if (!a->BelongsToRigidbody() && !b->BelongsToRigidbody()) return false;
         } else if (a->desc.kind != BodyKind::Dynamic && b->desc.kind != BodyKind::Dynamic) {
@@ -148,7 +149,8 @@ struct PairFilter : btOverlapFilterCallback {
 // which is only ever tested against movers: scenery, and a crowd that stands still.
 struct GameDynamicsWorld : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-    std::vector<btCollisionObject*> movers_;  // scratch of solveConstraints
+    std::vector<btCollisionObject*> movers_;      // scratch of solveConstraints
+    std::vector<btPersistentManifold*> touches_;  // the same
 
     static bool Resting(const btCollisionObject* o) {
         const Body* b = BodyOf(o);
@@ -235,15 +237,23 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
             const btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
             if (body && !body->isStaticOrKinematicObject()) movers_.push_back(m_collisionObjects[i]);
         }
-        int manifolds = m_dispatcher1->getNumManifolds();
-        m_constraintSolver->prepareSolve(m_collisionObjects.size(), manifolds);
+        // Trigger volumes have manifolds too (their overlaps are reported from them), but they must
+        // never push: only pairs that answer contacts go to the solver. A kinematic trigger would
+        // otherwise shove any dynamic body it overlaps like a wall of infinite mass.
+        touches_.clear();
+        const int all = m_dispatcher1->getNumManifolds();
+        btPersistentManifold** manifolds = all > 0 ? m_dispatcher1->getInternalManifoldPointer() : nullptr;
+        for (int i = 0; i < all; ++i)
+            if (m_dispatcher1->needsResponse(manifolds[i]->getBody0(), manifolds[i]->getBody1()))
+                touches_.push_back(manifolds[i]);
+        const int solid = static_cast<int>(touches_.size());
+        m_constraintSolver->prepareSolve(m_collisionObjects.size(), solid);
         // Islands are still built: they decide which bodies fall asleep.
         m_islandManager->buildIslands(m_dispatcher1, this);
-        if (!movers_.empty() || manifolds > 0)
-            m_constraintSolver->solveGroup(
-                movers_.data(), static_cast<int>(movers_.size()),
-                manifolds > 0 ? m_dispatcher1->getInternalManifoldPointer() : nullptr, manifolds, nullptr, 0,
-                info, m_debugDrawer, m_dispatcher1);
+        if (!movers_.empty() || solid > 0)
+            m_constraintSolver->solveGroup(movers_.data(), static_cast<int>(movers_.size()),
+                                           solid > 0 ? touches_.data() : nullptr, solid, nullptr, 0, info,
+                                           m_debugDrawer, m_dispatcher1);
         m_constraintSolver->allSolved(info, m_debugDrawer);
     }
 

@@ -3,10 +3,15 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "engine/Application.h"
 #include "engine/DurableFile.h"
@@ -434,6 +439,98 @@ void PreferenceStore::MoveAside(const std::string& reason) {
                aside.string() + "; starting with an empty store");
 }
 
+// The background writer: one thread per store, one job slot. A save queued while another is written
+// replaces the waiting text, so a burst of saves costs one write of the newest.
+class PreferenceStore::Writer {
+public:
+    Writer() : thread_([this] { Run(); }) {}
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();  // writes what is still queued first
+    }
+
+    void Queue(fs::path file, std::string text) {
+        {
+            std::lock_guard lock(mutex_);
+            next_ = Job{std::move(file), std::move(text)};
+        }
+        wake_.notify_all();
+    }
+    void WaitIdle() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return !next_ && !writing_; });
+    }
+    // The failure of a write since the last call, if any.
+    std::optional<std::string> TakeFailure() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(failure_, std::nullopt);
+    }
+
+private:
+    struct Job {
+        fs::path file;
+        std::string text;
+    };
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || next_; });
+            if (!next_) return;
+            Job job = std::move(*next_);
+            next_.reset();
+            writing_ = true;
+            lock.unlock();
+            std::string error;
+            const bool written = DurableFile::Replace(job.file, job.text, error);
+            lock.lock();
+            writing_ = false;
+            if (!written) failure_ = std::move(error);
+            idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::optional<Job> next_;
+    bool writing_ = false;
+    bool stop_ = false;
+    std::optional<std::string> failure_;
+    std::thread thread_;  // last: starts once the rest is built
+};
+
+PreferenceStore::PreferenceStore() = default;
+
+PreferenceStore::~PreferenceStore() = default;
+
+void PreferenceStore::WriteInBackground(bool on) {
+    if (on == writesInBackground()) return;
+    if (on) {
+        writer_ = std::make_unique<Writer>();
+        return;
+    }
+    Flush();
+    writer_.reset();
+}
+
+bool PreferenceStore::ReportBackgroundFailure() const {
+    if (!writer_) return true;
+    std::optional<std::string> failure = writer_->TakeFailure();
+    if (!failure) return true;
+    lastSaveError_ = *failure;
+    Log::Error("Preferences not saved: " + *failure);
+    return false;
+}
+
+bool PreferenceStore::Flush() const {
+    if (!writer_) return true;
+    writer_->WaitIdle();
+    return ReportBackgroundFailure();
+}
+
 bool PreferenceStore::Save() const {
     const auto fail = [this](const std::string& what) {
         lastSaveError_ = what;
@@ -449,6 +546,12 @@ bool PreferenceStore::Save() const {
     std::error_code ec;
     fs::create_directories(dir_, ec);
     if (ec) return fail("can't create " + dir_.string() + ": " + ec.message());
+    if (writer_) {
+        const bool earlierWritten = ReportBackgroundFailure();
+        writer_->Queue(file(), Serialise(values_));
+        if (earlierWritten) lastSaveError_.clear();
+        return earlierWritten;
+    }
     std::string error;
     if (!DurableFile::Replace(file(), Serialise(values_), error)) return fail(error);
     lastSaveError_.clear();
@@ -525,6 +628,10 @@ void DeleteAll() {
 }
 bool Save() {
     return Current().Save();
+}
+bool Flush() {
+    PreferenceStore* store = TheSlot().current;
+    return !store || store->Flush();
 }
 
 }  // namespace PlayerPrefs

@@ -11,8 +11,14 @@
 // mark before the first line is ignored.
 //
 // Save is atomic: the new text goes to a temporary file of this process in the same directory, is
-// flushed to disk, then renamed over the store, so a crash at any instant leaves the old or the new
-// store, and a reader always finds one of them.
+// flushed to disk, then renamed over the store, and the directory is flushed, so a crash at any instant
+// leaves the old or the new store, and a reader always finds one of them.
+//
+// A store can write in the background (the game does, so a frame never waits on the disk): Save then
+// serialises at once and hands the text to the store's own writer thread, which makes that same
+// durable write. Saves made while one is being written go to disk once, the newest. A failed write is
+// logged and reported by the next Save or Flush; Flush waits for the disk, and so does destroying the
+// store.
 //
 // Opening salvages rather than resets: a line that does not parse is skipped and logged (file, line,
 // why), every other entry is kept, and the original file is kept aside once, byte for byte, under a
@@ -23,6 +29,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -36,9 +43,13 @@ public:
     static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 
     // A store kept in memory only: Save reports failure. For tests and tools.
-    PreferenceStore() = default;
+    PreferenceStore();
     // Opens the store of `dataDir` (the directory need not exist yet).
     explicit PreferenceStore(std::filesystem::path dataDir);
+    // Waits for a background write under way or queued.
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
 
     // --- values; getting a key that is missing or holds another type gives `fallback` ---
     void SetString(std::string_view key, std::string value);
@@ -58,9 +69,17 @@ public:
 
     // --- disk ---
     // Writes the store to its file; logs and returns false when it can't (the file on disk is then
-    // the previous store, untouched) or when writes are blocked. lastSaveError() says why.
+    // the previous store, untouched) or when writes are blocked. lastSaveError() says why. In the
+    // background, true means handed to the writer; false also reports an earlier write that failed.
     bool Save() const;
     const std::string& lastSaveError() const { return lastSaveError_; }
+    // Saves from now on go through the background writer (on), or are written before Save returns
+    // (off, the default; turning it off waits for the writer first).
+    void WriteInBackground(bool on);
+    bool writesInBackground() const { return writer_ != nullptr; }
+    // Waits until every save so far is on disk; false (logged) when a background write failed since
+    // the last report. True at once for a store that writes in the foreground.
+    bool Flush() const;
     // The store file; empty for a memory-only store.
     std::filesystem::path file() const;
 
@@ -90,7 +109,10 @@ public:
     static std::string AsidePrefix();
 
 private:
+    class Writer;
     void Load();
+    // Logs and keeps the failure of a background write not reported yet; false when there was one.
+    bool ReportBackgroundFailure() const;
     void Salvage(const std::string& original);
     void MoveAside(const std::string& reason);
 
@@ -100,6 +122,7 @@ private:
     std::filesystem::path keptAside_;
     std::string blocked_;
     mutable std::string lastSaveError_;
+    std::unique_ptr<Writer> writer_;
 };
 
 // The process-wide store the game uses. Opened on first use in Application::persistentDataPath()
@@ -116,6 +139,8 @@ bool HasKey(std::string_view key);
 void DeleteKey(std::string_view key);
 void DeleteAll();
 bool Save();
+// Flush() of the current store; true when no store is open.
+bool Flush();
 
 // Makes the store of `dataDir` the current one (unsaved changes of the previous one are dropped).
 void Open(const std::filesystem::path& dataDir);

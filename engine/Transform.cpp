@@ -25,6 +25,42 @@ bool SameBits(const T& a, const T& b) {
 }
 }  // namespace
 
+// --- the list of changes ---------------------------------------------------------------------------
+
+TransformChanges::~TransformChanges() {
+    for (Transform* t : listed_) t->listedAt_ = Transform::kUnlisted;
+}
+
+void TransformChanges::Note(Transform& t) {
+    t.listedAt_ = static_cast<std::uint32_t>(listed_.size());
+    listed_.push_back(&t);
+}
+
+void TransformChanges::Forget(Transform& t) {
+    Transform* last = listed_.back();
+    listed_[t.listedAt_] = last;
+    last->listedAt_ = t.listedAt_;
+    listed_.pop_back();
+    t.listedAt_ = Transform::kUnlisted;
+}
+
+void TransformChanges::TakeInto(std::vector<Transform*>& out) {
+    out.swap(listed_);
+    listed_.clear();
+    for (Transform* t : out) t->listedAt_ = Transform::kUnlisted;
+}
+
+// --- the transform -----------------------------------------------------------------------------------
+
+Transform::~Transform() {
+    if (listedAt_ != kUnlisted) owner_->world_->transformChanges().Forget(*this);
+}
+
+void Transform::ListIn() {
+    if (owner_->isTemplate()) return;
+    owner_->world_->transformChanges().Note(*this);
+}
+
 const Transform::WorldCache& Transform::Fresh() const {
     const WorldCache* up = parent_ ? &parent_->Fresh() : nullptr;
     WorldCache& c = cache_;
@@ -110,6 +146,18 @@ void Transform::SetRotation(Quaternion world) {
 void Transform::SetPositionAndRotation(Vector3 world, Quaternion rot) {
     SetPosition(world);
     SetRotation(rot);
+}
+
+void Transform::PlaceBySimulation(Vector3 world, Quaternion rot) {
+    const Vector3 position = parent_ ? parent_->InverseTransformPoint(world) : world;
+    const Quaternion rotation =
+        parent_ ? (Quaternion::Inverse(parent_->rotation()) * rot).normalized() : rot.normalized();
+    if (SameBits(position, localPosition_) && SameBits(rotation, localRotation_)) return;
+    localPosition_ = position;
+    localRotation_ = rotation;
+    cache_.valid = false;
+    ++changes_;
+    for (Transform* child : children_) child->Listed();
 }
 
 Vector3 Transform::lossyScale() const {

@@ -17,6 +17,30 @@
 namespace engine {
 
 class GameObject;
+class Transform;
+
+// The transforms that changed since the list was last taken, each listed once: a new local
+// placement, a new parent, or a component added to or taken from its object. One per World; the
+// physics system takes it at every sync and looks below each listed transform, so scenery that
+// stays put costs it nothing. Template objects are never listed.
+class TransformChanges {
+public:
+    TransformChanges() = default;
+    TransformChanges(const TransformChanges&) = delete;
+    TransformChanges& operator=(const TransformChanges&) = delete;
+    ~TransformChanges();
+
+    // Hands the listed transforms over (in no particular order) and starts an empty list.
+    void TakeInto(std::vector<Transform*>& out);
+    std::size_t size() const { return listed_.size(); }
+
+private:
+    friend class Transform;
+    void Note(Transform& t);
+    void Forget(Transform& t);
+
+    std::vector<Transform*> listed_;
+};
 
 class Transform {
 public:
@@ -82,10 +106,13 @@ public:
 
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
+    ~Transform();
 
 private:
     friend class GameObject;
     friend class World;
+    friend class TransformChanges;
+    friend class PhysicsSystem;
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
     // World values, and what a read checks before trusting them.
@@ -99,16 +126,27 @@ private:
     // Brings the cache of this transform and its parents up to date with the local placement.
     const WorldCache& Fresh() const;
     void SetParentLink(Transform* parent);
+    // SetPositionAndRotation for a pose the physics simulation gave this transform's body: the
+    // body is already there, so only what sits below goes on the list of changes.
+    void PlaceBySimulation(Vector3 world, Quaternion rotation);
     // Every local change ends here.
     void Changed() {
         cache_.valid = false;
         ++changes_;
+        Listed();
     }
+    // Puts it on its World's list of changes, once.
+    void Listed() {
+        if (listedAt_ == kUnlisted) ListIn();
+    }
+    void ListIn();
+    static constexpr std::uint32_t kUnlisted = ~std::uint32_t{0};
 
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
     std::uint32_t changes_ = 0;
+    std::uint32_t listedAt_ = kUnlisted;  // its slot in the World's TransformChanges
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

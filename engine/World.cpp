@@ -7,6 +7,7 @@
 #include "engine/ContentLoader.h"
 #include "engine/GuardedCall.h"
 #include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
 #include "engine/RectTransform.h"
 
@@ -218,6 +219,7 @@ void World::RegisterComponent(Component& c) {
     components_.push_back(&c);
     ListTicks(c);
     componentsById_.insert(c.id_, &c);
+    c.owner_->transform_.Listed();  // which rigid body carries a collider may change with it
     if (c.owner_->template_ || tearingDown_) return;
     if (batchDepth_ > 0) {
         pendingWake_.push_back(c.id_);
@@ -433,6 +435,7 @@ void World::DestroyComponentNow(Component& c) {
     Unlist(c);
     auto& list = c.owner_->components_;
     list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }));
+    c.owner_->transform_.Listed();
     ++holes_;
 }
 
@@ -563,6 +566,8 @@ void World::NotifyPause(bool paused) {
         if (!c || !c->awoken_ || c->destroying_ || !c->owner_->activeInHierarchy_) continue;
         GuardedHook(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
     }
+    // A paused game may be ended by the system without another word: what it saved goes to disk now.
+    if (paused) PlayerPrefs::Flush();
 }
 
 void World::RequestQuit() {

@@ -202,6 +202,8 @@ public:
     Component* FindComponent(ObjectId id) const;
     const std::vector<Component*>& components() const { return components_; }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    // Transforms moved, re-parented or given other components since the physics last looked.
+    TransformChanges& transformChanges() { return transformChanges_; }
 
     GameObject& CreateObject(std::string name, Scene* scene, bool asTemplate);
     void RegisterComponent(Component& component);
@@ -307,6 +309,7 @@ private:
     std::vector<std::unique_ptr<System>> systems_;
     mutable std::vector<std::pair<const void*, void*>> systemLookups_;  // GetSystem's answers by type
 
+    TransformChanges transformChanges_;                 // outlives every object's transform
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null slots until compaction
     std::vector<Component*> components_;                // creation order; null slots until compaction
     std::vector<Component*> tickers_[kTickPasses];      // null slots until compaction

@@ -120,6 +120,7 @@ MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)) {
 MatchRunner::~MatchRunner() {
     loop_.reset();
     world_.reset();
+    engine::PlayerPrefs::Flush();
 }
 
 bool MatchRunner::Boot() {
@@ -131,6 +132,8 @@ bool MatchRunner::Boot() {
     loop_ = std::make_unique<engine::HeadlessLoop>(*world_,
                                                    engine::HeadlessOptions{.realTime = options_.realTime});
     DataLoader::initialized = false;
+    // As on a phone, a save never holds up a frame: the store writes on its own thread.
+    engine::PlayerPrefs::Current().WriteInBackground(true);
     // The launch's frames go through the boot hook until the squad stands (or the boot gives up).
     struct BootFrames {
         bool& on;
@@ -349,7 +352,7 @@ bool MatchRunner::ReturnToIdle(MatchSummary* summary) {
         Print("The squad did not come back to the idle world.");
         return false;
     }
-    std::map<std::string, int> bought = pilot_.Break();
+    std::map<std::string, int> bought = pilot_.Break(options_.buyUpgrades);
     if (summary) {
         summary->upgrades = std::move(bought);
         summary->heroes_open = ScreenPilot::HeroesOpen();
@@ -369,6 +372,7 @@ void MatchRunner::RunFor(double seconds) {
 void MatchRunner::Shutdown() {
     if (!world_) return;
     engine::PlayerPrefs::Save();
+    engine::PlayerPrefs::Flush();
     engine::Application::Quit();
 }
 

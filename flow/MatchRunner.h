@@ -45,6 +45,9 @@ struct RunnerOptions {
     double maxMinutes = 60;    // cap of one match, in minutes of real (unscaled) game time
     double progressEvery = 5;  // game seconds between two progress lines; 0 for none
     bool arena = false;        // ranked car matches instead of world runs
+    // The autopilot buys hero levels between matches as a player would. Off, the squad stays as the
+    // record has it: a squad that keeps growing towards the top level outlasts any match in the end.
+    bool buyUpgrades = true;
     // A first run's tutorial is played by the autopilot at boot; off, it is left to a person.
     bool playTutorial = true;
     // A first launch's notice is accepted at boot; off, the boot waits for a person to accept it

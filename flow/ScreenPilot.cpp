@@ -128,12 +128,12 @@ void ScreenPilot::SwitchWorld() {
         kScreenPatience);
 }
 
-std::map<std::string, int> ScreenPilot::Break() {
+std::map<std::string, int> ScreenPilot::Break(bool buyUpgrades) {
     std::map<std::string, int> bought;
     CloseAnnouncements();
     SwitchWorld();
     DataLoader* data = DataLoader::Instance();
-    if (!data) return bought;
+    if (!data || !buyUpgrades) return bought;
     for (int n = 0; n < kMaxUpgradesPerBreak; ++n) {
         // The cheapest level on offer whose coin button can be pressed.
         int best = -1;

@@ -53,9 +53,9 @@ public:
     bool LeaveResults();
     // From the end of a match to its results screen (through the chest-tap screen), staying there.
     bool ToResults();
-    // The break between two matches: announcements, a new world, upgrades. Returns the levels bought
-    // by hero kind.
-    std::map<std::string, int> Break();
+    // The break between two matches: announcements, a new world, upgrades (unless `buyUpgrades` is
+    // off). Returns the levels bought by hero kind.
+    std::map<std::string, int> Break(bool buyUpgrades = true);
     // Hero kinds open now (by their kind names, in table order).
     static std::vector<std::string> HeroesOpen();
 

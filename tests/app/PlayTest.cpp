@@ -123,11 +123,24 @@ TEST_F(PlayTest, ProgressCarriesOverBetweenRuns) {
         const auto record = nlohmann::json::parse(show.out, nullptr, false);
         return record.is_object() ? record.value("gamesPlayed", -1) : -1;
     };
+    const auto heroLevels = [&] {
+        const auto record = nlohmann::json::parse(
+            Vexlings("save show --data-dir '" + data.string() + "'").out, nullptr, false);
+        std::vector<int> levels;
+        if (record.is_object())
+            for (const nlohmann::json& hero : record["heroData"])
+                levels.push_back(hero.value("currentLevel", -1));
+        return levels;
+    };
     const int afterFirst = gamesPlayed();
     EXPECT_GE(afterFirst, 1);
+    const std::vector<int> levels = heroLevels();
 
-    const ProgramRun second = Vexlings(Play(data, "--seed 2 --matches 2"));
+    // Held back from buying, the squad comes out of two more matches as it went in.
+    const ProgramRun second = Vexlings(Play(data, "--seed 2 --matches 2 --no-upgrades"));
     ASSERT_EQ(second.exitCode, 0) << second.out;
+    EXPECT_EQ(second.out.find("bought:"), std::string::npos) << second.out;
+    EXPECT_EQ(heroLevels(), levels);
     EXPECT_EQ(second.out.find("tutorial"), std::string::npos) << "the tutorial was done:\n" << second.out;
     EXPECT_EQ(second.out.find("notice"), std::string::npos) << "the notice was accepted:\n" << second.out;
     EXPECT_NE(second.out.find("Match 2 over"), std::string::npos) << second.out;

@@ -125,6 +125,31 @@ TEST_F(CarTest, TheCarDrivesItsRouteStablyAtItsMassAndTheFinishWinsTheArena) {
     EXPECT_EQ(centre->transform().parent(), nullptr);  // the camera is handed back to the squad
 }
 
+TEST_F(CarTest, AVolumeRidingWithTheSquadNeverShovesTheCarOffItsTurn) {
+    // The camera rig carries a trigger volume between the camera and the squad. The squad escorts
+    // the car from behind, so that volume overlaps the car's tail through the whole turn.
+    CarTargetPoint& finish = Stop("Finish", {30, 0, 22});
+    CarTargetPoint& first = Stop("Stop 1", {0, 0, 14});
+    first.nextPoints = {&finish};
+    CarControll& car = Car({}, &first);
+    GameObject& volume = scene.Body(
+        BodySpec{.name = "FadeVolume", .size = {4, 6, 8}, .trigger = true, .motion = Motion::Kinematic});
+    scene.Step(2);
+    car.AddFuel(car.fuelCapacity);
+
+    float farthestNorth = 0;
+    const bool won = scene.StepUntil(
+        [&] {
+            KeepSquadBehind(car);
+            volume.transform().SetPosition(centre->transform().position() + Vector3{0, 1, -1});
+            farthestNorth = std::max(farthestNorth, car.transform().position().z);
+            return game->arenaMatchWon;
+        },
+        90);
+    ASSERT_TRUE(won) << "car at " << car.transform().position().x << ", " << car.transform().position().z;
+    EXPECT_LT(farthestNorth, 26.0f);  // it turned towards the finish instead of being pushed on
+}
+
 TEST_F(CarTest, TheTorqueBlendSettlesForAnyMassAndIsZeroWhileTheSquadIsAway) {
     CarControll& car = Car({});
     scene.Step(2);

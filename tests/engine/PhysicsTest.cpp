@@ -143,6 +143,45 @@ TEST(PhysicsTest, TriggerReportsEnterStayExitOnceEachInOrder) {
     EXPECT_GT(zoneLog.lines.size(), 40u);
 }
 
+TEST(PhysicsTest, ATriggerReportsABodyItSweepsOverButNeverPushesIt) {
+    // A kinematic volume (a camera rig's fade volume, say) passing over a resting body, and a
+    // standing one that a moving body drives through: both overlaps are reported, neither shoves.
+    // The volume's rigid body has no solid collider: the speck it is simulated as passes right
+    // through the crate's centre and must not shove it either.
+    TestScene scene;
+    scene.Ground();
+    auto& crate = scene.Body({.name = "crate", .position = {0, 0.5f, 0}, .mass = 1500});
+    auto& sweep = scene.Body({.name = "sweep",
+                              .position = {-3, 0.5f, 0},
+                              .size = {2, 2, 2},
+                              .trigger = true,
+                              .motion = Motion::Kinematic});
+    auto& log = crate.AddComponent<ContactLog>();
+    scene.StepSeconds(1);
+    for (int i = 0; i <= 100; ++i) {
+        sweep.transform().SetPosition({-3.0f + 6.0f * float(i) / 100.0f, 0.5f, 0});
+        scene.Step();
+    }
+    EXPECT_NEAR(crate.transform().position().x, 0, 0.01f);
+    EXPECT_NEAR(crate.transform().position().z, 0, 0.01f);
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "Enter sweep"), log.lines.end());
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "Exit sweep"), log.lines.end());
+
+    auto& gate = scene.Body({.name = "gate",
+                             .position = {3, 5, 0},
+                             .size = {1, 1, 4},
+                             .trigger = true,
+                             .motion = Motion::Static});
+    auto& drifter = scene.Body({.name = "drifter", .position = {0, 5, 0}, .mass = 1500, .useGravity = false});
+    auto& gateLog = gate.AddComponent<ContactLog>();
+    drifter.GetComponent<Rigidbody>()->SetVelocity({2, 0, 0});
+    scene.StepSeconds(2.5);
+    EXPECT_NEAR(drifter.GetComponent<Rigidbody>()->velocity().x, 2, 1e-3f);
+    EXPECT_NEAR(drifter.transform().position().x, 5, 0.05f);
+    ASSERT_FALSE(gateLog.lines.empty());
+    EXPECT_EQ(gateLog.lines.front(), "Enter drifter");
+}
+
 TEST(PhysicsTest, PairsNeedARigidbodyAndTheLayerMatrix) {
     TestScene scene;
     auto& zone = scene.Body({.name = "zone", .size = {4, 4, 4}, .trigger = true, .motion = Motion::Static});
@@ -599,6 +638,83 @@ TEST(PhysicsTest, ComponentsThatComeAndGoReachQueriesAtOnce) {
     Vector3 before = side.transform().position();
     scene.Step(30);
     EXPECT_EQ(side.transform().position(), before);
+}
+
+// The sync places only what sits at or below a transform that changed: scenery left alone costs it
+// nothing, a moved parent carries its children's colliders, and moved scenery still reaches the
+// simulation and tells navigation.
+TEST(PhysicsTest, SyncPlacesOnlyWhatChanged) {
+    TestScene scene;
+    std::vector<GameObject*> pillars;
+    for (int i = 0; i < 20; ++i)
+        pillars.push_back(&scene.Wall({static_cast<float>(i) * 3.0f, 0, 10}, {1, 2, 1}));
+    GameObject& holder = GameObject::Create("holder");  // no collider of its own
+    holder.transform().SetPosition({0, 0, 20});
+    GameObject& held = GameObject::Create("held");
+    held.transform().SetParent(&holder.transform(), false);
+    held.AddComponent<BoxCollider>();
+    scene.Step(6);
+    PhysicsSystem& physics = PhysicsSystem::Get();
+    const auto placed = [&] { return physics.syncStats().placed; };
+    const auto described = [&] { return physics.syncStats().described; };
+
+    const auto restPlaced = placed(), restDescribed = described();
+    RaycastHit hit;
+    for (int i = 0; i < 30; ++i) {
+        scene.Step();
+        ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit));  // queries sync too
+    }
+    EXPECT_EQ(placed(), restPlaced) << "nothing moved: nothing is placed again";
+    EXPECT_EQ(described(), restDescribed);
+
+    // A moved parent carries the child's collider, and only that one is placed again.
+    holder.transform().SetPosition({40, 0, 20});
+    scene.Step(3);
+    EXPECT_GT(placed(), restPlaced);
+    EXPECT_LE(placed() - restPlaced, 3u) << "one collider, placed by a query sync and a tick at most";
+    ASSERT_TRUE(Physics::Raycast({40, 0, 0}, {0, 0, 1}, hit, 100.0f));
+    EXPECT_EQ(hit.gameObject(), &held);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 15}, {0, 0, 1}, hit, 10.0f)) << "nothing left where it was";
+
+    // Scenery moved mid-match reaches the simulation and changes the static version navigation
+    // rebuilds on; a change to a plain field (no transform involved) is seen as well.
+    const uint64_t version = physics.staticVersion();
+    pillars[0]->transform().SetPosition({0, 1, 5});
+    scene.Step(3);
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_NE(physics.staticVersion(), version);
+    const uint64_t moved = physics.staticVersion();
+    pillars[0]->GetComponent<BoxCollider>()->size = {1, 2, 3};
+    scene.Step(3);
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
+    EXPECT_NE(physics.staticVersion(), moved);
+}
+
+// A body the simulation moves writes its pose back without putting itself on the list of changes,
+// while a collider on a child that has a rigid body of its own still follows.
+TEST(PhysicsTest, SimulatedPosesDoNotComeBackAsChanges) {
+    TestScene scene;
+    scene.Ground();
+    auto& crate = scene.Body({.name = "crate", .position = {0, 5, 0}});
+    GameObject& rider = GameObject::Create("rider");
+    rider.transform().SetParent(&crate.transform(), false);
+    rider.transform().SetLocalPosition({0, 0, 3});
+    rider.AddComponent<SphereCollider>();
+    auto& own = rider.AddComponent<Rigidbody>();
+    own.isKinematic = true;
+    scene.Step(3);
+    PhysicsSystem& physics = PhysicsSystem::Get();
+    const auto before = physics.syncStats().placed;
+    scene.Step(12);  // ten ticks, falling the whole time
+    ASSERT_LT(crate.transform().position().y, 4.9f);
+    // Only the kinematic rider is placed, once a tick; the crate never is.
+    EXPECT_LE(physics.syncStats().placed - before, 10u);
+    RaycastHit hit;
+    const Vector3 carried = rider.transform().position();
+    ASSERT_TRUE(Physics::Raycast({carried.x, carried.y, 10}, {0, 0, -1}, hit, 100.0f));
+    EXPECT_EQ(hit.gameObject(), &rider);
 }
 
 }  // namespace

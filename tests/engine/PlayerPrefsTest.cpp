@@ -355,6 +355,54 @@ TEST_F(PlayerPrefsTest, SaveFailureIsReportedAndKeepsTheOldFile) {
     EXPECT_FALSE(memoryOnly.Save());
 }
 
+// In the background a save returns at once; the disk gets the newest store, and a store going away
+// writes what is still queued.
+TEST_F(PlayerPrefsTest, BackgroundSavesReachTheDiskAndTheNewestWins) {
+    {
+        PreferenceStore store(dir);
+        store.WriteInBackground(true);
+        for (int coins = 1; coins <= 50; ++coins) {
+            store.SetInt("Coins", coins);
+            ASSERT_TRUE(store.Save());
+        }
+        EXPECT_TRUE(store.Flush());
+        EXPECT_EQ(PreferenceStore(dir).GetInt("Coins"), 50);
+        store.SetString("Name", "queued at the end");
+        ASSERT_TRUE(store.Save());
+    }
+    PreferenceStore reopened(dir);
+    EXPECT_EQ(reopened.GetInt("Coins"), 50);
+    EXPECT_EQ(reopened.GetString("Name"), "queued at the end");
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_FALSE(e.path().filename().string().starts_with("prefs.txt.tmp")) << e.path();
+}
+
+TEST_F(PlayerPrefsTest, AFailedBackgroundWriteKeepsTheOldFileAndIsReported) {
+    {
+        PreferenceStore store(dir);
+        store.SetInt("Coins", 1);
+        ASSERT_TRUE(store.Save());
+    }
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(storeFile(), fs::perms::owner_all | fs::perms::others_all);
+    const int failures = AsNobody([&] {
+        PreferenceStore store(dir);
+        store.WriteInBackground(true);
+        store.SetInt("Coins", 2);
+        LogCapture capture;
+        const bool queued = store.Save();
+        const bool flushed = store.Flush();
+        const bool reported = capture.Contains(LogLevel::Error, "Preferences not saved") &&
+                              store.lastSaveError().find("Permission denied") != std::string::npos;
+        // Reported once: a second flush has nothing new to say.
+        return int(!queued) + int(flushed) + int(!reported) + int(!store.Flush());
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(PreferenceStore(dir).GetInt("Coins"), 1);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_FALSE(e.path().filename().string().starts_with("prefs.txt.tmp")) << e.path();
+}
+
 // A full disk: the write fails part way, the old store stays whole and no temporary is left.
 TEST_F(PlayerPrefsTest, AFullDiskKeepsTheOldStore) {
     {
