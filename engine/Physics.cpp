@@ -159,6 +159,7 @@ PhysicsSystem* PhysicsSystem::Find() {
 }
 
 void PhysicsSystem::Add(Collider& c) {
+    if (!colliders_.find(c.id())) c.transform().CountPhysics(+1);
     colliders_.insert(c.id(), ColliderRec{.collider = &c});
     freshColliders_.push_back(c.id());
     dirty_ = true;
@@ -169,6 +170,7 @@ void PhysicsSystem::Remove(Collider& c) {
     if (!gone) return;
     if (gone->attachedId) freshRigidbodies_.push_back(gone->attachedId);  // it may have been a part
     colliders_.erase(c.id());
+    c.transform().CountPhysics(-1);
     dirty_ = true;
     if (BodyRec* rec = bodies_.find(c.id())) {
         if (rec->staticScenery) ++staticVersion_;
@@ -179,6 +181,7 @@ void PhysicsSystem::Remove(Collider& c) {
 }
 
 void PhysicsSystem::Add(Rigidbody& r) {
+    if (!rigidbodies_.find(r.id())) r.transform().CountPhysics(+1);
     rigidbodies_.insert(r.id(), RigidRec{.rigidbody = &r});
     freshRigidbodies_.push_back(r.id());
     ForgetChainsThrough(r.transform());
@@ -187,6 +190,7 @@ void PhysicsSystem::Add(Rigidbody& r) {
 
 void PhysicsSystem::Remove(Rigidbody& r) {
     if (!rigidbodies_.erase(r.id())) return;
+    r.transform().CountPhysics(-1);
     ForgetChainsThrough(r.transform());
     dirty_ = true;
     // Its own body and the triggers riding on it; the colliders come back as scenery at the next sync.
@@ -498,16 +502,22 @@ void PhysicsSystem::TakeTransformChanges() {
 }
 
 void PhysicsSystem::FindBelow(const Transform& t) {
-    // A moved or re-parented transform moves everything below it, so the walk goes all the way down.
-    for (const auto& comp : t.gameObject().components()) {
-        uint64_t id = comp->id();
+    // A moved or re-parented transform moves everything below it, so the walk goes all the way
+    // down, through the branches that hold something of the physics.
+    if (t.physicsBelow_ <= 0) return;
+    int left = t.physicsHere_;
+    for (auto comp = t.gameObject().components().begin();
+         left > 0 && comp != t.gameObject().components().end(); ++comp) {
+        uint64_t id = (*comp)->id();
         if (ColliderRec* c = colliders_.find(id)) {
+            --left;
             MakeDue(id, *c);
             if (c->seen != take_) {
                 c->seen = take_;
                 justColliders_.push_back(id);
             }
         } else if (RigidRec* r = rigidbodies_.find(id)) {
+            --left;
             MakeDue(id, *r);
             if (r->seen != take_) {
                 r->seen = take_;

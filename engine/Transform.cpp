@@ -81,7 +81,11 @@ const Transform::WorldCache& Transform::Fresh() const {
 }
 
 void Transform::SetParentLink(Transform* parent) {
+    if (physicsBelow_ != 0)
+        for (Transform* t = parent_; t; t = t->parent_) t->physicsBelow_ -= physicsBelow_;
     parent_ = parent;
+    if (physicsBelow_ != 0)
+        for (Transform* t = parent_; t; t = t->parent_) t->physicsBelow_ += physicsBelow_;
     Changed();
 }
 

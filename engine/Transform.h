@@ -141,12 +141,20 @@ private:
     }
     void ListIn();
     static constexpr std::uint32_t kUnlisted = ~std::uint32_t{0};
+    // Registered colliders and rigid bodies come and go (the physics counts them), so its walks
+    // below a changed transform skip the branches that hold none.
+    void CountPhysics(int delta) {
+        physicsHere_ += delta;
+        for (Transform* t = this; t; t = t->parent_) t->physicsBelow_ += delta;
+    }
 
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
     std::uint32_t changes_ = 0;
     std::uint32_t listedAt_ = kUnlisted;  // its slot in the World's TransformChanges
+    std::int32_t physicsHere_ = 0;        // on its own object
+    std::int32_t physicsBelow_ = 0;       // on it and everything below it
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

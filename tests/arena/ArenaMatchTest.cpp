@@ -9,39 +9,22 @@
 #include "arena/ArenaWavesManager.h"
 #include "arena/UIArenaGO.h"
 #include "battle/ZombiesSpawn.h"
-#include "data/GameGui.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Text.h"
 #include "engine/Transform.h"
 #include "tests/data/DataFixture.h"
+#include "tests/data/QuietGui.h"
 
 namespace {
 
 // The fuel-tank bar as the spawner drives it; the rest of the menu does nothing here.
-class TankBar : public GameGui {
+class TankBar : public QuietGui {
 public:
     std::vector<std::pair<int, bool>> shown;  // seconds, full
     void RefreshArenaTimeRemaining(float seconds, bool setFull, float /*countdownLength*/) override {
         shown.emplace_back(static_cast<int>(seconds), setFull);
     }
-    void StartTutorialAfterReset() override {}
-    void UpdateMoney() override {}
-    void UpdateMoney(double) override {}
-    void CheckOpenedHeroes() override {}
-    void UpdateMenuContent() override {}
-    void Loading(bool) override {}
-    void GameOver(bool) override {}
-    void WinArena() override {}
-    void DailyBossComplete() override {}
-    void StartArena() override {}
-    void RefreshProgressToBoss() override {}
-    void RefreshBossHealth(float, float, const std::string&) override {}
-    void SetTopPanelAnimationState(bool) override {}
-    void UpgradeTutorialComplete() override {}
-    void MainMenu() override {}
-    void ChangeAnimationState(const std::string&) override {}
-    void TryToShowInterstirial() override {}
 };
 
 class ArenaMatchTest : public DataFixture {

@@ -1,5 +1,6 @@
 // A main menu that does nothing: for tests of the layers below the menu that reach it through
-// DataLoader::gui and only look at its widgets (newSecret, secretAnimator).
+// DataLoader::gui. A test overrides what it watches, or looks at the widgets (newSecret,
+// secretAnimator).
 #pragma once
 
 #include <string>
