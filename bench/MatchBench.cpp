@@ -11,8 +11,9 @@
 //
 // Counters: game_s_per_cpu_s (times real time, from the CPU clock), frame_mean_ms, frame_p99_ms,
 // frame_max_ms and frames_over_2ms (a frame: its wall time or its batch's CPU time, the less), zombies and
-// survivors (alive, mean over the measured frames). A squad that falls is replaced by a new match outside the
-// timing.
+// survivors (alive, mean over the measured frames), sync_placed_per_frame and sync_described_per_frame (the
+// physics sync's placements and shape builds: what moved, never the resting scenery). A squad that falls is
+// replaced by a new match outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <numeric>

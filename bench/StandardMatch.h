@@ -18,6 +18,7 @@
 #include "data/StaticConstants.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Physics.h"
 #include "engine/PlayerPrefs.h"
 #include "flow/GameManager.h"
 #include "flow/MatchRunner.h"
@@ -118,6 +119,24 @@ private:
     int matches_ = 0;
 };
 
+// The physics sync's work so far in the current World: placements brought up to date and bodies
+// described again. Scenery and bodies at rest add nothing to either.
+struct SyncWork {
+    double placed = 0, described = 0;
+
+    static SyncWork Now() {
+        const engine::PhysicsSystem* physics = engine::PhysicsSystem::Find();
+        if (!physics) return {};
+        return {static_cast<double>(physics->syncStats().placed),
+                static_cast<double>(physics->syncStats().described)};
+    }
+    void AddSince(const SyncWork& start) {
+        const SyncWork now = Now();
+        placed += std::max(0.0, now.placed - start.placed);
+        described += std::max(0.0, now.described - start.described);
+    }
+};
+
 // Plays one frame per iteration, restarting the match outside the timing when the squad falls;
 // the counters every match benchmark reports.
 inline void MeasureFrames(benchmark::State& state, bench::StandardMatch& match) {
@@ -128,12 +147,15 @@ inline void MeasureFrames(benchmark::State& state, bench::StandardMatch& match) 
     match.runner().ClearStats();
     FrameStats measured;  // frames of earlier matches, when the squad fell
     double zombies = 0, survivors = 0;
+    SyncWork sync, syncStart = SyncWork::Now();
     for (auto _ : state) {
         if (!match.Frame()) {
             state.PauseTiming();
             measured.Add(match.runner().stats());
+            sync.AddSince(syncStart);
             const bool restarted = match.Start();
             match.runner().ClearStats();
+            syncStart = SyncWork::Now();
             state.ResumeTiming();
             if (!restarted) {
                 state.SkipWithError("the standard match did not restart");
@@ -145,7 +167,10 @@ inline void MeasureFrames(benchmark::State& state, bench::StandardMatch& match) 
             survivors += static_cast<double>(game->survivors.size());
     }
     measured.Add(match.runner().stats());
+    sync.AddSince(syncStart);
     const double frames = static_cast<double>(state.iterations());
+    state.counters["sync_placed_per_frame"] = sync.placed / frames;
+    state.counters["sync_described_per_frame"] = sync.described / frames;
     state.counters["game_s_per_cpu_s"] = measured.gameSecondsPerCpuSecond();
     state.counters["frame_mean_ms"] = measured.meanMicros() / 1000.0;
     state.counters["frame_p99_ms"] = measured.percentileMicros(99) / 1000.0;

@@ -310,6 +310,7 @@ Rigidbody* PhysicsSystem::AttachedRigidbody(ColliderRec& rec) {
 }
 
 bool PhysicsSystem::Describe(ColliderRec& rec, Rigidbody* rider, BodyDesc& out) {
+    ++stats_.described;
     const Collider& c = *rec.collider;
     PhysicsShape shape;
     if (!c.BuildShape(shape, rec.where.scale)) return false;
@@ -327,6 +328,7 @@ bool PhysicsSystem::Describe(ColliderRec& rec, Rigidbody* rider, BodyDesc& out) 
 }
 
 bool PhysicsSystem::Describe(RigidRec& rec, std::span<ColliderRec* const> parts, BodyDesc& out) {
+    ++stats_.described;
     const Rigidbody& r = *rec.rigidbody;
     out.kind = r.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
     out.isTrigger = false;
@@ -395,6 +397,7 @@ void PhysicsSystem::SyncLone(ColliderRec& rec, Rigidbody* rider) {
     uint64_t riderId = rider ? rider->id() : 0;
     if (rec.lone && rec.where.last == Placement::Change::None && rec.madeRider == riderId &&
         rec.madeTrigger == c.isTrigger && rec.madeStatic == scenery) {
+        ++stats_.described;
         PhysicsShape shape;
         if (c.BuildShape(shape, rec.where.scale)) {
             shape.key = c.id();
