@@ -38,6 +38,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "engine/UIDriver.h"
+#include "engine/World.h"
 #include "engine/desktop/DesktopClient.h"
 #include "engine/desktop/MixerAudioBackend.h"
 #include "flow/GameManager.h"
@@ -160,7 +161,10 @@ private:
             return;
         }
         if (!matchBegun_) {
-            runner_.BeginMatch(1);
+            // A run already under way (the first run's tutorial, or one the script pressed play
+            // for) is played on; from the menu, play is pressed first.
+            const GameManager* game = GameManager::instance;
+            runner_.BeginMatch(game && game->currentGameMode != GameModes::Idle ? 0 : 1);
             matchBegun_ = true;
         }
         if (tokens[0] == "cap") {
@@ -234,11 +238,26 @@ void Open(const WindowArgs& args) {
         else
             engine::Log::Warning("No sound: " + error);
     }
-    MatchRunner runner(
-        RunnerOptions{.seed = args.seed, .progressEvery = 0, .playTutorial = false, .print = PrintLine});
-    if (!runner.Boot()) Fail("the game did not come up");
-    std::unique_ptr<engine::DesktopClient> client =
-        engine::DesktopClient::Open(runner.world(), options, error);
+    RunnerOptions boot{.seed = args.seed, .progressEvery = 0, .playTutorial = false, .print = PrintLine};
+    // The window goes before the game it draws, however the command ends.
+    std::optional<MatchRunner> game;
+    std::unique_ptr<engine::DesktopClient> client;
+    if (!screenshot) {
+        // A person sees the launch: the notice waits for their answer, then the loading screen.
+        boot.acceptNotice = false;
+        boot.bootFrame = [&client, &options, &error] {
+            engine::World* world = engine::World::current();
+            if (!client && world) client = engine::DesktopClient::Open(*world, options, error);
+            return client && client->Frame();
+        };
+    }
+    MatchRunner& runner = game.emplace(std::move(boot));
+    if (!runner.Boot()) {
+        if (!error.empty()) Fail(error);
+        if (client && engine::Application::isQuitting()) return;  // closed before the game was up
+        Fail("the game did not come up");
+    }
+    if (!client) client = engine::DesktopClient::Open(runner.world(), options, error);
     if (!client) Fail(error);
 
     if (screenshot) {

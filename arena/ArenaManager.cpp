@@ -122,6 +122,7 @@ void ArenaManager::UpdateAll() {
     CalculateCurrentArenaStage();
     CalculateCurrentArenaBonus();
     currentArenaInfo = Rows()[static_cast<std::size_t>(GetCurrentArenaInfoIndex())];
+    if (DataLoader::initialized) placed.Emit();
 }
 
 void ArenaManager::CalculateCurrentArena() {

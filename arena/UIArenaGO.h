@@ -22,9 +22,9 @@ public:
     // --- widgets (layout) ---
     engine::Ref<engine::Image> cup;
     engine::Ref<engine::Text> ratingText, bonusText, percentageText;
-    // The cup's two pictures, by sprite name (the rating stars until cup pictures are drawn).
-    std::string cupActive = "star_active";
-    std::string cupInactive = "star_inactive";
+    // The cup's two pictures, by sprite name: a gold cup for a win, a grey one for a loss.
+    std::string cupActive = "cup_active";
+    std::string cupInactive = "cup_inactive";
 
     void Fields(engine::FieldVisitor& v) override;
     std::string GetX2EventName() const override { return "X2LeagueReward"; }

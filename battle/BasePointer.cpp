@@ -25,12 +25,16 @@ void BasePointer::Fields(engine::FieldVisitor& v) {
 }
 
 void BasePointer::Awake() {
-    if (CameraTarget* target = engine::FindObjectOfType<CameraTarget>(true))
-        cameraTarget = &target->transform();
+    FindCameraTarget();
     if (borderSpace <= 0 && pointerImage) {
         const engine::Vector2 size = pointerImage->rect().size();
         borderSpace = std::max(size.x, size.y) / 2;
     }
+}
+
+void BasePointer::FindCameraTarget() {
+    if (CameraTarget* target = engine::FindObjectOfType<CameraTarget>(true))
+        cameraTarget = &target->transform();
 }
 
 std::string BasePointer::DistanceLabel(float distance) {
@@ -61,6 +65,8 @@ void BasePointer::ShowDistance() {
 
 void BasePointer::FixedUpdate() {
     CollectTargets();
+    // The HUD may wake before the squad's marker exists: it is looked for until found.
+    if (!cameraTarget) FindCameraTarget();
     if (targets.empty() || !cameraTarget) {
         SetShown(false);
         return;

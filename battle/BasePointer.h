@@ -63,5 +63,6 @@ protected:
     void SetShown(bool shown);
 
 private:
+    void FindCameraTarget();
     bool shown_ = false;
 };

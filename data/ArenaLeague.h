@@ -4,10 +4,14 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Signal.h"
 
 class ArenaLeague : public engine::Component {
 public:
     static inline ArenaLeague* current = nullptr;
+    // The player was placed anew (start-up, after every ranked match): displays of the league's
+    // coin bonus refresh. Sent only once the game data has loaded.
+    static inline engine::Signal<> placed;
 
     // The factor applied to every coin income.
     virtual float GetCurrentBonus() const = 0;

@@ -126,7 +126,8 @@ void Autopilot::Decide(const GameManager& game, double now) {
     heading_ = ChooseHeading(centre, Waypoint(centre), threats, heading_);
     // Survivors follow the move point only while it or they move: a squad that came to a halt under
     // a thumb held still would wait for ever. A player's thumb shifts a little; so does this one.
-    if (game.currentGameMode == GameModes::Arena && heading_.magnitude() > 0 &&
+    // The tutorial's first steps start from a squad at rest, as the car's guard does.
+    if ((game.currentGameMode == GameModes::Arena || game.isTutorialNow) && heading_.magnitude() > 0 &&
         Flat(centre, lastCentre_) < kHalted) {
         nudge_ = -nudge_;
         heading_ = engine::Quaternion::AngleAxis(nudge_, Vector3::up()) * heading_;

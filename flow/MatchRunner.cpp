@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <numeric>
 
 #include "battle/CameraTarget.h"
@@ -133,6 +134,11 @@ bool MatchRunner::Boot() {
     DataLoader::initialized = false;
     // As on a phone, a save never holds up a frame: the store writes on its own thread.
     engine::PlayerPrefs::Current().WriteInBackground(true);
+    // The launch's frames go through the boot hook until the squad stands (or the boot gives up).
+    struct BootFrames {
+        bool& on;
+        ~BootFrames() { on = false; }
+    } bootFrames{booting_ = true};
     // A launch: the notice scene, the pre-loader, the loading scene, the main scene on top of it.
     if (engine::SceneManager::SceneNameAt(kFirstScene).empty() ||
         !engine::SceneManager::LoadScene(kFirstScene)) {
@@ -141,11 +147,19 @@ bool MatchRunner::Boot() {
     }
     const double launched = engine::Time::unscaledTimeAsDouble();
     RunFor(0);
-    if (engine::UIDriver::CanPress(ScreenPilot::kNoticeAccept)) {
+    if (engine::UIDriver::CanPress(ScreenPilot::kNoticeAccept) && options_.acceptNotice) {
         Print("First launch: the notice is shown; accepting it.");
         engine::UIDriver hands([this](double seconds) { RunFor(seconds); });
         if (!hands.Press(ScreenPilot::kNoticeAccept)) {
             Print("The game did not start: " + hands.error() + ".");
+            return false;
+        }
+    } else if (engine::UIDriver::CanPress(ScreenPilot::kNoticeAccept)) {
+        Print("First launch: the notice is shown, for the player to accept.");
+        RunUntil([] { return !engine::UIDriver::CanPress(ScreenPilot::kNoticeAccept); },
+                 std::numeric_limits<double>::infinity());
+        if (world_->quitting()) {
+            Print("The game was closed at the notice.");
             return false;
         }
     }
@@ -175,6 +189,7 @@ bool MatchRunner::Boot() {
           std::to_string(game.survivors.size()) + " survivors, player level " +
           std::to_string(DataLoader::Instance() ? DataLoader::Instance()->GetCurrentPlayerLevel() : 0) +
           ", after " + Clock(engine::Time::unscaledTimeAsDouble() - launched) + ".");
+    booting_ = false;
     if (game.isTutorialNow && options_.playTutorial) return PlayTutorial();
     return true;
 }
@@ -362,6 +377,10 @@ void MatchRunner::Shutdown() {
 }
 
 void MatchRunner::StepFrame(bool measured) {
+    if (booting_ && options_.bootFrame) {
+        if (!options_.bootFrame()) engine::Application::Quit();
+        return;
+    }
     if (!measured) {
         CloseBatch();
         loop_->RunFrames(1);

@@ -50,6 +50,13 @@ struct RunnerOptions {
     bool buyUpgrades = true;
     // A first run's tutorial is played by the autopilot at boot; off, it is left to a person.
     bool playTutorial = true;
+    // A first launch's notice is accepted at boot; off, the boot waits for a person to accept it
+    // (or to close the game), however long that takes.
+    bool acceptNotice = true;
+    // When set, the frames of the boot run through it instead of the runner's own loop: a window
+    // takes the person's input, runs the frame and draws it, so the notice and the loading screen
+    // are seen. False once the game is closing.
+    std::function<bool()> bootFrame;
     std::function<void(const std::string&)> print;  // progress and summary lines; none when empty
     // Where baked navigation meshes are kept; empty: the data directory's kCacheFolder.
     std::string cacheDirectory;
@@ -172,6 +179,7 @@ private:
     std::string title_;  // "Match 3", "The tutorial"
     std::string ended_;  // why it ended; empty while it runs or when the game ended it
     bool running_ = false;
+    bool booting_ = false;      // frames go through options_.bootFrame
     bool clockSeen_ = false;    // the match clock has run (a ranked match starts it once its arena is in)
     double startUnscaled_ = 0;  // real game time at the press of play
     double lastEvent_ = 0;      // game time a zombie was last alive or killed

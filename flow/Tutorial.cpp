@@ -1,5 +1,7 @@
 #include "flow/Tutorial.h"
 
+#include <utility>
+
 #include <string>
 
 #include "battle/BasePointer.h"
@@ -119,11 +121,17 @@ void Tutorial::Update() {
 // stands at the origin, and its being there is the sign instead.
 void Tutorial::WaitForSquad() {
     const engine::Vector3 at = cameraTarget->position();
+    const engine::Vector3 before = std::exchange(prevSurvPos, at);
     const GameManager* game = GameManager::instance;
     const bool left = SquaredFromOrigin(at) > kOriginTolerance * kOriginTolerance;
     if (!left && !(game && !game->survivors.empty())) return;
+    // Without this wait the centre's glide onto the squad would pass for the player's first steps:
+    // the move hint would go and the cage drop before the player touched anything.
+    const double now = engine::Time::timeAsDouble();
+    if (!squadPlacedAt_ || engine::Vector3::Distance(before, at) >= kRestStep) restSince_ = now;
+    if (!squadPlacedAt_) squadPlacedAt_ = now;
+    if (now - restSince_ < kRestTime && now - *squadPlacedAt_ < kSettleLimit) return;
     tutorialStage = 0;
-    prevSurvPos = at;
 }
 
 void Tutorial::Walk() {

@@ -15,6 +15,8 @@
 // one pause routine runs at a time, and a stage never moves on while a hint is up.
 #pragma once
 
+#include <optional>
+
 #include <string_view>
 
 #include "engine/Component.h"
@@ -44,6 +46,12 @@ public:
     static constexpr float kFirstCageDistance = 0.35f;  // walked before the tutorial cage drops
     static constexpr float kWalkDistance = 7.0f;        // walked before the wave comes
     static constexpr float kOriginTolerance = 0.01f;    // the squad centre has left the origin
+    // The centre glides onto a squad just placed (the survivors settle, the centre follows); the walk
+    // counts once it has been at rest (moving less than kRestStep a frame) for kRestTime game
+    // seconds, or kSettleLimit seconds after the squad was placed, whatever it does.
+    static constexpr float kRestStep = 0.002f;
+    static constexpr double kRestTime = 0.5;
+    static constexpr double kSettleLimit = 3.0;
     static constexpr float kPointerEverywhere = 10000.0f;
     static constexpr int kRewardLevel = 2;
     static constexpr double kRewardCoins = 200;
@@ -105,5 +113,7 @@ private:
 
     bool pausing_ = false;
     bool waitingForOk_ = false;
+    std::optional<double> squadPlacedAt_;  // game time the squad was first seen placed
+    double restSince_ = 0;                 // game time the centre last moved
     int okListener_ = 0;
 };

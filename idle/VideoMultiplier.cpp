@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "data/ArenaLeague.h"
 #include "data/DataLoader.h"
 #include "data/StaticConstants.h"
 #include "engine/Transform.h"
@@ -25,6 +26,7 @@ void VideoMultiplier::Fields(engine::FieldVisitor& v) {
 }
 
 void VideoMultiplier::Awake() {
+    leaguePlaced_ = ArenaLeague::placed.Connect([this] { UpdatePercentage(); });
     if (engine::Button* button = rewardButton.get()) {
         engine::Ref<VideoMultiplier> self(*this);
         button->onClick.RemoveListener(rewardListener_);

@@ -1,7 +1,8 @@
 // VideoMultiplier: the money multiplier widget of the main menu. It shows the time one video adds,
 // the bonus percentage (the arena league's, plus 100 while a multiplier runs), and its video button
 // (placement 9) adds six hours of x2 (or of the multiplier already running). The time left and the
-// red dot are driven by the idle income manager's countdown.
+// red dot are driven by the idle income manager's countdown. The percentage follows the player's
+// arena league as it changes.
 #pragma once
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/Signal.h"
 #include "engine/Text.h"
 
 class VideoMultiplier : public engine::Component {
@@ -49,4 +51,5 @@ public:
 private:
     engine::Routine GrantReward();
     int rewardListener_ = 0;
+    engine::Connection leaguePlaced_;  // the arena league's bonus changes the percentage
 };

@@ -311,6 +311,8 @@ void GUI::GoArena() {
     GameManager* game = EnterRunPanels();
     if (!game) return;
     if (engine::Animator* apocalypse = animatorApocalypseUI.get()) apocalypse->SetBool(kApocalypse, false);
+    // The match takes the screen from the menu, as a world run does.
+    ChangeAnimationState(kTriggerGame);
     game->GoArena();
     if (UISurvivorUpgradePanel* heroes = UISurvivorUpgradePanel::instance) heroes->ActivateHeroCams(false);
     if (PopUpsPanel* popups = popUpsPanel.get()) popups->gameObject().SetActive(false);

@@ -1,5 +1,7 @@
 #include "screens/UIGamePlayGO.h"
 
+#include <utility>
+
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "engine/Transform.h"
@@ -26,13 +28,22 @@ void UIGamePlayGO::Fields(engine::FieldVisitor& v) {
     v.Field("scoreText", scoreText);
 }
 
+void UIGamePlayGO::OnEnable() {
+    StartCountUp();
+}
+
+void UIGamePlayGO::StartCountUp() {
+    if (!pendingCounts_ || !gameObject().activeInHierarchy()) return;
+    const Counts counts = *std::exchange(pendingCounts_, std::nullopt);
+    StartCoroutine(AnimateText(coinsCountText, 0, counts.coins, kCountDelay, false));
+    StartCoroutine(AnimateText(expCountText, 0, counts.experience, kCountDelay, false));
+    StartCoroutine(AnimateText(vexlingsCountText, 0, counts.vexlings, kCountDelay, false));
+}
+
 void UIGamePlayGO::SetContent(double newcoins, int newVexlings, int exp, std::int64_t score, int time) {
     UIBaseGO::SetContent(newcoins, newVexlings, exp, score, time);
-    if (gameObject().activeInHierarchy()) {
-        StartCoroutine(AnimateText(coinsCountText, 0, newcoins, kCountDelay, false));
-        StartCoroutine(AnimateText(expCountText, 0, exp, kCountDelay, false));
-        StartCoroutine(AnimateText(vexlingsCountText, 0, newVexlings, kCountDelay, false));
-    }
+    pendingCounts_ = Counts{newcoins, exp, newVexlings};
+    StartCountUp();
     const std::string bucket = TimeInSeconds(time);
     engine::Log::Info("PlayTime: " + bucket);
     if (TutorialMatch()) {

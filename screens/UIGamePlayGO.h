@@ -2,6 +2,8 @@
 // experience and survivors freed count up together, and the score is shown.
 #pragma once
 
+#include <optional>
+
 #include "screens/UIBaseGO.h"
 
 class UIGamePlayGO : public UIBaseGO {
@@ -13,6 +15,19 @@ public:
     engine::Ref<engine::Text> expCountText, vexlingsCountText, scoreText;
 
     void Fields(engine::FieldVisitor& v) override;
+    // The numbers count up while the screen is seen: at once when it is open, else as soon as its
+    // popup opens (the results are filled before the menu shows the popup).
     void SetContent(double newcoins, int newVexlings, int exp, std::int64_t score, int time) override;
     void SetPopupDifferentData() override;
+    void OnEnable() override;
+
+private:
+    struct Counts {
+        double coins = 0;
+        int experience = 0;
+        int vexlings = 0;
+    };
+    void StartCountUp();
+
+    std::optional<Counts> pendingCounts_;
 };

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "data/DataLoader.h"
 #include "engine/Audio.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
@@ -38,6 +39,7 @@
 #include "engine/desktop/XvfbServer.h"
 #include "flow/GameManager.h"
 #include "flow/MatchRunner.h"
+#include "flow/ScreenPilot.h"
 #include "menu/CheckTouch.h"
 #include "tests/support/FreshPlayer.h"
 
@@ -489,6 +491,42 @@ TEST(WindowGame, TheMainMenuFitsUprightWideAndResizedWindowsAndPlayStaysClickabl
     client->Frame();
     EXPECT_TRUE((CheckTouch::instance && CheckTouch::instance->gameObject().activeInHierarchy()) ||
                 GameManager::instance->currentGameMode == GameModes::GamePlay);
+    client.reset();
+    engine::Log::SetStderr(true);
+}
+
+TEST(WindowGame, AFirstLaunchInTheWindowWaitsAtTheNoticeUntilThePlayerAcceptsIt) {
+    REQUIRE_DISPLAY();
+    FreshPlayer player("vexlings_window");
+    engine::Log::SetStderr(false);
+    std::unique_ptr<DesktopClient> client;
+    std::string error;
+    int frames = 0;
+    bool dataBeforeAccept = false;
+    const auto accept = [] { return ScreenRectOf(*UIDriver::Find(ScreenPilot::kNoticeAccept)).center(); };
+    MatchRunner runner(RunnerOptions{
+        .progressEvery = 0, .playTutorial = false, .acceptNotice = false, .bootFrame = [&] {
+            if (!client)
+                client = DesktopClient::Open(
+                    *World::current(),
+                    DesktopOptions{.window = {.width = kHeight, .height = kWidth, .vsync = false},
+                                   .realTime = false},
+                    error);
+            if (!client) return false;
+            // A person reads for a while, then clicks Accept.
+            if (++frames == 60) {
+                dataBeforeAccept = DataLoader::Instance() != nullptr;
+                EXPECT_TRUE(UIDriver::CanPress(ScreenPilot::kNoticeAccept));
+                client->window().PostMouseButton(accept(), true);
+            }
+            if (frames == 61) client->window().PostMouseButton(accept(), false);
+            return client->Frame();
+        }});
+    ASSERT_TRUE(runner.Boot()) << error;
+    EXPECT_GT(frames, 61);
+    EXPECT_FALSE(dataBeforeAccept) << "the game went on before the notice was answered";
+    ASSERT_NE(GameManager::instance, nullptr);
+    EXPECT_TRUE(GameManager::instance->isTutorialNow);  // a first run, left to the player
     client.reset();
     engine::Log::SetStderr(true);
 }

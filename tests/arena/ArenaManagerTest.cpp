@@ -4,6 +4,8 @@
 #include "arena/ArenaManager.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Text.h"
+#include "idle/VideoMultiplier.h"
 #include "tests/data/DataFixture.h"
 
 namespace {
@@ -168,6 +170,39 @@ TEST_F(ArenaManagerTest, TheShippedTableIsWellFormedAndRises) {
     EXPECT_EQ(arena.arenaInfos.size() % 2, 0u);
     EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "League table"));
     EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "League table"));
+}
+
+TEST_F(ArenaManagerTest, TheMultiplierPercentageFollowsALeagueChange) {
+    ArenaManager& arena = Manager(kThreeRows, 90);
+    engine::GameObject& object = engine::GameObject::Create("Multiplier");
+    object.SetActive(false);
+    VideoMultiplier& widget = object.AddComponent<VideoMultiplier>();
+    widget.menuBonusPercentageText = &engine::GameObject::Create("Percentage").AddComponent<engine::Text>();
+    object.SetActive(true);
+    EXPECT_EQ(widget.menuBonusPercentageText->text, "+0%");
+
+    // Before the data has loaded the manager places the player silently.
+    DataLoader::initialized = false;
+    arena.StartArenaGame();
+    arena.SaveWin();  // 90 + 25: arena 2
+    EXPECT_EQ(widget.menuBonusPercentageText->text, "+0%");
+
+    DataLoader::initialized = true;
+    arena.StartArenaGame();
+    arena.SaveWin();  // 115 + 25: still arena 2, shown now
+    EXPECT_EQ(widget.menuBonusPercentageText->text, "+50%");
+    for (int i = 0; i < 3; ++i) {  // 140 + 3 x 25: arena 3
+        arena.StartArenaGame();
+        arena.SaveWin();
+    }
+    EXPECT_EQ(widget.menuBonusPercentageText->text, "+100%");
+    for (int i = 0; i < 2; ++i) {  // two losses: 215 - 30, back in arena 2
+        arena.StartArenaGame();
+        arena.SaveLose();
+    }
+    EXPECT_EQ(DataLoader::playerData.arenaRating, 185);
+    EXPECT_EQ(widget.menuBonusPercentageText->text, "+50%");
+    DataLoader::initialized = false;
 }
 
 }  // namespace

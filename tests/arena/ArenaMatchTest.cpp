@@ -9,8 +9,10 @@
 #include "arena/ArenaWavesManager.h"
 #include "arena/UIArenaGO.h"
 #include "battle/ZombiesSpawn.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Sprite.h"
 #include "engine/Text.h"
 #include "engine/Transform.h"
 #include "tests/data/DataFixture.h"
@@ -137,6 +139,7 @@ TEST_F(ArenaMatchTest, TheResultsShowTheRatingChangeTheMatchReallyMade) {
     UIArenaGO& results = screen.AddComponent<UIArenaGO>();
     results.ratingText = &engine::GameObject::Create("Rating").AddComponent<engine::Text>();
     results.percentageText = &engine::GameObject::Create("Percentage").AddComponent<engine::Text>();
+    results.cup = &engine::GameObject::Create("Cup").AddComponent<engine::Image>();
     struct Case {
         int before;
         bool win;
@@ -156,6 +159,9 @@ TEST_F(ArenaMatchTest, TheResultsShowTheRatingChangeTheMatchReallyMade) {
         results.SetPopupDifferentData();
         EXPECT_EQ(results.ratingText->text, c.line) << c.before;
         EXPECT_EQ(results.percentageText->text, c.percentage) << c.before;
+        // The cup is a listed picture: gold for a win, grey for a loss.
+        EXPECT_EQ(results.cup->sprite.name, c.win ? "cup_active" : "cup_inactive") << c.before;
+        EXPECT_TRUE(engine::Sprites::Has(results.cup->sprite.name));
     }
     EXPECT_EQ(results.GetX2EventName(), "X2LeagueReward");
 }

@@ -1,5 +1,6 @@
 // The first-run tutorial: the walk and its one cage, the frozen hint and its countdown, the fight
 // that waits for its wave, and the reward.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,15 +17,30 @@ namespace {
 
 using engine::Vector3;
 
+// Eases its object onto `target` each frame after standing still for a few, as the camera's target
+// follows a squad just placed once its survivors have settled.
+class Glide : public engine::Component {
+public:
+    Vector3 target;
+    int stillFrames = 5;
+    void Update() override {
+        if (stillFrames-- > 0) return;
+        transform().SetPosition(Vector3::Lerp(transform().position(), target, 0.2f));
+    }
+};
+
 class TutorialTest : public FlowFixture {
 protected:
     // The controller in its first-run world, and the tutorial with a hint button and a squad centre
-    // the test moves by hand.
-    Tutorial& MakeTutorial() {
+    // the test moves by hand; with `glideFrom`, the centre starts that far off and eases onto the
+    // squad's place first.
+    Tutorial& MakeTutorial(std::optional<Vector3> glideFrom = std::nullopt) {
         engine::GameObject::Create("SpawnManager").AddComponent<SpawnManager>();
         game = &MakeGame();
         centre = &engine::GameObject::Create("Centre").transform();
-        centre->SetPosition(game->tutorialStartPoint ? kTutorialMarker : Vector3{});
+        const Vector3 place = game->tutorialStartPoint ? kTutorialMarker : Vector3{};
+        centre->SetPosition(place + glideFrom.value_or(Vector3{}));
+        if (glideFrom) centre->gameObject().AddComponent<Glide>().target = place;
 
         engine::GameObject& object = engine::GameObject::Create("Tutorial");
         object.SetActive(false);
@@ -46,6 +62,11 @@ protected:
         object.SetActive(true);
         Frames(3);
         EXPECT_TRUE(tutorial.tutorPrepared);
+        // A centre placed at once has rested long enough after half a second, and the walk begins.
+        for (int i = 0; i < 60 && !glideFrom && tutorial.tutorialStage < 0; ++i) Frames(1);
+        if (!glideFrom) {
+            EXPECT_EQ(tutorial.tutorialStage, 0);
+        }
         return tutorial;
     }
 
@@ -161,6 +182,20 @@ TEST_F(TutorialTest, ThePointerShowsEverywhereWhileSearchingAndTheRewardIsSaved)
     EXPECT_EQ(stored.money, coins + Tutorial::kRewardCoins);
     EXPECT_FALSE(game->isTutorialNow);
     EXPECT_TRUE(engine::PlayerPrefs::HasKey(StaticConstants::TutorialCompleted));
+}
+
+TEST_F(TutorialTest, TheCentreGlidingOntoThePlacedSquadIsNoWalk) {
+    Tutorial& tutorial = MakeTutorial(Vector3{0, 0, 3});
+    EXPECT_EQ(tutorial.tutorialStage, -1) << "still gliding";
+    Frames(120);
+    ASSERT_EQ(tutorial.tutorialStage, 0);
+    EXPECT_LT(tutorial.movedDistance, 0.05f);  // the last of the glide, far below a step
+    EXPECT_FALSE(tutorial.vexlingSpawned);
+    EXPECT_EQ(game->newSurvivorsLeft, 0);
+
+    engine::Destroy(*centre->gameObject().GetComponent<Glide>());
+    Walk(0.36f, 0.04f);
+    EXPECT_TRUE(tutorial.vexlingSpawned);
 }
 
 TEST_F(TutorialTest, WithoutAStartMarkerTheSquadAtTheOriginStillStartsTheWalk) {

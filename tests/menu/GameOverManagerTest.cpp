@@ -6,6 +6,7 @@
 #include "arena/UIArenaGO.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Text.h"
 #include "engine/World.h"
 #include "flow/GameManager.h"
 #include "menu/GameOverManager.h"
@@ -63,6 +64,43 @@ TEST(GameOverManager, ShowsTheResultsScreenOfTheModeThatEnded) {
         EXPECT_EQ(screen.shownScore, 987654321012LL);
         EXPECT_EQ(screen.shownTime, 95);
     }
+}
+
+TEST(GameOverManager, ResultsFilledBehindTheClosedPopupCountUpOnceItOpens) {
+    engine::World world;
+    engine::GameObject& gameObject = engine::GameObject::Create("GameManager");
+    gameObject.SetActive(false);
+    GameManager& game = gameObject.AddComponent<GameManager>();
+    game.BecomeInstance();
+    game.currentGameMode = GameModes::GamePlay;
+
+    // The popup stays closed until the menu's state shows it, after the results were handed over.
+    engine::GameObject& popup = engine::GameObject::Create("GameOver");
+    popup.SetActive(false);
+    auto& results = popup.AddComponent<GameOverManager>();
+    engine::GameObject& playScreen = engine::GameObject::Create("GamePlayGO");
+    playScreen.transform().SetParent(&popup.transform());
+    auto& screen = playScreen.AddComponent<UIGamePlayGO>();
+    results.gamePlayGameOver = &screen;
+    const auto text = [&playScreen](const char* name) {
+        engine::GameObject& object = engine::GameObject::Create(name);
+        object.transform().SetParent(&playScreen.transform());
+        return &object.AddComponent<engine::Text>();
+    };
+    engine::Text* coins = text("Coins");
+    engine::Text* experience = text("Experience");
+    engine::Text* vexlings = text("Vexlings");
+    screen.coinsCountText = coins;
+    screen.expCountText = experience;
+    screen.vexlingsCountText = vexlings;
+
+    results.SetGameOverMenu(200, 1, 5, 1, 6);
+    for (int i = 0; i < 180; ++i) world.Step(1.0 / 60);
+    popup.SetActive(true);
+    for (int i = 0; i < 180; ++i) world.Step(1.0 / 60);  // the delay and the fifteen steps
+    EXPECT_EQ(coins->text, "200");
+    EXPECT_EQ(experience->text, "5");
+    EXPECT_EQ(vexlings->text, "1");
 }
 
 }  // namespace
