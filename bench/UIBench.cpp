@@ -29,7 +29,7 @@ GameObject& Box(Transform& parent, Vector2 at, Vector2 size) {
 }
 
 // `panels` panels of 4 cells, each cell an image with a button and two decorations.
-void BuildMenu(int panels) {
+Canvas& BuildMenu(int panels) {
     Screen::SetResolution(1080, 1920);
     auto& canvas = GameObject::Create("Canvas").AddComponent<Canvas>();
     for (int p = 0; p < panels; ++p) {
@@ -43,6 +43,7 @@ void BuildMenu(int panels) {
             Box(cell.transform(), {5, 100}, {50, 50});
         }
     }
+    return canvas;
 }
 
 void BM_Raycast(benchmark::State& state) {
@@ -63,5 +64,28 @@ void BM_Tap(benchmark::State& state) {
     Screen::Reset();
 }
 BENCHMARK(BM_Tap)->Arg(40)->Unit(benchmark::kMicrosecond);
+
+// A frame's layout of a 40-panel menu (521 elements): nothing changed (0), one panel resized (1), or
+// the whole tree laid out (2), as every frame once did.
+void BM_CanvasLayout(benchmark::State& state) {
+    World world;
+    Canvas& canvas = BuildMenu(40);
+    canvas.LayoutChanges();
+    auto& panel = *RectTransformOf(canvas.transform().GetChild(0)->gameObject());
+    const auto mode = state.range(0);
+    std::size_t laidOut = 0;
+    for (auto _ : state) {
+        if (mode == 2) {
+            canvas.rectTransform().LayoutTree();
+            continue;
+        }
+        if (mode == 1) panel.SetSizeDelta({panel.sizeDelta().x == 260 ? 261.0f : 260.0f, 190});
+        laidOut = canvas.LayoutChanges();
+        benchmark::DoNotOptimize(laidOut);
+    }
+    if (mode != 2) state.counters["laid_out"] = static_cast<double>(laidOut);
+    Screen::Reset();
+}
+BENCHMARK(BM_CanvasLayout)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -30,12 +30,13 @@ public:
     TransformChanges& operator=(const TransformChanges&) = delete;
     ~TransformChanges();
 
-    // Hands the listed transforms over (in no particular order) and starts an empty list.
-    void TakeInto(std::vector<Transform*>& out);
     std::size_t size() const { return listed_.size(); }
 
 private:
     friend class Transform;
+    friend class PhysicsSystem;  // the one reader: two would each see only part of the changes
+    // Hands the listed transforms over (in no particular order) and starts an empty list.
+    void TakeInto(std::vector<Transform*>& out);
     void Note(Transform& t);
     void Forget(Transform& t);
 

@@ -40,6 +40,17 @@ protected:
     }
 
     fs::path storeFile() const { return dir / PreferenceStore::kFileName; }
+    // A store holding Coins 1 whose directory only its owner (root) may write: a save made by anybody
+    // else fails.
+    void SaveCoinsThatNobodyMayReplace() const {
+        {
+            PreferenceStore store(dir);
+            store.SetInt("Coins", 1);
+            ASSERT_TRUE(store.Save());
+        }
+        fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(storeFile(), fs::perms::owner_all | fs::perms::others_all);
+    }
     void WriteStoreFile(const std::string& text) const {
         std::ofstream(storeFile(), std::ios::binary) << text;
     }
@@ -332,13 +343,7 @@ TEST_F(PlayerPrefsTest, SecondDamagedFileDoesNotOverwriteTheFirstSetAside) {
 }
 
 TEST_F(PlayerPrefsTest, SaveFailureIsReportedAndKeepsTheOldFile) {
-    {
-        PreferenceStore store(dir);
-        store.SetInt("Coins", 1);
-        ASSERT_TRUE(store.Save());
-    }
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(storeFile(), fs::perms::owner_all | fs::perms::others_all);
+    SaveCoinsThatNobodyMayReplace();
     const int failures = AsNobody([&] {
         PreferenceStore store(dir);
         store.SetInt("Coins", 2);
@@ -378,13 +383,7 @@ TEST_F(PlayerPrefsTest, BackgroundSavesReachTheDiskAndTheNewestWins) {
 }
 
 TEST_F(PlayerPrefsTest, AFailedBackgroundWriteKeepsTheOldFileAndIsReported) {
-    {
-        PreferenceStore store(dir);
-        store.SetInt("Coins", 1);
-        ASSERT_TRUE(store.Save());
-    }
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(storeFile(), fs::perms::owner_all | fs::perms::others_all);
+    SaveCoinsThatNobodyMayReplace();
     const int failures = AsNobody([&] {
         PreferenceStore store(dir);
         store.WriteInBackground(true);
