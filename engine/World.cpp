@@ -433,9 +433,10 @@ void World::DestroyComponentNow(Component& c) {
     invoker_.CancelAll(c.id_);
     componentsById_.erase(c.id_);
     Unlist(c);
-    auto& list = c.owner_->components_;
+    GameObject& owner = *c.owner_;  // the erase below destroys c
+    auto& list = owner.components_;
     list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }));
-    c.owner_->transform_.Listed();
+    owner.transform_.Listed();
     ++holes_;
 }
 
