@@ -72,28 +72,23 @@ void ContentValidator::CheckTextsIn(const std::string& file) {
     const bool heroTable = file == "tables/survivors.json";
     EachJsonObject(content, "", [&](const json& object, const std::string& path) {
         const std::string where = path.empty() ? "" : "object " + path + " ";
-        if (object.value("type", "") == "LanguageTextLocalizer" && object.contains("key"))
-            CheckTextKey(file, where + "field key", object["key"]);
-        for (std::string_view field : kKeyFields) {
+        // A field's value, or each of its values when it holds a list.
+        const auto each = [&](std::string_view field, const auto& check) {
+            auto value = object.find(std::string(field));
+            if (value == object.end()) return;
+            const std::string at = where + "field " + std::string(field);
+            if (!value->is_array()) return check(at, *value);
+            for (const json& item : *value) check(at, item);
+        };
+        const auto key = [&](const std::string& at, const json& value) { CheckTextKey(file, at, value); };
+        const auto english = [&](const std::string& at, const json& value) {
+            CheckEnglishText(file, at, value);
+        };
+        if (object.value("type", "") == "LanguageTextLocalizer") each("key", key);
+        for (std::string_view field : kKeyFields)
             // "name" is a key only in the hero table; elsewhere it names an object.
-            if ((field == "name" || field == "fullname") && !heroTable) continue;
-            auto value = object.find(std::string(field));
-            if (value == object.end()) continue;
-            const std::string at = where + "field " + std::string(field);
-            if (value->is_array())
-                for (const json& key : *value) CheckTextKey(file, at, key);
-            else
-                CheckTextKey(file, at, *value);
-        }
-        for (std::string_view field : kEnglishFields) {
-            auto value = object.find(std::string(field));
-            if (value == object.end()) continue;
-            const std::string at = where + "field " + std::string(field);
-            if (value->is_array())
-                for (const json& text : *value) CheckEnglishText(file, at, text);
-            else
-                CheckEnglishText(file, at, *value);
-        }
+            if (heroTable || (field != "name" && field != "fullname")) each(field, key);
+        for (std::string_view field : kEnglishFields) each(field, english);
     });
 }
 

@@ -233,9 +233,10 @@ std::vector<Collider*> PhysicsSystem::StaticColliders() {
 PhysicsSystem::Placement::Change PhysicsSystem::Placement::Update(const Transform& t) {
     Change change = count == 0 ? Change::Rebuilt : Change::None;
     const Transform* at = &t;
-    for (uint8_t i = 0; i < count && change != Change::Rebuilt; ++i, at = at->parent()) {
+    // A chain that got shorter (a parent let go) ends in nullptr before the links do.
+    for (uint8_t i = 0; i < count && change != Change::Rebuilt; ++i, at = at ? at->parent() : nullptr) {
         const Link& l = links[i];
-        if (at != l.transform || at->gameObject().components().size() != l.components)
+        if (!at || at != l.transform || at->gameObject().components().size() != l.components)
             change = Change::Rebuilt;
         else if (at->localPosition() != l.position || at->localRotation() != l.rotation ||
                  at->localScale() != l.scale)
