@@ -8,6 +8,7 @@
 #include "data/DataLoader.h"
 #include "engine/Animator.h"
 #include "engine/Material.h"
+#include "engine/NavMesh.h"
 #include "engine/Object.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Random.h"
@@ -118,6 +119,20 @@ void SurvivorHuman::KeepInPlayArea() {
     if (engine::Rigidbody* body = rigid.get()) body->SetVelocity(Vector3::zero());
 }
 
+Vector3 SurvivorHuman::WayRound(Vector3 from, Vector3 to) {
+    if (Vector3::Distance(from, to) < kDetourFrom) return to;
+    std::vector<Vector3> corners;
+    if (!engine::NavMesh::CalculatePath(from, to, corners)) return to;
+    for (const Vector3& corner : corners) {
+        Vector3 ahead = corner - from;
+        ahead.y = 0;
+        // Aimed a full step past a near corner, so the way round is walked at full pace.
+        if (ahead.magnitude() > kCornerReached)
+            return from + ahead.normalized() * std::max(1.0f, ahead.magnitude());
+    }
+    return to;
+}
+
 void SurvivorHuman::Walk() {
     const Vector3 position = transform().position();
     // At full speed a survivor covers about kStillDistance per tick, a little less on the ground
@@ -150,6 +165,9 @@ void SurvivorHuman::Walk() {
         // would stand for good, its point standing still with it.
         const Test* lead = point->gameObject().GetComponent<Test>();
         pointMoving = framesTargetStay < kStillTicks || (lead && lead->Steered());
+        // Survivors walk straight at the point; one held up by scenery on that line (a wreck between
+        // it and the squad) takes the walkable way round instead, or it would be left behind for good.
+        if (!isMoving && lead && lead->Steered()) at = WayRound(position, at);
     }
 
     if (engine::Rigidbody* body = rigid.get()) {

@@ -55,6 +55,9 @@ public:
     static constexpr float kModelLinger = 2.0f;    // seconds the dead survivor's model stays
     static constexpr float kStillDistance = 0.1f;  // less movement per physics tick counts as standing
     static constexpr int kStillTicks = 3;          // hysteresis of walking and of the move point
+    static constexpr float kDetourFrom =
+        2.0f;  // a held-up survivor this far from its point looks for a way round
+    static constexpr float kCornerReached = 0.3f;  // a corner of the way round this near is passed
     static constexpr float kFlashPeak = 0.5f;      // overlay alpha at the top of the damage flash
     static constexpr float kFlashSpeed = 2.0f;     // overlay alpha per second, up and down
 
@@ -118,6 +121,9 @@ public:
     void StopHealAnim();
 
 protected:
+    // Where a survivor held up at `from` walks to reach `to`: the next corner of the walkable way.
+    static engine::Vector3 WayRound(engine::Vector3 from, engine::Vector3 to);
+
     // False in the cases where damage and healing are ignored.
     bool CanBeHurt() const;
     // The model: the animator's object, else the body, else the survivor itself.

@@ -73,4 +73,34 @@ TEST(ArenaSquad, TwoCanistersInHandAndHeldUpItStillWalksWestInArenaOne) {
     SurvivorHuman::moveForceArenaMultiplier = 1;
 }
 
+TEST(ArenaSquad, ASurvivorCaughtBehindTheWreckWalksRoundIt) {
+    // The squad walked west past the first wreck; a straggler stayed behind its east face, on the
+    // straight line to the move point, which the rest of the squad holds still further west.
+    engine::World world(engine::WorldOptions{.seed = 1});
+    engine::SceneManager::LoadScene("Arena1");
+    world.Step(kTick);
+    engine::NavMesh::Bake();
+
+    GameObject& object = GameObject::Create("Survivor");
+    object.SetActive(false);
+    object.tag = "Survivor";
+    object.layer = engine::LayerMask::NameToLayer("Survivor");
+    object.transform().SetPosition({10.6f, 0, -29.6f});
+    SurvivorHuman& s = object.AddComponent<SurvivorHuman>();
+    object.AddComponent<engine::Rigidbody>().constraints = engine::RigidbodyConstraints::FreezeRotation;
+    object.AddComponent<engine::CapsuleCollider>().center = {0, 1, 0};
+    s.rigid = s.GetComponent<engine::Rigidbody>();
+    object.SetActive(true);
+    GameObject& centre = GameObject::Create("Squad centre");
+    centre.transform().SetPosition({-7, 0, -28});
+    auto& point = GameObject::Create("MovePoint").AddComponent<::Test>();
+    point.cameraTarget = &centre.transform();
+    s.targetMove = &point.transform();
+    engine::Input::SetAxis(engine::Input::kHorizontal, -1);
+
+    StepSeconds(world, 5);
+    EXPECT_LT(s.transform().position().x, 4.0f) << "past the wreck";
+    engine::Input::Reset();
+}
+
 }  // namespace
