@@ -146,7 +146,10 @@ void SurvivorHuman::Walk() {
             --framesTargetStay;
         }
         previousTargetPos = at;
-        pointMoving = framesTargetStay < kStillTicks;
+        // A held stick keeps the squad going: otherwise a squad that was held up for a few ticks
+        // would stand for good, its point standing still with it.
+        const Test* lead = point->gameObject().GetComponent<Test>();
+        pointMoving = framesTargetStay < kStillTicks || (lead && lead->Steered());
     }
 
     if (engine::Rigidbody* body = rigid.get()) {

@@ -17,8 +17,9 @@ void Test::Start() {
 
 void Test::Update() {
     const engine::Transform* centre = cameraTarget.get();
-    if (!centre) return;
     const engine::Vector3 stick{engine::Input::GetAxis(engine::Input::kHorizontal), 0.0f,
                                 engine::Input::GetAxis(engine::Input::kVertical)};
+    steered_ = centre && stick.magnitude() > kDeadZone;
+    if (!centre) return;
     transform().SetPosition(centre->position() + stick * kLead);
 }

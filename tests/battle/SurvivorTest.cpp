@@ -15,6 +15,7 @@
 #include "battle/SMGSurvivor.h"
 #include "battle/SoldierSurvivor.h"
 #include "battle/Test.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Material.h"
 #include "engine/ParticleSystem.h"
@@ -393,6 +394,36 @@ TEST_F(Survivors, WalksWhileItOrItsMovePointMovesAndStandsOnceBothStandStill) {
     }
     SurvivorHuman::moveForceArenaMultiplier = 1;
     SurvivorHuman::moveForceAbilityMultiplier = 1;
+}
+
+TEST_F(Survivors, AHeldStickSetsTheSquadOffAgainAfterItWasHeldUp) {
+    // A squad of one carrying two canisters, the stick held west; a wall holds it up long enough for
+    // both it and its move point (which leads the squad centre) to stand still, then goes.
+    scene.Ground();
+    GameObject& wall = scene.Wall({-1.5f, 0, 0}, {1, 3, 6});
+    SurvivorHuman::moveForceArenaMultiplier = 0.88f;
+    SurvivorHuman& s = Make({0, 0, 0});
+    s.gameObject().AddComponent<engine::Rigidbody>().constraints =
+        engine::RigidbodyConstraints::FreezeRotation;
+    s.gameObject().AddComponent<engine::CapsuleCollider>().center = {0, 1, 0};
+    s.rigid = s.GetComponent<engine::Rigidbody>();
+    auto& point = GameObject::Create("MovePoint").AddComponent<::Test>();
+    point.cameraTarget = &s.transform();
+    s.targetMove = &point.transform();
+    engine::Input::SetAxis(engine::Input::kHorizontal, -1);
+
+    scene.StepSeconds(1);
+    ASSERT_FALSE(s.isMoving) << "held up by the wall";
+    const float stoppedAt = s.transform().position().x;
+    engine::Destroy(wall);
+    scene.StepSeconds(1);
+    EXPECT_LT(s.transform().position().x, stoppedAt - 2) << "walks west again, the stick still held";
+
+    // Released, it gathers on its point and stands.
+    engine::Input::SetAxis(engine::Input::kHorizontal, 0);
+    EXPECT_TRUE(scene.StepUntil([&] { return !s.isMoving; }, 3.0));
+    engine::Input::Reset();
+    SurvivorHuman::moveForceArenaMultiplier = 1;
 }
 
 TEST_F(Survivors, ShippedTemplatesMakeArmedSurvivorsOfTheirHeroKind) {
