@@ -12,7 +12,6 @@ namespace {
 struct Platform {
     std::string dataPath;
     std::string contentPath;
-    std::optional<std::string> locale;
     NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
 };
 Platform& platform() {
@@ -51,17 +50,6 @@ std::string contentPath() {
 
 void SetContentPath(std::string path) {
     platform().contentPath = WithoutTrailingSlash(std::move(path));
-}
-
-std::string systemLocale() {
-    if (platform().locale) return *platform().locale;
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (std::string value = Env(name); !value.empty()) return value;
-    return {};
-}
-
-void SetSystemLocale(std::optional<std::string> locale) {
-    platform().locale = std::move(locale);
 }
 
 NetworkReachability internetReachability() {

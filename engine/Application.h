@@ -2,7 +2,6 @@
 // platform reports, and pause/resume/quit notifications.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,12 +21,6 @@ void SetPersistentDataPath(std::string path);
 // $VEXLINGS_CONTENT_DIR, else the repository's content/ folder.
 std::string contentPath();
 void SetContentPath(std::string path);
-
-// The device's locale name as the platform reports it ("en_US.UTF-8", "zh_TW", "C"): the first of
-// $LC_ALL, $LC_MESSAGES and $LANG that is set, empty when none is; SetSystemLocale stands in for the
-// platform (tests), nullopt goes back to asking it.
-std::string systemLocale();
-void SetSystemLocale(std::optional<std::string> locale);
 
 // Default ReachableViaLocalAreaNetwork.
 NetworkReachability internetReachability();

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "engine/Fields.h"
 #include "engine/Font.h"
@@ -15,7 +14,6 @@ inline constexpr int Japanese = 22;
 inline constexpr int Korean = 23;
 inline constexpr int ChineseSimplified = 40;
 inline constexpr int ChineseTraditional = 41;
-inline constexpr int Unknown = 42;
 }  // namespace LanguageNumbers
 
 struct Language {
@@ -35,7 +33,3 @@ struct Language {
 // The engine's name of a language number ("English", "ChineseSimplified"); "Unknown" outside the
 // numbering.
 const char* SystemLanguageName(int language);
-// The language number of a device locale: "en_US.UTF-8" English, "ja_JP" Japanese, "zh_CN" and
-// plain "zh" Chinese Simplified, "zh_TW", "zh_HK", "zh-Hant" Chinese Traditional, and so on for
-// every language of the numbering; "C", "POSIX", an empty or unknown locale give Unknown.
-int SystemLanguageOfLocale(std::string_view locale);

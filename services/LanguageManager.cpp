@@ -120,10 +120,9 @@ void LanguageManager::Awake() {
     if (!ClaimInstance(instance, SecondCopy::DestroysItsObject)) return;
     engine::DontDestroyOnLoad(gameObject());
     if (languages.empty()) languages = LoadLanguageList();
-    int chosen =
-        engine::PlayerPrefs::HasKey(ServiceKeys::lastSelectedLanguage)
-            ? engine::PlayerPrefs::GetInt(ServiceKeys::lastSelectedLanguage)
-            : FirstStartLanguage(languages, SystemLanguageOfLocale(engine::Application::systemLocale()));
+    int chosen = engine::PlayerPrefs::HasKey(ServiceKeys::lastSelectedLanguage)
+                     ? engine::PlayerPrefs::GetInt(ServiceKeys::lastSelectedLanguage)
+                     : kFirstStartLanguage;
     SetCurrentLanguage(chosen);
 }
 
@@ -204,10 +203,4 @@ std::string LanguageManager::GetLocalizedText(const std::string& defaultLanguage
 bool LanguageManager::IsReverseLanguage(int language) {
     return language == LanguageNumbers::Japanese || language == LanguageNumbers::Korean ||
            language == LanguageNumbers::ChineseSimplified || language == LanguageNumbers::ChineseTraditional;
-}
-
-int LanguageManager::FirstStartLanguage(const std::vector<Language>& languages, int systemLanguage) {
-    for (const Language& l : languages)
-        if (l.language == systemLanguage) return systemLanguage;
-    return LanguageNumbers::English;
 }

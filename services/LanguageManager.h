@@ -6,8 +6,8 @@
 // "TextNotLocalized: <line>".
 //
 // One live `instance`, kept across scene loads; a second copy destroys its object. At creation it
-// loads the stored choice (preference "lastselectedlanguage"); a first start takes the device's
-// language when the list offers it, English otherwise.
+// loads the stored choice (preference "lastselectedlanguage"), or Chinese Simplified on a first
+// start (English when that is not in the list).
 #pragma once
 
 #include <set>
@@ -22,6 +22,8 @@
 class LanguageManager : public engine::Component {
 public:
     static inline LanguageManager* instance = nullptr;
+    // The language a first start selects.
+    static constexpr int kFirstStartLanguage = LanguageNumbers::ChineseSimplified;
     // Where the language list comes from when the scene sets none.
     static constexpr const char* kLanguageListAsset = "languages/languages.json";
 
@@ -49,9 +51,6 @@ public:
     std::string GetLocalizedText(const std::string& defaultLanguageText) const;
     // Languages that put a number before its word (Japanese, Korean, both Chinese).
     static bool IsReverseLanguage(int language);
-    // The language a first start selects for a device whose language is `systemLanguage`: that
-    // one when `languages` lists it, else English.
-    static int FirstStartLanguage(const std::vector<Language>& languages, int systemLanguage);
 
     // The list read from content/languages/languages.json (empty, with an error line, when damaged).
     static std::vector<Language> LoadLanguageList();

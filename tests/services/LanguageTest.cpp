@@ -6,7 +6,6 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/Object.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Text.h"
 #include "services/LanguageManager.h"
@@ -22,10 +21,7 @@ constexpr const char* kLanguageKey = "lastselectedlanguage";
 
 class LanguageTest : public ServiceFixture {
 protected:
-    ~LanguageTest() override {
-        engine::Application::SetContentPath("");
-        engine::Application::SetSystemLocale(std::nullopt);
-    }
+    ~LanguageTest() override { engine::Application::SetContentPath(""); }
 
     LanguageManager& MakeManager() {
         return engine::GameObject::Create("Languages").AddComponent<LanguageManager>();
@@ -47,55 +43,14 @@ const char* kEnglishAndJapanese = R"({"languages": [
     {"languageName": "English", "language": 10, "languageTextAsset": "languages/en.txt", "font": "VexSans-Latin"},
     {"languageName": "日本語", "language": 22, "languageTextAsset": "languages/ja.txt", "font": "VexSans-Japanese"}]})";
 
-TEST(SystemLanguage, LocalesNameTheirLanguage) {
-    const std::pair<const char*, int> cases[] = {
-        {"en_US.UTF-8", LanguageNumbers::English},
-        {"en_GB", LanguageNumbers::English},
-        {"ja_JP.eucJP", LanguageNumbers::Japanese},
-        {"ko_KR.UTF-8", LanguageNumbers::Korean},
-        {"zh_CN.UTF-8", LanguageNumbers::ChineseSimplified},
-        {"zh", LanguageNumbers::ChineseSimplified},
-        {"zh_TW.Big5", LanguageNumbers::ChineseTraditional},
-        {"zh_HK", LanguageNumbers::ChineseTraditional},
-        {"zh-Hant-TW", LanguageNumbers::ChineseTraditional},
-        {"de_DE@euro", 15},
-        {"pt-BR", 28},
-        {"C", LanguageNumbers::Unknown},
-        {"C.UTF-8", LanguageNumbers::Unknown},
-        {"POSIX", LanguageNumbers::Unknown},
-        {"", LanguageNumbers::Unknown},
-        {"xx_YY", LanguageNumbers::Unknown},
-    };
-    for (const auto& [locale, number] : cases) EXPECT_EQ(SystemLanguageOfLocale(locale), number) << locale;
-}
-
-TEST_F(LanguageTest, FirstStartTakesTheDevicesLanguageWhenListedAndStoresIt) {
-    // Locales whose language is listed get it; the rest (a C locale, a language without a file)
-    // get English.
-    const std::pair<const char*, int> cases[] = {
-        {"ko_KR.UTF-8", LanguageNumbers::Korean},  {"zh_TW.UTF-8", LanguageNumbers::ChineseTraditional},
-        {"en_US.UTF-8", LanguageNumbers::English}, {"C", LanguageNumbers::English},
-        {"fr_FR.UTF-8", LanguageNumbers::English},
-    };
-    for (const auto& [locale, number] : cases) {
-        SCOPED_TRACE(locale);
-        engine::PlayerPrefs::DeleteAll();
-        engine::Application::SetSystemLocale(locale);
-        engine::LogCapture log;
-        engine::GameObject& object = engine::GameObject::Create("Languages");
-        LanguageManager& m = object.AddComponent<LanguageManager>();
-        EXPECT_EQ(m.currentLanguage().language, number);
-        EXPECT_EQ(engine::PlayerPrefs::GetInt(kLanguageKey), number);
-        EXPECT_TRUE(
-            log.Contains(engine::LogLevel::Info, std::string("Language set: ") + SystemLanguageName(number)));
-        EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "TextNotLocalized"));
-        engine::Destroy(object);
-        Frames(1);
-    }
-    // A stored choice wins over the device's language.
-    engine::PlayerPrefs::SetInt(kLanguageKey, LanguageNumbers::ChineseSimplified);
-    engine::Application::SetSystemLocale("ja_JP.UTF-8");
-    EXPECT_EQ(MakeManager().GetLocalizedText(LanguageKeysEnum::Shop), "商店");
+TEST_F(LanguageTest, FirstStartSelectsChineseSimplifiedAndStoresIt) {
+    engine::LogCapture log;
+    LanguageManager& m = MakeManager();
+    EXPECT_EQ(m.currentLanguage().language, LanguageNumbers::ChineseSimplified);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(kLanguageKey), LanguageNumbers::ChineseSimplified);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Language set: ChineseSimplified"));
+    EXPECT_EQ(m.GetLocalizedText(LanguageKeysEnum::Shop), "商店");
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "TextNotLocalized"));
 }
 
 TEST_F(LanguageTest, FirstStartWithoutChineseAndUnknownChoicesFallBackToEnglish) {
@@ -163,7 +118,6 @@ TEST_F(LanguageTest, LookupByEnglishTextIgnoresCaseAndBlanks) {
 }
 
 TEST_F(LanguageTest, ChangingLanguageRefreshesEveryLocalizerIncludingInactiveOnes) {
-    engine::PlayerPrefs::SetInt(kLanguageKey, LanguageNumbers::ChineseSimplified);
     LanguageManager& m = MakeManager();
     auto& shown = engine::GameObject::Create("Play label");
     shown.AddComponent<engine::Text>();
