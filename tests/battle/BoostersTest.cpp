@@ -13,6 +13,7 @@
 #include "engine/Button.h"
 #include "engine/Collider.h"
 #include "engine/Image.h"
+#include "engine/Ref.h"
 #include "engine/Rigidbody.h"
 #include "engine/Text.h"
 #include "tests/battle/WavesFixture.h"
@@ -265,11 +266,14 @@ TEST_F(AirStrike, CapsuleBlastsTheZombiesRoundItsMarker) {
         z->gameObject().AddComponent<engine::CapsuleCollider>();
         z->countHealth = z->maxCountHealth = 100;
     }
+    // A killed zombie is destroyed at the end of its frame: both are watched through Refs.
+    const engine::Ref<ZombieHuman> nearRef(near), farRef(far);
     Marker({0, 0, 0});
     Seconds(3);
-    EXPECT_LE(near.countHealth, 0) << "within 4 units";
-    EXPECT_GT(far.countHealth, 0);
-    EXPECT_LT(far.countHealth, 100);
+    EXPECT_FALSE(nearRef) << "killed within 4 units";
+    ASSERT_TRUE(farRef) << "hurt outside 4 units, not killed";
+    EXPECT_GT(farRef->countHealth, 0);
+    EXPECT_LT(farRef->countHealth, 100);
     Seconds(2);
     EXPECT_EQ(engine::FindObjectOfType<DropPlace>(), nullptr) << "the marker goes after its blast";
     EXPECT_EQ(engine::FindObjectOfType<Capsule>(), nullptr);

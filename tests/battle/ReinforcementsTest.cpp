@@ -17,6 +17,7 @@
 #include "engine/Animator.h"
 #include "engine/Collider.h"
 #include "engine/Physics.h"
+#include "engine/Ref.h"
 #include "engine/Rigidbody.h"
 #include "tests/battle/WavesFixture.h"
 #include "tests/data/QuietGui.h"
@@ -230,8 +231,10 @@ TEST_F(Reinforcements, CageOpensOnceForTheSquadAndNotForItsOwnSurvivor) {
 
     // A survivor of the squad walks in: the cage opens, once.
     SurvivorHuman& rescuer = Survivor({40, 0, -1});
+    // Opening destroys the cage, so it is looked at through a Ref: gone, or at least opened.
+    const engine::Ref<NewSurvivor> opened(cage);
     Frames(3);
-    EXPECT_TRUE(cage.complete || !engine::FindObjectOfType<NewSurvivor>());
+    EXPECT_TRUE(!opened || opened->complete);
     Frames(2);
     EXPECT_TRUE(Cages().empty());
     EXPECT_EQ(Freed(), 1);

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/RectTransform.h"
+#include "engine/Ref.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/World.h"
@@ -46,8 +47,9 @@ protected:
     }
     void Seconds(double seconds) { Frames(static_cast<int>(seconds * 60.0 + 0.5)); }
 
-    // A notice scene as the first scene has it, leading to a scene registered at build index 1.
-    JudgeIsFirst& Notice() {
+    // A notice scene as the first scene has it, leading to a scene registered at build index 1,
+    // stepped `frames` frames: its first frame runs the judge's Start.
+    JudgeIsFirst& Notice(int frames = 3) {
         engine::SceneManager::RegisterScene(
             "Next", [](engine::Scene&) {}, JudgeIsFirst::kNextScene);
         engine::GameObject& object = engine::GameObject::Create("Notice");
@@ -57,7 +59,7 @@ protected:
         panel->SetActive(false);
         judge.Notice = panel;
         object.SetActive(true);
-        Frames(3);
+        Frames(frames);
         return judge;
     }
 
@@ -89,10 +91,16 @@ TEST_F(LoadingTest, TheNoticeWaitsOnTheFirstLaunchOnlyAndIsRemembered) {
     // The next launch reads the store afresh and moves on without showing the notice.
     world.reset();
     world.emplace(engine::WorldOptions{.seed = 5});
-    JudgeIsFirst& second = Notice();
+    // Moving on unloads the notice scene, judge and panel with it: look at them before that.
+    JudgeIsFirst& second = Notice(1);
+    const engine::Ref<JudgeIsFirst> judge(second);
+    const engine::Ref<engine::GameObject> shown(panel);
     EXPECT_EQ(second.isFirst, 0);
     EXPECT_FALSE(panel->activeSelf());
+    Frames(2);
     EXPECT_TRUE(NextLoaded());
+    EXPECT_FALSE(judge) << "the notice scene was left";
+    EXPECT_FALSE(shown);
 }
 
 TEST_F(LoadingTest, TheCameraWaitEndsAtRestAtItsBoundOrAtOnceWithoutARig) {
