@@ -17,13 +17,6 @@ bool FitsWithoutShrinking(int language) {
            language == LanguageNumbers::Korean;
 }
 
-std::string ReplaceEveryX(std::string text, int level) {
-    const std::string value = std::to_string(level);
-    for (std::size_t at = text.find('x'); at != std::string::npos; at = text.find('x', at + value.size()))
-        text.replace(at, 1, value);
-    return text;
-}
-
 }  // namespace
 
 void UIArenaMode::Fields(engine::FieldVisitor& v) {
@@ -38,8 +31,7 @@ void UIArenaMode::CheckLevel() {
     if (engine::Text* text = requiredLevelText.get())
         if (LanguageManager* language = LanguageManager::instance) {
             text->font = language->currentLanguage().font;
-            text->text = ReplaceEveryX(language->GetLocalizedText(LanguageKeysEnum::Reach_x_Level_to_Unlock),
-                                       requiredLevel);
+            text->text = language->ReachLevelText(requiredLevel);
         }
     CheckBestFit();
     const DataLoader* data = DataLoader::Instance();

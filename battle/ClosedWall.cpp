@@ -34,11 +34,7 @@ void ClosedWall::UpdateText() {
     engine::TextMesh* text = levelText.get();
     const LanguageManager* language = LanguageManager::instance;
     if (!text || !language) return;
-    std::string line = language->GetLocalizedText(LanguageKeysEnum::Reach_x_Level_to_Unlock);
-    const std::string level = std::to_string(levelRequired);
-    for (std::size_t at = line.find('x'); at != std::string::npos; at = line.find('x', at + level.size()))
-        line.replace(at, 1, level);
-    text->text = line;
+    text->text = language->ReachLevelText(levelRequired);
     text->font = language->currentLanguage().font;
     if (engine::Renderer* renderer = meshRenderer.get())
         if (auto material = text->font.GetMaterial()) renderer->SetSharedMaterial(material);

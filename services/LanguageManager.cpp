@@ -189,6 +189,14 @@ std::string LanguageManager::GetLocalizedText(LanguageKeysEnum key) const {
     return {};
 }
 
+std::string LanguageManager::ReachLevelText(int level) const {
+    std::string line = GetLocalizedText(LanguageKeysEnum::Reach_x_Level_to_Unlock);
+    const std::string value = std::to_string(level);
+    for (std::size_t at = line.find('x'); at != std::string::npos; at = line.find('x', at + value.size()))
+        line.replace(at, 1, value);
+    return line;
+}
+
 std::string LanguageManager::GetLocalizedText(const std::string& defaultLanguageText) const {
     std::string wanted = Normalize(defaultLanguageText);
     if (auto it = defaultIndex_.find(wanted); it != defaultIndex_.end()) {

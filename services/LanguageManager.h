@@ -49,6 +49,8 @@ public:
     // and in upper case; a text already in the current language comes back unchanged, anything
     // else comes back unchanged with the warning "TextNotLocalized: <text>".
     std::string GetLocalizedText(const std::string& defaultLanguageText) const;
+    // "Reach x Level to Unlock" in the current language, every 'x' replaced by the level.
+    std::string ReachLevelText(int level) const;
     // Languages that put a number before its word (Japanese, Korean, both Chinese).
     static bool IsReverseLanguage(int language);
 
