@@ -215,15 +215,15 @@ TEST(PhysicsTest, FieldsTakeEffectBeforeTheNextCall) {
     auto& ball = scene.Body({.name = "ball", .shape = Shape::Sphere, .motion = Motion::Kinematic});
     auto* rb = ball.GetComponent<Rigidbody>();
     scene.Step();
-    rb->isKinematic = false;
-    rb->useGravity = false;
+    rb->SetKinematic(false);
+    rb->SetUseGravity(false);
     rb->SetVelocity({2, 0, 0});
     EXPECT_NEAR(rb->velocity().x, 2.0f, 1e-5f);
     scene.StepSeconds(1);
     EXPECT_NEAR(ball.transform().position().x, 2.0f, 0.1f);
     EXPECT_NEAR(ball.transform().position().y, 0.0f, 1e-4f);
     // Frozen axes stay still whatever the velocity says.
-    rb->constraints = RigidbodyConstraints::FreezePositionX;
+    rb->SetConstraints(RigidbodyConstraints::FreezePositionX);
     rb->SetVelocity({5, 0, 1});
     scene.StepSeconds(1);
     EXPECT_NEAR(ball.transform().position().x, 2.0f, 0.1f);
@@ -316,14 +316,14 @@ TEST(PhysicsTest, WheeledCarDrivesAlongRoutePoints) {
     GameObject& car = GameObject::Create("Car");
     car.transform().SetPosition({0, 0.6f, 0});
     auto& rb = car.AddComponent<Rigidbody>();
-    rb.mass = 100;
-    rb.drag = 0.5f;
-    rb.angularDrag = 2.0f;
-    rb.constraints = RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotationX |
-                     RigidbodyConstraints::FreezeRotationZ;
+    rb.SetMass(100);
+    rb.SetDrag(0.5f);
+    rb.SetAngularDrag(2.0f);
+    rb.SetConstraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotationX |
+                      RigidbodyConstraints::FreezeRotationZ);
     auto& body = car.AddComponent<BoxCollider>();
-    body.size = {2, 1, 4};
-    body.center = {0, 0.5f, 0};
+    body.SetSize({2, 1, 4});
+    body.SetCenter({0, 0.5f, 0});
     auto& driver = car.AddComponent<RouteDriver>();
     driver.route = {{0, 0.6f, 20}, {15, 0.6f, 35}, {30, 0.6f, 20}};
     for (int i = 0; i < 4; ++i) {
@@ -615,7 +615,7 @@ TEST(PhysicsTest, ComponentsThatComeAndGoReachQueriesAtOnce) {
     EXPECT_EQ(physics.world().BodyCount(), 1u);
 
     auto& rb = crate.AddComponent<Rigidbody>();
-    rb.useGravity = false;
+    rb.SetUseGravity(false);
     rb.SetVelocity({0, 0, 1});  // the body exists for the call: the collider is its part now
     EXPECT_NEAR(rb.velocity().z, 1.0f, 1e-5f);
     EXPECT_EQ(physics.world().BodyCount(), 1u);
@@ -685,7 +685,7 @@ TEST(PhysicsTest, SyncPlacesOnlyWhatChanged) {
     EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
     EXPECT_NE(physics.staticVersion(), version);
     const uint64_t moved = physics.staticVersion();
-    pillars[0]->GetComponent<BoxCollider>()->size = {1, 2, 3};
+    pillars[0]->GetComponent<BoxCollider>()->SetSize({1, 2, 3});
     scene.Step(3);
     ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
@@ -703,7 +703,7 @@ TEST(PhysicsTest, SimulatedPosesDoNotComeBackAsChanges) {
     rider.transform().SetLocalPosition({0, 0, 3});
     rider.AddComponent<SphereCollider>();
     auto& own = rider.AddComponent<Rigidbody>();
-    own.isKinematic = true;
+    own.SetKinematic(true);
     scene.Step(3);
     PhysicsSystem& physics = PhysicsSystem::Get();
     const auto before = physics.syncStats().placed;
