@@ -841,3 +841,98 @@ TEST(PhysicsTest, OverlapSphereReachesEachShapeToItsSurface) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every setting of a collider and of its object reaches the simulation by the next tick, through its
+// setter alone; writing back the value already there makes no work.
+TEST(PhysicsTest, EverySettingReachesThePhysicsThroughItsSetter) {
+    struct Case {
+        const char* name;
+        Shape shape;
+        std::function<void(GameObject&)> change;
+        float distance;  // of a ray from the origin along +z afterwards; < 0: it misses
+    };
+    const std::vector<Case> cases = {
+        {"center", Shape::Sphere,
+         [](GameObject& o) {
+             o.GetComponent<Collider>()->SetCenter({0, 0, -2});
+         },
+         2.5f},
+        {"radius", Shape::Sphere, [](GameObject& o) { o.GetComponent<SphereCollider>()->SetRadius(2); },
+         3.0f},
+        {"size", Shape::Box,
+         [](GameObject& o) {
+             o.GetComponent<BoxCollider>()->SetSize({1, 1, 3});
+         },
+         3.5f},
+        {"capsule axis and height", Shape::Capsule,
+         [](GameObject& o) {
+             auto* c = o.GetComponent<CapsuleCollider>();
+             c->SetDirection(2);
+             c->SetHeight(4);
+         },
+         3.0f},
+        {"trigger", Shape::Box, [](GameObject& o) { o.GetComponent<Collider>()->SetTrigger(true); }, -1},
+        {"layer", Shape::Box, [](GameObject& o) { o.SetLayer(kFar); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScene scene;
+        auto& body = scene.Body({.name = "thing",
+                                 .position = {0, 0, 5},
+                                 .shape = c.shape,
+                                 .motion = Motion::Static,
+                                 .layer = kNear});
+        body.SetStatic(true);
+        scene.Step(3);
+        PhysicsSystem& physics = PhysicsSystem::Get();
+        const uint64_t version = physics.staticVersion();
+        const auto described = physics.syncStats().described;
+        body.GetComponent<Collider>()->SetCenter(body.GetComponent<Collider>()->center());  // no change
+        body.SetLayer(kNear);
+        scene.Step(3);
+        EXPECT_EQ(physics.syncStats().described, described) << "the same value again is no change";
+
+        c.change(body);
+        scene.Step(3);
+        RaycastHit hit;
+        const bool found =
+            Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f, 1 << kNear, QueryTriggerInteraction::Ignore);
+        if (c.distance < 0) {
+            EXPECT_FALSE(found);
+        } else {
+            ASSERT_TRUE(found);
+            EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        }
+        EXPECT_NE(physics.staticVersion(), version) << "navigation hears of changed scenery";
+    }
+}
+
+// The static flag decides what navigation takes for scenery, and a rigid body's settings reach its body.
+TEST(PhysicsTest, StaticFlagAndRigidBodySettingsReachThePhysics) {
+    TestScene scene;
+    auto& crate = scene.Body({.name = "crate", .position = {0, 0, 5}, .motion = Motion::Static});
+    crate.SetStatic(true);
+    scene.Step(3);
+    PhysicsSystem& physics = PhysicsSystem::Get();
+    EXPECT_EQ(physics.StaticColliders().size(), 1u);
+    crate.SetStatic(false);
+    scene.Step(3);
+    EXPECT_TRUE(physics.StaticColliders().empty());
+
+    auto& ball = scene.Body({.name = "ball", .position = {0, 5, 0}, .shape = Shape::Sphere});
+    auto* rb = ball.GetComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    scene.Step(30);
+    EXPECT_NEAR(ball.transform().position().y, 5.0f, 1e-4f) << "no gravity, no fall";
+    rb->SetUseGravity(true);
+    scene.Step(30);
+    EXPECT_LT(ball.transform().position().y, 4.5f);
+    rb->SetKinematic(true);
+    const float held = ball.transform().position().y;
+    scene.Step(30);
+    EXPECT_EQ(ball.transform().position().y, held) << "a kinematic body stays where its transform is";
+}
+
+}  // namespace
