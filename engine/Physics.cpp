@@ -288,12 +288,8 @@ std::vector<Collider*> PhysicsSystem::StaticColliders() {
 
 namespace detail {
 
-Placement::Change Placement::Update(const Transform& t) {
-    // The transform keeps its world placement between changes, composed the one way it always is,
-    // so reading it is exact and cheap; the change list says when the chain itself changed.
+Placement::Change Placement::Update(const Transform& t, Vector3 p, Quaternion q, Vector3 s) {
     Change change = !known || stale || deep ? Change::Rebuilt : Change::None;
-    const Vector3 p = t.position(), s = t.lossyScale();
-    const Quaternion q = t.rotation();
     if (change == Change::None) {
         if (s != scale)
             change = Change::Rescaled;
@@ -318,16 +314,24 @@ Placement::Change Placement::Update(const Transform& t) {
 
 }  // namespace detail
 
-PhysicsSystem::Placement::Change PhysicsSystem::Place(ColliderRec& rec) {
+// The transform keeps its world placement between changes, composed the one way it always is, so
+// reading it is exact and cheap (one walk up for all three); the change list says when the chain
+// itself changed.
+PhysicsSystem::Placement::Change PhysicsSystem::Place(Placement& where, const Transform& t) {
     ++stats_.placed;
-    const Placement::Change change = rec.where.Update(rec.collider->transform());
+    if (!t.parent_) return where.Update(t, t.localPosition_, t.localRotation_, t.localScale_);
+    const Transform::WorldCache& world = t.Fresh();
+    return where.Update(t, world.position, world.rotation, world.scale);
+}
+
+PhysicsSystem::Placement::Change PhysicsSystem::Place(ColliderRec& rec) {
+    const Placement::Change change = Place(rec.where, rec.collider->transform());
     if (change == Placement::Change::Rescaled || change == Placement::Change::Rebuilt) rec.reshape = true;
     return change;
 }
 
 PhysicsSystem::Placement::Change PhysicsSystem::Place(RigidRec& rec) {
-    ++stats_.placed;
-    const Placement::Change change = rec.where.Update(rec.rigidbody->transform());
+    const Placement::Change change = Place(rec.where, rec.rigidbody->transform());
     if (change == Placement::Change::Rescaled || change == Placement::Change::Rebuilt) rec.reshape = true;
     return change;
 }

@@ -198,8 +198,9 @@ struct Placement {
     uint32_t rebuilds = 0;          // times the chain was found changed
     Change last = Change::Rebuilt;  // what the latest Update found
 
-    // Brings the placement up to date with t (always the same transform) and says what changed.
-    Change Update(const Transform& t);
+    // Brings the placement up to date with t (always the same transform), whose world pose is p, q
+    // and scale s, and says what changed.
+    Change Update(const Transform& t, Vector3 p, Quaternion q, Vector3 s);
     void Forget() { known = false; }
 };
 
@@ -338,6 +339,7 @@ private:
     bool Describe(RigidRec& r, std::span<ColliderRec* const> parts, BodyDesc& out);
     bool Describe(ColliderRec& c, Rigidbody* rider, BodyDesc& out);
     // Brings a placement up to date; a new scale or chain means a new shape too.
+    Placement::Change Place(Placement& where, const Transform& t);
     Placement::Change Place(ColliderRec& rec);
     Placement::Change Place(RigidRec& rec);
     // The registered rigid body the collider rides on, walking up from its object.
