@@ -74,6 +74,26 @@ uint32_t Mask(int layerMask) {
     return static_cast<uint32_t>(layerMask);
 }
 
+// Puts a list of records, each marked by `listed`, in the order of `all` (ascending ids): when most
+// records are listed a walk of all of them beats sorting the list.
+template <class Rec, class Less>
+void InIdOrder(std::vector<Rec*>& list, const detail::IdMap<std::unique_ptr<Rec>>& all, bool Rec::*listed,
+               Less less) {
+    constexpr std::size_t kWalkShare = 8;  // a walk pays once one record in this many is listed
+    if (list.size() * kWalkShare < all.size()) {
+        std::sort(list.begin(), list.end(), less);
+        return;
+    }
+    list.clear();
+    for (const auto& [id, rec] : all)
+        if ((*rec).*listed) list.push_back(rec.get());
+}
+
+template <class Rec>
+void InIdOrder(std::vector<Rec*>& list, const detail::IdMap<std::unique_ptr<Rec>>& all, bool Rec::*listed) {
+    InIdOrder(list, all, listed, [](const Rec* a, const Rec* b) { return a->id < b->id; });
+}
+
 }  // namespace
 
 // --- hit helpers --------------------------------------------------------------------------------
@@ -648,8 +668,7 @@ void PhysicsSystem::SyncAll(bool refreshBounds) {
 
     // Due colliders find their rigid bodies again; a part that changed, came or left makes its
     // rigid body due. The rest are bodies of their own.
-    auto byId = [](const auto* a, const auto* b) { return a->id < b->id; };
-    std::sort(dueColliders_.begin(), dueColliders_.end(), byId);
+    InIdOrder(dueColliders_, colliders_, &ColliderRec::due);
     lone_.clear();
     for (ColliderRec* due : dueColliders_) {
         ColliderRec& rec = *due;
@@ -679,7 +698,7 @@ void PhysicsSystem::SyncAll(bool refreshBounds) {
     auto byBody = [](const auto& x, const auto& y) { return x.first < y.first; };
     if (!std::is_sorted(parts_.begin(), parts_.end(), byBody))
         std::stable_sort(parts_.begin(), parts_.end(), byBody);
-    std::sort(dueRigidbodies_.begin(), dueRigidbodies_.end(), byId);
+    InIdOrder(dueRigidbodies_, rigidbodies_, &RigidRec::due);
     for (RigidRec* due : dueRigidbodies_) {
         RigidRec& r = *due;
         r.due = false;
@@ -764,9 +783,11 @@ void PhysicsSystem::SyncQueries() {
         if (r->body) moved_.push_back(r->body);
     justColliders_.clear();
     justRigidbodies_.clear();
-    std::sort(moved_.begin(), moved_.end(),
+    for (BodyRec* rec : moved_) rec->moving = true;
+    InIdOrder(moved_, bodies_, &BodyRec::moving,
               [](const BodyRec* a, const BodyRec* b) { return a->key < b->key; });
     for (BodyRec* rec : moved_) {
+        rec->moving = false;
         const Placement& where = rec->singleRec ? (Place(*rec->singleRec), rec->singleRec->where)
                                                 : (Place(*rec->rigidRec), rec->rigidRec->where);
         rec->target = where.position;

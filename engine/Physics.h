@@ -174,6 +174,7 @@ public:
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
     bool empty() const { return items_.empty(); }
+    size_t size() const { return items_.size(); }
 
 private:
     size_t Lower(uint64_t id) const {
@@ -224,6 +225,7 @@ struct BodyRec {
         int constraints = -1;
     } applied;
     bool staticScenery = false;
+    bool moving = false;  // listed in a query sync's moves
 };
 
 struct ColliderRec {
