@@ -19,11 +19,11 @@ int ZombieLayerMask() {
 
 void KeepClearOfSquad(const engine::GameObject& projectile) {
     const int survivors = engine::LayerMask::NameToLayer("Survivor");
-    if (survivors >= 0 && projectile.layer != survivors)
-        engine::Physics::IgnoreLayerCollision(projectile.layer, survivors, true);
+    if (survivors >= 0 && projectile.layer() != survivors)
+        engine::Physics::IgnoreLayerCollision(projectile.layer(), survivors, true);
     // Only a layer of their own may ignore itself; default-layer scenery must still meet itself.
-    if (projectile.layer == engine::LayerMask::NameToLayer("Bullet"))
-        engine::Physics::IgnoreLayerCollision(projectile.layer, projectile.layer, true);
+    if (projectile.layer() == engine::LayerMask::NameToLayer("Bullet"))
+        engine::Physics::IgnoreLayerCollision(projectile.layer(), projectile.layer(), true);
 }
 
 void BaseBullet::Fields(engine::FieldVisitor& v) {
@@ -56,7 +56,7 @@ void BaseBullet::OnCollisionEnter(const engine::Collision& collision) {
     // Pinned where it struck: a stopped dynamic body would otherwise fall and touch again.
     if (engine::Rigidbody* body = rigid.get()) {
         body->SetVelocity(engine::Vector3::zero());
-        body->isKinematic = true;
+        body->SetKinematic(true);
     }
     if (!collision.contacts.empty()) transform().SetPosition(collision.contacts.front().point);
     engine::GameObject* other = collision.gameObject();

@@ -80,7 +80,7 @@ void CarControll::Awake() {
     if (!roundCenter) roundCenter = &transform();
     if (!fuelTrigger)
         for (engine::Collider* collider : GetComponents<engine::Collider>())
-            if (collider->isTrigger) {
+            if (collider->isTrigger()) {
                 fuelTrigger = collider;
                 break;
             }
@@ -90,8 +90,8 @@ void CarControll::Start() {
     countGasInHands = 0;
     RefreshCarrySpeed();
     if (engine::Rigidbody* body = rigid.get()) {
-        speedMultiplier = body->mass / kMassPerSpeedUnit;
-        body->constraints = kWaitingConstraints;
+        speedMultiplier = body->mass() / kMassPerSpeedUnit;
+        body->SetConstraints(kWaitingConstraints);
     }
     if (!cameraTarget) cameraTarget = engine::FindObjectOfType<CameraTarget>(true);
     SetDriving(false);
@@ -165,7 +165,7 @@ engine::Routine CarControll::FillCenter(float amount) {
 
 engine::Routine CarControll::PrepareToGo() {
     preparing_ = true;
-    if (engine::Rigidbody* body = rigid.get()) body->constraints = kDrivingConstraints;
+    if (engine::Rigidbody* body = rigid.get()) body->SetConstraints(kDrivingConstraints);
     co_await engine::WaitForSeconds{kStartWait};
     float clipLength = 1.0f;
     if (engine::Animator* animator = animatorFillCircle.get()) {

@@ -103,15 +103,16 @@ engine::Routine DropPlace::CheckPlace() {
 }
 
 engine::Routine DropPlace::Bang() {
-    if (const int layer = engine::LayerMask::NameToLayer(kBlastLayer); layer >= 0) gameObject().layer = layer;
+    if (const int layer = engine::LayerMask::NameToLayer(kBlastLayer); layer >= 0)
+        gameObject().SetLayer(layer);
     static const int zombies = engine::LayerMask::GetMask({"Zombie"});
     engine::SphereCollider* sphere = sphereCollider.get();
-    float radius = sphere ? sphere->radius : 0.0f;
+    float radius = sphere ? sphere->radius() : 0.0f;
     // One growth step per physics tick, so every size of the blast meets the zombies it reaches
     // whatever the frame rate; each zombie is hurt once.
     for (int i = 0; i < bangSize; ++i) {
         radius += 1;
-        if (engine::SphereCollider* s = sphereCollider.get()) s->radius = radius;
+        if (engine::SphereCollider* s = sphereCollider.get()) s->SetRadius(radius);
         for (engine::Collider* collider : engine::Physics::OverlapSphere(
                  transform().position(), radius, zombies, engine::QueryTriggerInteraction::Ignore))
             if (ZombieHuman* zombie = collider->GetComponentInParent<ZombieHuman>()) HitZombie(*zombie);

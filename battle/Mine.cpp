@@ -56,14 +56,14 @@ engine::Routine Mine::Bang() {
     // it keeps meeting the zombies it grows into.
     if (engine::Rigidbody* body = rigid.get()) {
         body->SetVelocity(engine::Vector3::zero());
-        body->useGravity = false;
-        body->constraints = engine::RigidbodyConstraints::FreezeAll;
+        body->SetUseGravity(false);
+        body->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
     }
     engine::SphereCollider* sphere = GetComponent<engine::SphereCollider>();
     // One growth step per physics tick, so every size of the blast meets the zombies it reaches
     // whatever the frame rate.
     for (int i = 0; i < bangSize && sphere; ++i) {
-        sphere->radius += 1;
+        sphere->SetRadius(sphere->radius() + 1);
         co_await engine::WaitForFixedUpdate{};
     }
     if (sphere) sphere->SetEnabled(false);

@@ -48,7 +48,7 @@ void NewSurvivor::Start() {
     survivor = caged;
     survivorCollider = made.GetComponent<engine::Collider>();
     if (engine::Collider* collider = survivorCollider.get()) collider->SetEnabled(false);
-    if (engine::Rigidbody* rigid = made.GetComponent<engine::Rigidbody>()) rigid->isKinematic = true;
+    if (engine::Rigidbody* rigid = made.GetComponent<engine::Rigidbody>()) rigid->SetKinematic(true);
 }
 
 void NewSurvivor::OnTriggerEnter(engine::Collider& other) {
@@ -62,7 +62,7 @@ void NewSurvivor::Open() {
     complete = true;
     if (SurvivorHuman* freed = survivor.get()) {
         freed->transform().SetParent(TransformParentManager::Heroes());
-        if (engine::Rigidbody* rigid = freed->GetComponent<engine::Rigidbody>()) rigid->isKinematic = false;
+        if (engine::Rigidbody* rigid = freed->GetComponent<engine::Rigidbody>()) rigid->SetKinematic(false);
         freed->SetEnabled(true);
         if (engine::Collider* collider = survivorCollider.get()) collider->SetEnabled(true);
         freed->PlayWakeUpFx();

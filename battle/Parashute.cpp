@@ -66,7 +66,7 @@ void Parashute::Start() {
     survivorCollider = made.GetComponent<engine::Collider>();
     if (engine::Collider* collider = survivorCollider.get()) collider->SetEnabled(false);
     survivorRigidbody = made.GetComponent<engine::Rigidbody>();
-    if (engine::Rigidbody* body = survivorRigidbody.get()) body->isKinematic = true;
+    if (engine::Rigidbody* body = survivorRigidbody.get()) body->SetKinematic(true);
 }
 
 float Parashute::HeightAboveGround() const {
@@ -98,7 +98,7 @@ void Parashute::FixedUpdate() {
     velocity.y = std::min(velocity.y, -kMinSinkSpeed);
     // Never sink below the ground in one step.
     velocity.y = std::max(velocity.y, -(HeightAboveGround() / dt));
-    if (engine::Rigidbody* body = rigid.get(); body && !body->isKinematic)
+    if (engine::Rigidbody* body = rigid.get(); body && !body->isKinematic())
         body->SetVelocity(velocity);
     else
         transform().SetPosition(at + velocity * dt);
@@ -121,7 +121,7 @@ void Parashute::Land() {
         freed->transform().SetRotation(engine::Quaternion::identity());
         freed->SetEnabled(true);
         if (engine::Collider* collider = survivorCollider.get()) collider->SetEnabled(true);
-        if (engine::Rigidbody* body = survivorRigidbody.get()) body->isKinematic = false;
+        if (engine::Rigidbody* body = survivorRigidbody.get()) body->SetKinematic(false);
     }
     survivor = {};
     engine::Destroy(gameObject());

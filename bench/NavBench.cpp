@@ -33,9 +33,9 @@ constexpr double kFrame = 1.0 / 60.0;
 
 GameObject& StaticBox(Vector3 center, Vector3 size, Quaternion rot = {}) {
     GameObject& o = GameObject::Create("Scenery");
-    o.isStatic = true;
+    o.SetStatic(true);
     o.transform().SetPositionAndRotation(center, rot);
-    o.AddComponent<BoxCollider>().size = size;
+    o.AddComponent<BoxCollider>().SetSize(size);
     return o;
 }
 

@@ -22,9 +22,9 @@ constexpr int kZombieLayer = 8, kBulletLayer = 9, kSurvivorLayer = 10;
 
 GameObject& StaticBox(const char* name, Vector3 center, Vector3 size, Quaternion rot = {}) {
     GameObject& o = GameObject::Create(name);
-    o.isStatic = true;
+    o.SetStatic(true);
     o.transform().SetPositionAndRotation(center, rot);
-    o.AddComponent<BoxCollider>().size = size;
+    o.AddComponent<BoxCollider>().SetSize(size);
     return o;
 }
 
@@ -50,31 +50,31 @@ struct Battle {
         for (int i = 0; i < 60; ++i) {
             float a = float(i) * 6.0f * Mathf::Deg2Rad;
             GameObject& z = GameObject::Create("Zombie");
-            z.layer = kZombieLayer;
+            z.SetLayer(kZombieLayer);
             z.transform().SetPosition({std::cos(a) * 25.0f, 0, std::sin(a) * 25.0f});
-            z.AddComponent<Rigidbody>().isKinematic = true;
+            z.AddComponent<Rigidbody>().SetKinematic(true);
             auto& c = z.AddComponent<CapsuleCollider>();
-            c.center = {0, 1, 0};
+            c.SetCenter({0, 1, 0});
             zombies.push_back(&z.AddComponent<NavMeshAgent>());
         }
         // 20 survivors: dynamic capsules pushed by velocity.
         for (int i = 0; i < 20; ++i) {
             GameObject& s = GameObject::Create("Survivor");
-            s.layer = kSurvivorLayer;
+            s.SetLayer(kSurvivorLayer);
             s.transform().SetPosition({float(i % 5) * 1.5f - 3.0f, 0.05f, float(i / 5) * 1.5f - 3.0f});
             auto& rb = s.AddComponent<Rigidbody>();
-            rb.constraints = RigidbodyConstraints::FreezeRotation;
-            s.AddComponent<CapsuleCollider>().center = {0, 1, 0};
+            rb.SetConstraints(RigidbodyConstraints::FreezeRotation);
+            s.AddComponent<CapsuleCollider>().SetCenter({0, 1, 0});
         }
         // 120 bullets flying outwards.
         for (int i = 0; i < 120; ++i) {
             float a = float(i) * 3.0f * Mathf::Deg2Rad;
             GameObject& b = GameObject::Create("Bullet");
-            b.layer = kBulletLayer;
+            b.SetLayer(kBulletLayer);
             b.transform().SetPosition({std::cos(a) * 2.0f, 1.0f, std::sin(a) * 2.0f});
             auto& rb = b.AddComponent<Rigidbody>();
-            rb.useGravity = false;
-            b.AddComponent<SphereCollider>().radius = 0.1f;
+            rb.SetUseGravity(false);
+            b.AddComponent<SphereCollider>().SetRadius(0.1f);
             bullets.push_back(&rb);
         }
         world->Step(0.0);

@@ -34,9 +34,9 @@ constexpr const char* kHeroes[] = {"SurvivorAutomatic", "SurvivorShotgun", "Surv
 GameObject& Box(Vector3 at, Vector3 size, bool ground) {
     GameObject& o = GameObject::Create(ground ? "Ground" : "Wall");
     o.tag = ground ? "Ground" : "Obstacle";
-    o.isStatic = true;
+    o.SetStatic(true);
     o.transform().SetPosition(at);
-    o.AddComponent<BoxCollider>().size = size;
+    o.AddComponent<BoxCollider>().SetSize(size);
     return o;
 }
 

@@ -30,9 +30,9 @@ struct Wave {
     explicit Wave(int zombies) {
         world = std::make_unique<World>(WorldOptions{.seed = 3});
         GameObject& ground = GameObject::Create("Ground");
-        ground.isStatic = true;
+        ground.SetStatic(true);
         ground.transform().SetPosition({0, -0.5f, 0});
-        ground.AddComponent<BoxCollider>().size = {120, 1, 120};
+        ground.AddComponent<BoxCollider>().SetSize({120, 1, 120});
         // The controller holds the live lists; never woken, so it loads no world.
         GameObject& holder = GameObject::Create("GameManager");
         holder.SetActive(false);

@@ -23,37 +23,27 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 Vector3 Collider::worldCenter() const {
-    return transform().TransformPoint(center);
+    return transform().TransformPoint(center_);
 }
 
+void Collider::SetTrigger(bool trigger) {
+    Set(isTrigger_, trigger);
+}
+
+void Collider::SetCenter(Vector3 center) {
+    Set(center_, center);
+}
+
+void Collider::SettingsChanged() {
+    if (PhysicsSystem* s = PhysicsSystem::Find()) s->SettingsChanged(*this);
+}
+
+// Fields are written behind the setters' backs (loading, cloning), so a visit counts as a change;
+// the derived classes' fields are visited after this, but the physics reads them only at its tick.
 void Collider::Fields(FieldVisitor& v) {
-    v.Field("isTrigger", isTrigger);
-    v.Field("center", center);
-}
-
-ColliderSettings Collider::Settings() const {
-    const GameObject& o = gameObject();
-    return {.center = center, .layer = o.layer, .isTrigger = isTrigger, .isStatic = o.isStatic};
-}
-
-ColliderSettings BoxCollider::Settings() const {
-    ColliderSettings s = Collider::Settings();
-    s.size = size;
-    return s;
-}
-
-ColliderSettings SphereCollider::Settings() const {
-    ColliderSettings s = Collider::Settings();
-    s.radius = radius;
-    return s;
-}
-
-ColliderSettings CapsuleCollider::Settings() const {
-    ColliderSettings s = Collider::Settings();
-    s.radius = radius;
-    s.height = height;
-    s.direction = direction;
-    return s;
+    v.Field("isTrigger", isTrigger_);
+    v.Field("center", center_);
+    SettingsChanged();
 }
 
 void Collider::OnEnable() {
@@ -66,52 +56,52 @@ void Collider::OnDisable() {
 
 bool BoxCollider::BuildShape(PhysicsShape& out, Vector3 lossyScale) const {
     out.type = PhysicsShape::Type::Box;
-    out.halfExtents = Abs(Vector3::Scale(size, lossyScale)) * 0.5f;
-    out.center = Vector3::Scale(center, lossyScale);
+    out.halfExtents = Abs(Vector3::Scale(size_, lossyScale)) * 0.5f;
+    out.center = Vector3::Scale(center(), lossyScale);
     out.rotation = Quaternion::identity();
     return true;
 }
 
 void BoxCollider::Fields(FieldVisitor& v) {
     Collider::Fields(v);
-    v.Field("size", size);
+    v.Field("size", size_);
 }
 
 bool SphereCollider::BuildShape(PhysicsShape& out, Vector3 lossyScale) const {
     Vector3 scale = Abs(lossyScale);
     out.type = PhysicsShape::Type::Sphere;
-    out.radius = std::fabs(radius) * std::max({scale.x, scale.y, scale.z});
-    out.center = Vector3::Scale(center, lossyScale);
+    out.radius = std::fabs(radius_) * std::max({scale.x, scale.y, scale.z});
+    out.center = Vector3::Scale(center(), lossyScale);
     out.rotation = Quaternion::identity();
     return true;
 }
 
 void SphereCollider::Fields(FieldVisitor& v) {
     Collider::Fields(v);
-    v.Field("radius", radius);
+    v.Field("radius", radius_);
 }
 
 bool CapsuleCollider::BuildShape(PhysicsShape& out, Vector3 lossyScale) const {
     Vector3 scale = Abs(lossyScale);
-    int axis = direction < 0 || direction > 2 ? 1 : direction;
+    int axis = direction_ < 0 || direction_ > 2 ? 1 : direction_;
     float along = axis == 0 ? scale.x : axis == 1 ? scale.y : scale.z;
     float across = axis == 0   ? std::max(scale.y, scale.z)
                    : axis == 1 ? std::max(scale.x, scale.z)
                                : std::max(scale.x, scale.y);
     out.type = PhysicsShape::Type::Capsule;
     out.direction = axis;
-    out.radius = std::fabs(radius) * across;
-    out.height = std::max(std::fabs(height) * along, 2.0f * out.radius);
-    out.center = Vector3::Scale(center, lossyScale);
+    out.radius = std::fabs(radius_) * across;
+    out.height = std::max(std::fabs(height_) * along, 2.0f * out.radius);
+    out.center = Vector3::Scale(center(), lossyScale);
     out.rotation = Quaternion::identity();
     return true;
 }
 
 void CapsuleCollider::Fields(FieldVisitor& v) {
     Collider::Fields(v);
-    v.Field("radius", radius);
-    v.Field("height", height);
-    v.Field("direction", direction);
+    v.Field("radius", radius_);
+    v.Field("height", height_);
+    v.Field("direction", direction_);
 }
 
 }  // namespace engine

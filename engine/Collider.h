@@ -3,10 +3,11 @@
 // A collider rides on the nearest Rigidbody of its object or a parent
 // (attachedRigidbody) and moves with it; without one it is scenery that stays
 // where its transform puts it (moving it by hand is allowed). Sizes are in the
-// object's local units and follow its scale. All settings are plain fields:
-// the physics system reads them every physics tick, so changing `radius` or
-// `isTrigger` takes effect at the next tick. The object's `layer` decides what
-// it meets (Physics::IgnoreLayerCollision) and which queries see it.
+// object's local units and follow its scale. Settings are written through
+// setters, which tell the physics system of a real change, so a collider left
+// alone costs the physics tick nothing; a change to `radius` or `isTrigger`
+// takes effect at the next tick. The object's `layer` decides what it meets
+// (Physics::IgnoreLayerCollision) and which queries see it.
 //
 // Registration: OnEnable adds the collider to the current World's physics
 // system, OnDisable removes it (ending its trigger pairs, see Physics.h).
@@ -20,21 +21,15 @@ namespace engine {
 
 class Rigidbody;
 
-// Everything a collider's body is made from besides its transforms: compared from one physics tick
-// to the next, so a change to a plain field is seen without rebuilding the shape to find out.
-struct ColliderSettings {
-    Vector3 center, size;
-    float radius = 0, height = 0;
-    int direction = 0, layer = 0;
-    bool isTrigger = false, isStatic = false;
-    bool operator==(const ColliderSettings&) const = default;
-};
-
 class Collider : public Component {
 public:
     // --- settings ---
-    bool isTrigger = false;  // reports overlaps through OnTrigger*, never pushes
-    Vector3 center;          // offset from the object's origin, local units
+    // Reports overlaps through OnTrigger*, never pushes.
+    bool isTrigger() const { return isTrigger_; }
+    void SetTrigger(bool trigger);
+    // Offset from the object's origin, local units.
+    Vector3 center() const { return center_; }
+    void SetCenter(Vector3 center);
 
     // --- state ---
     // The rigid body it moves with, or nullptr for scenery.
@@ -47,8 +42,6 @@ public:
     bool BuildShape(PhysicsShape& out) const { return BuildShape(out, transform().lossyScale()); }
     // The same with the object's lossyScale already known (the physics system keeps it).
     virtual bool BuildShape(PhysicsShape& out, Vector3 lossyScale) const = 0;
-    // The settings as they stand; the base fills in its own and its object's.
-    virtual ColliderSettings Settings() const;
 
     void Fields(FieldVisitor& v) override;
     void OnEnable() override;
@@ -57,38 +50,69 @@ public:
 protected:
     Collider() = default;
     Collider(const Collider&) = default;
+    // Every setter that changes what the body is made of ends here (a write of the value already
+    // there is no change).
+    template <class T>
+    void Set(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        SettingsChanged();
+    }
+    // Tells the physics system, when it has this collider, to build its body again at the next tick.
+    void SettingsChanged();
+
+private:
+    bool isTrigger_ = false;
+    Vector3 center_;
 };
 
 class BoxCollider : public Collider {
 public:
-    Vector3 size = Vector3::one();  // full edge lengths
+    // Full edge lengths.
+    Vector3 size() const { return size_; }
+    void SetSize(Vector3 size) { Set(size_, size); }
 
     using Collider::BuildShape;
     bool BuildShape(PhysicsShape& out, Vector3 lossyScale) const override;
-    ColliderSettings Settings() const override;
     void Fields(FieldVisitor& v) override;
+
+private:
+    Vector3 size_ = Vector3::one();
 };
 
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;  // scaled by the largest axis of the object's scale
+    // Scaled by the largest axis of the object's scale.
+    float radius() const { return radius_; }
+    void SetRadius(float radius) { Set(radius_, radius); }
 
     using Collider::BuildShape;
     bool BuildShape(PhysicsShape& out, Vector3 lossyScale) const override;
-    ColliderSettings Settings() const override;
     void Fields(FieldVisitor& v) override;
+
+private:
+    float radius_ = 0.5f;
 };
 
 class CapsuleCollider : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 2.0f;  // end to end, caps included
-    int direction = 1;    // axis: 0 x, 1 y, 2 z
+    float radius() const { return radius_; }
+    void SetRadius(float radius) { Set(radius_, radius); }
+    // End to end, caps included.
+    float height() const { return height_; }
+    void SetHeight(float height) { Set(height_, height); }
+    // Axis: 0 x, 1 y, 2 z.
+    int direction() const { return direction_; }
+    void SetDirection(int direction) { Set(direction_, direction); }
 
     using Collider::BuildShape;
     bool BuildShape(PhysicsShape& out, Vector3 lossyScale) const override;
-    ColliderSettings Settings() const override;
     void Fields(FieldVisitor& v) override;
+
+private:
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
+    int direction_ = 1;
 };
 
 }  // namespace engine

@@ -95,8 +95,10 @@ const std::initializer_list<std::string_view> kObjectKeys = {"id",     "name",  
 void Builder::ApplyHeader(const json& desc, GameObject& object, const std::string& path) {
     auto error = [&](std::string what) { Error(path, what); };
     Read(desc, "tag", ExpectString, object.tag, error);
-    Read(desc, "layer", ExpectLayer, object.layer, error);
-    Read(desc, "static", ExpectBool, object.isStatic, error);
+    int layer = object.layer();
+    if (Read(desc, "layer", ExpectLayer, layer, error)) object.SetLayer(layer);
+    bool isStatic = object.isStatic();
+    if (Read(desc, "static", ExpectBool, isStatic, error)) object.SetStatic(isStatic);
     Transform& t = object.transform();
     Vector3 position = t.localPosition(), scale = t.localScale();
     Quaternion rotation = t.localRotation();

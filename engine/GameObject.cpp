@@ -44,6 +44,20 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
     return out;
 }
 
+// Both change what the object's colliders are made of: its transform goes on the list of changes,
+// so the physics looks at them again at its next sync.
+void GameObject::SetLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    transform_.Listed();
+}
+
+void GameObject::SetStatic(bool isStatic) {
+    if (isStatic == isStatic_) return;
+    isStatic_ = isStatic;
+    transform_.Listed();
+}
+
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;

@@ -24,8 +24,12 @@ class GameObject {
 public:
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;          // 0..31, see LayerMask
-    bool isStatic = false;  // static scenery: navigation bakes it
+    // 0..31, see LayerMask. What the object's colliders meet and which queries see them.
+    int layer() const { return layer_; }
+    void SetLayer(int layer);
+    // Static scenery: navigation bakes it.
+    bool isStatic() const { return isStatic_; }
+    void SetStatic(bool isStatic);
 
     // A new empty object at the root of the active scene (or of the scene being built).
     static GameObject& Create(std::string name = "GameObject");
@@ -94,6 +98,8 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     Scene* scene_ = nullptr;
     std::size_t slot_ = 0;  // index in the World's creation-order list
+    int layer_ = 0;
+    bool isStatic_ = false;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool template_ = false;

@@ -137,7 +137,7 @@ NavigationSystem::Pieces NavigationSystem::CollectScenery() const {
         Piece piece;
         piece.rotation = t.rotation() * s.rotation;
         piece.center = t.position() + t.rotation() * s.center;
-        piece.walkable = (walkableLayers >> (c->gameObject().layer & 31)) & 1;
+        piece.walkable = (walkableLayers >> (c->gameObject().layer() & 31)) & 1;
         // Round shapes by their bounding box.
         switch (s.type) {
             case PhysicsShape::Type::Box:

@@ -316,9 +316,9 @@ bool PhysicsSystem::Describe(ColliderRec& rec, Rigidbody* rider, BodyDesc& out) 
     PhysicsShape shape;
     if (!c.BuildShape(shape, rec.where.scale)) return false;
     shape.key = c.id();
-    shape.layer = c.gameObject().layer & 31;
+    shape.layer = c.gameObject().layer() & 31;
     out.kind = rider ? BodyKind::Kinematic : BodyKind::Static;
-    out.isTrigger = c.isTrigger;
+    out.isTrigger = c.isTrigger();
     out.owner = rider ? rider->id() : 0;
     out.layer = shape.layer;
     out.mass = 0;
@@ -331,11 +331,11 @@ bool PhysicsSystem::Describe(ColliderRec& rec, Rigidbody* rider, BodyDesc& out) 
 bool PhysicsSystem::Describe(RigidRec& rec, std::span<ColliderRec* const> parts, BodyDesc& out) {
     ++stats_.described;
     const Rigidbody& r = *rec.rigidbody;
-    out.kind = r.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
+    out.kind = r.isKinematic() ? BodyKind::Kinematic : BodyKind::Dynamic;
     out.isTrigger = false;
     out.owner = r.id();
-    out.layer = r.gameObject().layer & 31;
-    out.mass = r.mass;
+    out.layer = r.gameObject().layer() & 31;
+    out.mass = r.mass();
     out.position = rec.where.position;
     out.rotation = rec.where.rotation;
     out.shapes.clear();
@@ -345,7 +345,7 @@ bool PhysicsSystem::Describe(RigidRec& rec, std::span<ColliderRec* const> parts,
         PhysicsShape shape;
         if (!c.BuildShape(shape, part->where.scale)) continue;
         shape.key = c.id();
-        shape.layer = c.gameObject().layer & 31;
+        shape.layer = c.gameObject().layer() & 31;
         if (&c.gameObject() != &r.gameObject()) {
             // A child's shape sits where the child is, in the body's frame.
             Quaternion rel = inverse * part->where.rotation;
@@ -394,15 +394,15 @@ PhysicsSystem::BodyRec& PhysicsSystem::SyncBody(uint64_t key, const BodyDesc& de
 
 void PhysicsSystem::SyncLone(ColliderRec& rec, Rigidbody* rider) {
     Collider& c = *rec.collider;
-    bool scenery = !rider && c.gameObject().isStatic && !c.isTrigger;
+    bool scenery = !rider && c.gameObject().isStatic() && !c.isTrigger();
     uint64_t riderId = rider ? rider->id() : 0;
     if (rec.lone && rec.where.last == Placement::Change::None && rec.madeRider == riderId &&
-        rec.madeTrigger == c.isTrigger && rec.madeStatic == scenery) {
+        rec.madeTrigger == c.isTrigger() && rec.madeStatic == scenery) {
         ++stats_.described;
         PhysicsShape shape;
         if (c.BuildShape(shape, rec.where.scale)) {
             shape.key = c.id();
-            shape.layer = c.gameObject().layer & 31;
+            shape.layer = c.gameObject().layer() & 31;
             if (SameShape(shape, rec.made)) return;  // the body is as it was, and where it was
         }
     }
@@ -414,7 +414,7 @@ void PhysicsSystem::SyncLone(ColliderRec& rec, Rigidbody* rider) {
     rec.lone = true;
     rec.made = scratch_.shapes[0];
     rec.madeRider = riderId;
-    rec.madeTrigger = c.isTrigger;
+    rec.madeTrigger = c.isTrigger();
     rec.madeStatic = scenery;
     if (!Near(body.target, body.position, kPoseEpsilon) || !Near(body.targetRotation, body.rotation))
         moved_.push_back(c.id());
@@ -432,18 +432,18 @@ void PhysicsSystem::DropLone(ColliderRec& rec) {
 
 void PhysicsSystem::ApplyRigidSettings(Rigidbody& r, BodyRec& rec) {
     RigidState& s = rec.applied;
-    if (s.drag != r.drag || s.angularDrag != r.angularDrag) {
-        s.drag = r.drag;
-        s.angularDrag = r.angularDrag;
-        world_.SetDrag(rec.id, r.drag, r.angularDrag);
+    if (s.drag != r.drag() || s.angularDrag != r.angularDrag()) {
+        s.drag = r.drag();
+        s.angularDrag = r.angularDrag();
+        world_.SetDrag(rec.id, r.drag(), r.angularDrag());
     }
-    if (s.useGravity != r.useGravity) {
-        s.useGravity = r.useGravity;
-        world_.SetGravityEnabled(rec.id, r.useGravity);
+    if (s.useGravity != r.useGravity()) {
+        s.useGravity = r.useGravity();
+        world_.SetGravityEnabled(rec.id, r.useGravity());
     }
-    if (s.constraints != r.constraints) {
-        s.constraints = r.constraints;
-        int c = r.constraints;
+    if (s.constraints != r.constraints()) {
+        s.constraints = r.constraints();
+        int c = r.constraints();
         auto free = [c](int bit) { return (c & bit) ? 0.0f : 1.0f; };
         world_.SetFreeze(
             rec.id,
@@ -458,10 +458,10 @@ void PhysicsSystem::Refresh(Rigidbody& r) {
     if (dirty_) SyncChanges();
     BodyRec* rec = bodies_.find(r.id());
     if (!rec) return;
-    BodyKind kind = r.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
-    if (rec->desc.kind != kind || (kind == BodyKind::Dynamic && rec->desc.mass != r.mass)) {
+    BodyKind kind = r.isKinematic() ? BodyKind::Kinematic : BodyKind::Dynamic;
+    if (rec->desc.kind != kind || (kind == BodyKind::Dynamic && rec->desc.mass != r.mass())) {
         rec->desc.kind = kind;
-        rec->desc.mass = r.mass;
+        rec->desc.mass = r.mass();
         world_.Rebuild(rec->id, rec->desc);
         rec->applied = {};
     }
@@ -472,14 +472,12 @@ void PhysicsSystem::Sync() {
     SyncAll(true);
 }
 
-PhysicsSystem::RigidSettings PhysicsSystem::SettingsOf(const Rigidbody& r) {
-    return {.mass = r.mass,
-            .drag = r.drag,
-            .angularDrag = r.angularDrag,
-            .constraints = r.constraints,
-            .layer = r.gameObject().layer,
-            .isKinematic = r.isKinematic,
-            .useGravity = r.useGravity};
+void PhysicsSystem::SettingsChanged(Collider& c) {
+    if (ColliderRec* rec = colliders_.find(c.id())) MakeDue(c.id(), *rec);
+}
+
+void PhysicsSystem::SettingsChanged(Rigidbody& r) {
+    if (RigidRec* rec = rigidbodies_.find(r.id())) MakeDue(r.id(), *rec);
 }
 
 void PhysicsSystem::MakeDue(uint64_t id, ColliderRec& rec) {
@@ -543,11 +541,6 @@ void PhysicsSystem::SyncAll(bool refreshBounds) {
     freshColliders_.clear();
     freshRigidbodies_.clear();
     moved_.clear();
-    // Settings are plain fields: a cheap comparison finds the ones changed since the last tick.
-    for (auto& [id, rec] : colliders_)
-        if (!rec.due && rec.collider->Settings() != rec.settings) MakeDue(id, rec);
-    for (auto& [id, rec] : rigidbodies_)
-        if (!rec.due && SettingsOf(*rec.rigidbody) != rec.settings) MakeDue(id, rec);
 
     // Due colliders find their rigid bodies again; a part that changed, came or left makes its
     // rigid body due. The rest are bodies of their own.
@@ -558,13 +551,12 @@ void PhysicsSystem::SyncAll(bool refreshBounds) {
         if (!found) continue;  // removed since it became due
         ColliderRec& rec = *found;
         rec.due = false;
-        rec.settings = rec.collider->Settings();
         uint64_t before = rec.attachedId;
         Rigidbody* rb = AttachedRigidbody(rec);
         rec.placedAt = tick_;
         if (before && before != rec.attachedId)
             if (RigidRec* old = rigidbodies_.find(before)) MakeDue(before, *old);
-        if (rb && !rec.settings.isTrigger) {
+        if (rb && !rec.collider->isTrigger()) {
             if (RigidRec* carrier = rigidbodies_.find(rb->id())) MakeDue(rb->id(), *carrier);
         } else {
             lone_.emplace_back(&rec, rb);
@@ -576,7 +568,7 @@ void PhysicsSystem::SyncAll(bool refreshBounds) {
     parts_.clear();
     if (!dueRigidbodies_.empty())
         for (auto& [id, rec] : colliders_)
-            if (rec.attached && !rec.settings.isTrigger) parts_.emplace_back(rec.attachedId, &rec);
+            if (rec.attached && !rec.collider->isTrigger()) parts_.emplace_back(rec.attachedId, &rec);
     auto byBody = [](const auto& x, const auto& y) { return x.first < y.first; };
     if (!std::is_sorted(parts_.begin(), parts_.end(), byBody))
         std::stable_sort(parts_.begin(), parts_.end(), byBody);
@@ -586,7 +578,6 @@ void PhysicsSystem::SyncAll(bool refreshBounds) {
         if (!found) continue;
         RigidRec& r = *found;
         r.due = false;
-        r.settings = SettingsOf(*r.rigidbody);
         mine_.clear();
         auto part = std::lower_bound(parts_.begin(), parts_.end(),
                                      std::pair<uint64_t, ColliderRec*>{id, nullptr}, byBody);
@@ -626,8 +617,7 @@ void PhysicsSystem::SyncChanges() {
         Rigidbody* rb = AttachedRigidbody(*rec);
         if (before && before != rec->attachedId) freshRigidbodies_.push_back(before);
         Collider& c = *rec->collider;
-        rec->settings = c.Settings();
-        if (rb && !c.isTrigger) {
+        if (rb && !c.isTrigger()) {
             freshRigidbodies_.push_back(rb->id());
             DropLone(*rec);  // if it was a body of its own until now
             continue;
@@ -645,9 +635,8 @@ void PhysicsSystem::SyncChanges() {
         if (!r) continue;
         mine_.clear();
         for (auto& [cid, rec] : colliders_)
-            if (rec.attachedId == id && !rec.collider->isTrigger) mine_.push_back(&rec);
+            if (rec.attachedId == id && !rec.collider->isTrigger()) mine_.push_back(&rec);
         r->where.Update(r->rigidbody->transform(), stats_);
-        r->settings = SettingsOf(*r->rigidbody);
         Describe(*r, mine_, scratch_);
         SyncBody(id, scratch_, r->rigidbody, nullptr, false);
         if (BodyRec* body = bodies_.find(id)) MovePose(*body, true);
@@ -701,7 +690,7 @@ void PhysicsSystem::PullPoses() {
     }
     // Triggers riding on dynamic bodies follow at once, not a tick late.
     for (auto& [key, rec] : bodies_) {
-        if (!rec.single || !rec.rigidbody || rec.rigidbody->isKinematic) continue;
+        if (!rec.single || !rec.rigidbody || rec.rigidbody->isKinematic()) continue;
         const Transform& t = rec.single->transform();
         rec.position = t.position();
         rec.rotation = t.rotation();

@@ -7,8 +7,8 @@
 //
 //   World: FixedUpdate pass -> PhysicsSystem::OnFixedStep(0.02 s):
 //     1. Sync: bodies created / rebuilt / removed for changed components
-//        (sizes, isTrigger, layer, isKinematic ... are plain fields, compared
-//        here); kinematic bodies and colliders without a rigid body take their
+//        (their setters say when sizes, isTrigger, layer, isKinematic ...
+//        change); kinematic bodies and colliders without a rigid body take their
 //        transforms' poses; dynamic bodies moved by hand jump there. Only what
 //        sits at or below a transform on the World's TransformChanges list is
 //        placed again: scenery and bodies at rest cost no placement or shape work
@@ -210,6 +210,9 @@ public:
     }
     // Applies one rigid body's changed settings now, so a setter that follows sees them.
     void Refresh(Rigidbody& r);
+    // A setting of a registered component changed: its body is looked at again at the next tick.
+    void SettingsChanged(Collider& c);
+    void SettingsChanged(Rigidbody& r);
 
     // --- queries (see Physics::) ---
     std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
@@ -277,22 +280,13 @@ private:
         PhysicsShape made;
         uint64_t madeRider = 0;
         bool madeTrigger = false, madeStatic = false;
-        ColliderSettings settings;  // as the last tick saw them
-        uint32_t seen = 0;          // the take of the change list that last found it
-        uint32_t placedAt = 0;      // the tick that last brought `where` up to date
-        bool due = false;           // the next tick looks at it
-    };
-    // What a tick compares to tell whether a rigid body's settings changed.
-    struct RigidSettings {
-        float mass = 0, drag = 0, angularDrag = 0;
-        int constraints = 0, layer = 0;
-        bool isKinematic = false, useGravity = false;
-        bool operator==(const RigidSettings&) const = default;
+        uint32_t seen = 0;      // the take of the change list that last found it
+        uint32_t placedAt = 0;  // the tick that last brought `where` up to date
+        bool due = false;       // the next tick looks at it
     };
     struct RigidRec {
         Rigidbody* rigidbody = nullptr;
         Placement where;
-        RigidSettings settings;  // as the last tick saw them
         uint32_t seen = 0;
         bool due = false;
     };
@@ -333,7 +327,6 @@ private:
     void FindBelow(const Transform& t);
     void MakeDue(uint64_t id, ColliderRec& rec);
     void MakeDue(uint64_t id, RigidRec& rec);
-    static RigidSettings SettingsOf(const Rigidbody& r);
     void MovePose(BodyRec& rec, bool refreshBounds);
     BodyRec& SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody, Collider* single,
                       bool staticScenery);

@@ -19,13 +19,19 @@ PhysicsWorld::BodyId Live(const Rigidbody& r, PhysicsSystem*& system) {
 
 }  // namespace
 
+// Fields are written behind the setters' backs (loading, cloning), so a visit counts as a change.
 void Rigidbody::Fields(FieldVisitor& v) {
-    v.Field("mass", mass);
-    v.Field("drag", drag);
-    v.Field("angularDrag", angularDrag);
-    v.Field("useGravity", useGravity);
-    v.Field("isKinematic", isKinematic);
-    v.Field("constraints", constraints);
+    v.Field("mass", mass_);
+    v.Field("drag", drag_);
+    v.Field("angularDrag", angularDrag_);
+    v.Field("useGravity", useGravity_);
+    v.Field("isKinematic", isKinematic_);
+    v.Field("constraints", constraints_);
+    SettingsChanged();
+}
+
+void Rigidbody::SettingsChanged() {
+    if (PhysicsSystem* s = PhysicsSystem::Find()) s->SettingsChanged(*this);
 }
 
 void Rigidbody::OnEnable() {

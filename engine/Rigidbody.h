@@ -6,9 +6,11 @@
 // out of the way. The colliders of the object and of its children without a
 // Rigidbody of their own make up its shape.
 //
-// Settings are plain fields read at every physics tick (and before any call
-// below), so `rigid->isKinematic = true; rigid->SetVelocity(v);` behaves as
-// written. State (velocity, forces, sleep) goes through the calls. Units:
+// Settings go through setters that tell the physics system of a real change;
+// it applies them at the next tick, and before any call below, so
+// `rigid->SetKinematic(true); rigid->SetVelocity(v);` behaves as written. A
+// rigid body left alone costs the tick no comparison. State (velocity, forces,
+// sleep) goes through the calls. Units:
 // kilograms, world units, seconds; angular velocity in radians per second.
 #pragma once
 
@@ -35,12 +37,20 @@ inline constexpr int FreezeAll = FreezePosition | FreezeRotation;
 class Rigidbody : public Component {
 public:
     // --- settings ---
-    float mass = 1.0f;
-    float drag = 0.0f;  // velocity shrinks by 1 / (1 + drag * dt) per tick
-    float angularDrag = 0.05f;
-    bool useGravity = true;
-    bool isKinematic = false;
-    int constraints = RigidbodyConstraints::None;
+    float mass() const { return mass_; }
+    void SetMass(float mass) { Set(mass_, mass); }
+    // The velocity shrinks by 1 / (1 + drag * dt) per tick.
+    float drag() const { return drag_; }
+    void SetDrag(float drag) { Set(drag_, drag); }
+    float angularDrag() const { return angularDrag_; }
+    void SetAngularDrag(float drag) { Set(angularDrag_, drag); }
+    bool useGravity() const { return useGravity_; }
+    void SetUseGravity(bool use) { Set(useGravity_, use); }
+    bool isKinematic() const { return isKinematic_; }
+    void SetKinematic(bool kinematic) { Set(isKinematic_, kinematic); }
+    // Bits of RigidbodyConstraints.
+    int constraints() const { return constraints_; }
+    void SetConstraints(int constraints) { Set(constraints_, constraints); }
 
     // --- state ---
     Vector3 velocity() const;
@@ -74,6 +84,21 @@ public:
 
 private:
     friend class PhysicsSystem;
+    template <class T>
+    void Set(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        SettingsChanged();
+    }
+    // Tells the physics system, when it has this rigid body, to apply its settings at the next tick.
+    void SettingsChanged();
+
+    float mass_ = 1.0f;
+    float drag_ = 0.0f;
+    float angularDrag_ = 0.05f;
+    bool useGravity_ = true;
+    bool isKinematic_ = false;
+    int constraints_ = RigidbodyConstraints::None;
     // What was asked of the body before it existed in the simulation; applied when it is made.
     Vector3 pendingVelocity_, pendingAngularVelocity_;
     bool hasPendingVelocity_ = false, hasPendingAngular_ = false;

@@ -20,7 +20,8 @@ class GameObject;
 class Transform;
 
 // The transforms that changed since the list was last taken, each listed once: a new local
-// placement, a new parent, or a component added to or taken from its object. One per World; the
+// placement, a new parent, a component added to or taken from its object, or a new layer or static
+// flag on its object. One per World; the
 // physics system takes it at every sync and looks below each listed transform, so scenery that
 // stays put costs it nothing. Template objects are never listed.
 class TransformChanges {

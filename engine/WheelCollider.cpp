@@ -68,7 +68,7 @@ void WheelCollider::Simulate(PhysicsSystem& system, float dt, int wheelsOnBody) 
     hubDrop_ = travel;
     Rigidbody* rb = attachedRigidbody();
     PhysicsWorld::BodyId body = rb ? system.BodyOf(*rb) : 0;
-    if (!body || rb->isKinematic || dt <= 0.0f) return;
+    if (!body || rb->isKinematic() || dt <= 0.0f) return;
     PhysicsWorld& world = system.world();
 
     Quaternion mount = transform().rotation();
@@ -89,10 +89,10 @@ void WheelCollider::Simulate(PhysicsSystem& system, float dt, int wheelsOnBody) 
     float springForce =
         std::max(0.0f, suspensionSpring.spring * compression + suspensionSpring.damper * compressionSpeed);
 
-    float mass = std::max(rb->mass, 1e-3f);
+    float mass = std::max(rb->mass(), 1e-3f);
     float share = mass / static_cast<float>(std::max(wheelsOnBody, 1));
     // A car held at its height cannot load its springs; its weight is spread evenly instead.
-    bool heightFree = (rb->constraints & RigidbodyConstraints::FreezePositionY) == 0;
+    bool heightFree = (rb->constraints() & RigidbodyConstraints::FreezePositionY) == 0;
     float load = heightFree ? springForce : share * world.Gravity().magnitude();
     if (heightFree && springForce > 0.0f)
         world.AddForceAtPosition(body, up * springForce, origin, ForceMode::Force);

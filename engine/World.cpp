@@ -508,8 +508,8 @@ GameObject& World::Clone(const GameObject& original, Transform* parent, Scene* s
         GameObject& to = CreateObject(from.name, scene, asTemplate);
         map.emplace(from.id_, to.id_);
         to.tag = from.tag;
-        to.layer = from.layer;
-        to.isStatic = from.isStatic;
+        to.layer_ = from.layer_;
+        to.isStatic_ = from.isStatic_;
         to.activeSelf_ = from.activeSelf_;
         to.transform_.SetLocalPositionAndRotation(from.transform_.localPosition(),
                                                   from.transform_.localRotation());

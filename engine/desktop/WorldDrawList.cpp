@@ -85,24 +85,24 @@ Body AddCollider(WorldDrawList& out, const Collider& collider, Color color) {
     const Vector3 scale = Abs(t.lossyScale());
     const Quaternion rotation = t.rotation();
     Body body;
-    body.center = t.TransformPoint(collider.center);
+    body.center = t.TransformPoint(collider.center());
     if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
-        const Vector3 size = Vector3::Scale(Abs(box->size), scale);
+        const Vector3 size = Vector3::Scale(Abs(box->size()), scale);
         Add(out, {ShapeKind::Box, body.center, rotation, size, color});
         body.radius = 0.5f * std::max(size.x, size.z);
         body.halfHeight = 0.5f * size.y;
     } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) {
-        const float r = std::fabs(sphere->radius) * std::max({scale.x, scale.y, scale.z});
+        const float r = std::fabs(sphere->radius()) * std::max({scale.x, scale.y, scale.z});
         Add(out, {ShapeKind::Sphere, body.center, rotation, {r, r, r}, color});
         body.radius = body.halfHeight = r;
     } else if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&collider)) {
-        const int axis = std::clamp(capsule->direction, 0, 2);
+        const int axis = std::clamp(capsule->direction(), 0, 2);
         const float along = axis == 0 ? scale.x : axis == 1 ? scale.y : scale.z;
         const float across = axis == 0   ? std::max(scale.y, scale.z)
                              : axis == 1 ? std::max(scale.x, scale.z)
                                          : std::max(scale.x, scale.y);
-        const float r = std::fabs(capsule->radius) * across;
-        const float half = std::max(0.5f * std::fabs(capsule->height) * along, r);
+        const float r = std::fabs(capsule->radius()) * across;
+        const float half = std::max(0.5f * std::fabs(capsule->height()) * along, r);
         // The unit cylinder stands along y; turn it onto the capsule's axis.
         const Quaternion onAxis = axis == 0   ? Quaternion::Euler(0, 0, -90)
                                   : axis == 2 ? Quaternion::Euler(90, 0, 0)
@@ -132,7 +132,7 @@ std::vector<const Collider*> CollidersOf(const GameObject& object, bool borrowed
     std::vector<const Collider*> found;
     for (const auto& c : object.components())
         if (const auto* collider = dynamic_cast<const Collider*>(c.get()))
-            if (borrowed ? !collider->isTrigger : collider->enabled()) found.push_back(collider);
+            if (borrowed ? !collider->isTrigger() : collider->enabled()) found.push_back(collider);
     return found;
 }
 

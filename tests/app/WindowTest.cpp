@@ -202,7 +202,7 @@ TEST_F(WindowClient, ShapesAreDrawnInTheirColourWhereTheCameraSeesThem) {
         return m;
     };
     GameObject& box = GameObject::Create("Box");
-    box.AddComponent<BoxCollider>().size = {2, 2, 2};
+    box.AddComponent<BoxCollider>().SetSize({2, 2, 2});
     box.AddComponent<MeshRenderer>().SetSharedMaterial(material("Red", Color(0.9f, 0.1f, 0.1f)));
     box.transform().SetPosition({-3, 0, 0});
     GameObject& body = GameObject::Create("Body");

@@ -36,11 +36,11 @@ TEST(ArenaSquad, TwoCanistersInHandAndHeldUpItStillWalksWestInArenaOne) {
     GameObject& object = GameObject::Create("Survivor");
     object.SetActive(false);
     object.tag = "Survivor";
-    object.layer = engine::LayerMask::NameToLayer("Survivor");
+    object.SetLayer(engine::LayerMask::NameToLayer("Survivor"));
     object.transform().SetPosition(spot);
     SurvivorHuman& s = object.AddComponent<SurvivorHuman>();
-    object.AddComponent<engine::Rigidbody>().constraints = engine::RigidbodyConstraints::FreezeRotation;
-    object.AddComponent<engine::CapsuleCollider>().center = {0, 1, 0};
+    object.AddComponent<engine::Rigidbody>().SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+    object.AddComponent<engine::CapsuleCollider>().SetCenter({0, 1, 0});
     s.rigid = s.GetComponent<engine::Rigidbody>();
     object.SetActive(true);
     auto& point = GameObject::Create("MovePoint").AddComponent<::Test>();
@@ -56,8 +56,8 @@ TEST(ArenaSquad, TwoCanistersInHandAndHeldUpItStillWalksWestInArenaOne) {
         GameObject& zombie = GameObject::Create("Zombie");
         zombie.transform().SetParent(&horde.transform(), false);
         zombie.transform().SetLocalPosition(side);
-        zombie.AddComponent<engine::BoxCollider>().size = {side.x == 0 ? 3.0f : 0.6f, 2,
-                                                           side.z == 0 ? 3.0f : 0.6f};
+        zombie.AddComponent<engine::BoxCollider>().SetSize(
+            {side.x == 0 ? 3.0f : 0.6f, 2, side.z == 0 ? 3.0f : 0.6f});
     }
     engine::Input::SetAxis(engine::Input::kHorizontal, -1);
     StepSeconds(world, 1);
@@ -84,11 +84,11 @@ TEST(ArenaSquad, ASurvivorCaughtBehindTheWreckWalksRoundIt) {
     GameObject& object = GameObject::Create("Survivor");
     object.SetActive(false);
     object.tag = "Survivor";
-    object.layer = engine::LayerMask::NameToLayer("Survivor");
+    object.SetLayer(engine::LayerMask::NameToLayer("Survivor"));
     object.transform().SetPosition({10.6f, 0, -29.6f});
     SurvivorHuman& s = object.AddComponent<SurvivorHuman>();
-    object.AddComponent<engine::Rigidbody>().constraints = engine::RigidbodyConstraints::FreezeRotation;
-    object.AddComponent<engine::CapsuleCollider>().center = {0, 1, 0};
+    object.AddComponent<engine::Rigidbody>().SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+    object.AddComponent<engine::CapsuleCollider>().SetCenter({0, 1, 0});
     s.rigid = s.GetComponent<engine::Rigidbody>();
     object.SetActive(true);
     GameObject& centre = GameObject::Create("Squad centre");

@@ -21,7 +21,7 @@ protected:
         GameObject& object = GameObject::Create("Fighter");
         object.SetActive(false);
         object.transform().SetRotation(Quaternion::Euler(0, yaw, 0));
-        object.AddComponent<Rigidbody>().isKinematic = true;
+        object.AddComponent<Rigidbody>().SetKinematic(true);
         auto& fighter = object.AddComponent<BaseHuman>();
         GameObject& body = GameObject::Create("Body");
         body.transform().SetParent(&object.transform(), false);

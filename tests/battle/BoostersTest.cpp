@@ -245,13 +245,13 @@ protected:
         engine::GameObject& wall = engine::GameObject::Create("Wall");
         wall.tag = "Obstacle";
         wall.transform().SetPosition(at);
-        wall.AddComponent<engine::BoxCollider>().size = size;
+        wall.AddComponent<engine::BoxCollider>().SetSize(size);
     }
     static void Ground() {
         engine::GameObject& ground = engine::GameObject::Create("Ground");
         ground.tag = "Ground";
         ground.transform().SetPosition({0, -0.5f, 0});
-        ground.AddComponent<engine::BoxCollider>().size = {400, 1, 400};
+        ground.AddComponent<engine::BoxCollider>().SetSize({400, 1, 400});
     }
 };
 
@@ -262,7 +262,7 @@ TEST_F(AirStrike, CapsuleBlastsTheZombiesRoundItsMarker) {
     ZombieHuman& far = Bystander();
     far.transform().SetPosition({5.5f, 0, 0});
     for (ZombieHuman* z : {&near, &far}) {
-        z->gameObject().layer = engine::LayerMask::NameToLayer("Zombie");
+        z->gameObject().SetLayer(engine::LayerMask::NameToLayer("Zombie"));
         z->gameObject().AddComponent<engine::CapsuleCollider>();
         z->countHealth = z->maxCountHealth = 100;
     }

@@ -63,8 +63,8 @@ protected:
         GameObject& o = GameObject::Create(name);
         o.transform().SetPosition(at);
         auto& trigger = o.AddComponent<engine::SphereCollider>();
-        trigger.isTrigger = true;
-        trigger.radius = 3;
+        trigger.SetTrigger(true);
+        trigger.SetRadius(3);
         return o.AddComponent<CarTargetPoint>();
     }
 
@@ -241,7 +241,7 @@ TEST_F(CarTest, CarryingSlowsTheSquadButNeverStopsIt) {
     GameObject& object = GameObject::Create("Canister");
     object.SetActive(false);
     auto& trigger = object.AddComponent<engine::SphereCollider>();
-    trigger.isTrigger = true;
+    trigger.SetTrigger(true);
     FuelCanister& canister = object.AddComponent<FuelCanister>();
     CarControll::countGasInHands = 2;
     object.SetActive(true);

@@ -35,11 +35,11 @@ protected:
         object.tag = "Survivor";
         object.transform().SetPosition(at);
         auto& body = object.AddComponent<engine::Rigidbody>();
-        body.constraints = engine::RigidbodyConstraints::FreezeRotation;
+        body.SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
         auto& capsule = object.AddComponent<engine::CapsuleCollider>();
-        capsule.radius = 0.4f;
-        capsule.height = 1.8f;
-        capsule.center = {0, 0.9f, 0};
+        capsule.SetRadius(0.4f);
+        capsule.SetHeight(1.8f);
+        capsule.SetCenter({0, 0.9f, 0});
         return object.AddComponent<SurvivorHuman>();
     }
 

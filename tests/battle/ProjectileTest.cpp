@@ -38,12 +38,12 @@ protected:
     BaseBullet& MakeBullet(Vector3 at, Quaternion rotation, float damage = 10) {
         GameObject& object = GameObject::Create("Bullet");
         object.SetActive(false);
-        object.layer = engine::LayerMask::NameToLayer("Bullet");
+        object.SetLayer(engine::LayerMask::NameToLayer("Bullet"));
         object.transform().SetPositionAndRotation(at, rotation);
         auto& rb = object.AddComponent<engine::Rigidbody>();
-        rb.useGravity = false;
-        rb.mass = 0.05f;
-        object.AddComponent<engine::SphereCollider>().radius = 0.1f;
+        rb.SetUseGravity(false);
+        rb.SetMass(0.05f);
+        object.AddComponent<engine::SphereCollider>().SetRadius(0.1f);
         auto& bullet = object.AddComponent<BaseBullet>();
         bullet.damage = damage;
         GameObject& visible = GameObject::Create("Visible");
@@ -61,13 +61,13 @@ protected:
     T& MakeMine(Vector3 at, float damage, bool gravity = true) {
         GameObject& object = GameObject::Create("Mine");
         object.SetActive(false);
-        object.layer = engine::LayerMask::NameToLayer("Bullet");
+        object.SetLayer(engine::LayerMask::NameToLayer("Bullet"));
         object.transform().SetPositionAndRotation(at, FacingPlusZ());
         auto& rb = object.AddComponent<engine::Rigidbody>();
-        rb.useGravity = gravity;
-        rb.mass = 0.2f;
-        rb.constraints = engine::RigidbodyConstraints::FreezeRotation;
-        object.AddComponent<engine::SphereCollider>().radius = 0.25f;
+        rb.SetUseGravity(gravity);
+        rb.SetMass(0.2f);
+        rb.SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+        object.AddComponent<engine::SphereCollider>().SetRadius(0.25f);
         T& mine = object.AddComponent<T>();
         mine.damage = damage;
         object.SetActive(true);
@@ -209,7 +209,7 @@ TEST_F(Projectiles, ChainGoesOnPastAnObjectWithoutAZombieAndSurvivesKills) {
     engine::LogCapture log;
     // An arm: a collider on the zombie layer with no zombie of its own.
     GameObject& arm = GameObject::Create("Arm");
-    arm.layer = kZombieLayer;
+    arm.SetLayer(kZombieLayer);
     arm.transform().SetPosition({0, 0, 0});
     arm.AddComponent<engine::BoxCollider>();
     ZombieHuman& weak = MakeZombie({.position = {2, 0, 0}, .health = 5});
@@ -277,11 +277,11 @@ TEST_F(Projectiles, TurretFiresFromItsMuzzlesInTurnAtTheNearestZombieInSight) {
     ZombieHuman& open = MakeZombie({.position = {0, 0, 7}, .health = kTough});
 
     GameObject& bulletTemplate = engine::Templates::Create("TestTurretBullet");
-    bulletTemplate.layer = engine::LayerMask::NameToLayer("Bullet");
+    bulletTemplate.SetLayer(engine::LayerMask::NameToLayer("Bullet"));
     auto& rb = bulletTemplate.AddComponent<engine::Rigidbody>();
-    rb.useGravity = false;
-    rb.mass = 0.05f;
-    bulletTemplate.AddComponent<engine::SphereCollider>().radius = 0.1f;
+    rb.SetUseGravity(false);
+    rb.SetMass(0.05f);
+    bulletTemplate.AddComponent<engine::SphereCollider>().SetRadius(0.1f);
     bulletTemplate.AddComponent<BaseBullet>();
 
     GameObject& object = GameObject::Create("Turret");

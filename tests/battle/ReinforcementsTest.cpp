@@ -49,11 +49,11 @@ protected:
         if (engine::GameObject* made = engine::Templates::Get(name))
             return *made->GetComponent<NewSurvivor>();
         engine::GameObject& t = engine::Templates::Create(name);
-        t.layer = engine::Physics::kIgnoreRaycastLayer;
+        t.SetLayer(engine::Physics::kIgnoreRaycastLayer);
         auto& box = t.AddComponent<engine::BoxCollider>();
-        box.isTrigger = true;
-        box.size = {3, 2, 5.5f};
-        box.center = {0, 1, -1.25f};
+        box.SetTrigger(true);
+        box.SetSize({3, 2, 5.5f});
+        box.SetCenter({0, 1, -1.25f});
         auto& cage = t.AddComponent<NewSurvivor>();
         cage.heroType = kind;
         return cage;
@@ -242,7 +242,7 @@ TEST_F(Reinforcements, CageOpensOnceForTheSquadAndNotForItsOwnSurvivor) {
     ASSERT_EQ(game->survivors.size(), 2u) << "the freed survivor joined the squad";
     EXPECT_TRUE(caged->enabled());
     EXPECT_TRUE(caged->GetComponent<engine::Collider>()->enabled());
-    EXPECT_FALSE(caged->GetComponent<engine::Rigidbody>()->isKinematic);
+    EXPECT_FALSE(caged->GetComponent<engine::Rigidbody>()->isKinematic());
     (void)rescuer;
 }
 
@@ -280,7 +280,7 @@ TEST_F(Reinforcements, ParachuteAlwaysLandsInBoundedTimeAndBringsItsSurvivor) {
         SCOPED_TRACE(c.name);
         engine::GameObject& ground = engine::GameObject::Create("Ground");
         ground.transform().SetPosition({0, c.platform - 0.5f, 0});
-        ground.AddComponent<engine::BoxCollider>().size = {400, 1, 400};
+        ground.AddComponent<engine::BoxCollider>().SetSize({400, 1, 400});
         SpawnManager& spawns = MakeSpawns({HeroType::AUTOMATIC});
         Frames(1);
         centre->SetPosition({0, c.platform, 0});
@@ -311,7 +311,7 @@ TEST_F(Reinforcements, ParachuteAlwaysLandsInBoundedTimeAndBringsItsSurvivor) {
 TEST_F(Reinforcements, GameOverWaitsOnlyForAParachuteStillComingDown) {
     engine::GameObject& ground = engine::GameObject::Create("Ground");
     ground.transform().SetPosition({0, -0.5f, 0});
-    ground.AddComponent<engine::BoxCollider>().size = {400, 1, 400};
+    ground.AddComponent<engine::BoxCollider>().SetSize({400, 1, 400});
     SpawnManager& spawns = MakeSpawns({HeroType::AUTOMATIC});
     game->Go();
     const auto running = [&] { return game->IsInvoking(GameManager::kIncreaseGameTime); };

@@ -39,7 +39,7 @@ protected:
         GameObject& object = GameObject::Create("Survivor");
         object.SetActive(false);
         object.tag = "Survivor";
-        object.layer = engine::LayerMask::NameToLayer("Survivor");
+        object.SetLayer(engine::LayerMask::NameToLayer("Survivor"));
         object.transform().SetPosition(at);
         T& s = object.AddComponent<T>();
         s.heroType = hero;
@@ -80,11 +80,11 @@ protected:
     // A bullet template as the shipped ones are built.
     static GameObject& BulletTemplate(const std::string& name) {
         GameObject& t = engine::Templates::Create(name);
-        t.layer = engine::LayerMask::NameToLayer("Bullet");
+        t.SetLayer(engine::LayerMask::NameToLayer("Bullet"));
         auto& rb = t.AddComponent<engine::Rigidbody>();
-        rb.useGravity = false;
-        rb.mass = 0.05f;
-        t.AddComponent<engine::SphereCollider>().radius = 0.1f;
+        rb.SetUseGravity(false);
+        rb.SetMass(0.05f);
+        t.AddComponent<engine::SphereCollider>().SetRadius(0.1f);
         t.AddComponent<BaseBullet>();
         return t;
     }
@@ -360,9 +360,9 @@ TEST_F(Survivors, WalksWhileItOrItsMovePointMovesAndStandsOnceBothStandStill) {
     point.AddComponent<::Test>();
     point.transform().SetPosition({6, 0, 0});
     SurvivorHuman& s = Make({0, 0, 0});
-    s.gameObject().AddComponent<engine::Rigidbody>().constraints =
-        engine::RigidbodyConstraints::FreezeRotation;
-    s.gameObject().AddComponent<engine::CapsuleCollider>().center = {0, 1, 0};
+    s.gameObject().AddComponent<engine::Rigidbody>().SetConstraints(
+        engine::RigidbodyConstraints::FreezeRotation);
+    s.gameObject().AddComponent<engine::CapsuleCollider>().SetCenter({0, 1, 0});
     s.rigid = s.GetComponent<engine::Rigidbody>();
     scene.Step(3);
     ASSERT_EQ(s.targetMove.get(), &point.transform());
@@ -403,9 +403,9 @@ TEST_F(Survivors, AHeldStickSetsTheSquadOffAgainAfterItWasHeldUp) {
     GameObject& wall = scene.Wall({-1.5f, 0, 0}, {1, 3, 6});
     SurvivorHuman::moveForceArenaMultiplier = 0.88f;
     SurvivorHuman& s = Make({0, 0, 0});
-    s.gameObject().AddComponent<engine::Rigidbody>().constraints =
-        engine::RigidbodyConstraints::FreezeRotation;
-    s.gameObject().AddComponent<engine::CapsuleCollider>().center = {0, 1, 0};
+    s.gameObject().AddComponent<engine::Rigidbody>().SetConstraints(
+        engine::RigidbodyConstraints::FreezeRotation);
+    s.gameObject().AddComponent<engine::CapsuleCollider>().SetCenter({0, 1, 0});
     s.rigid = s.GetComponent<engine::Rigidbody>();
     auto& point = GameObject::Create("MovePoint").AddComponent<::Test>();
     point.cameraTarget = &s.transform();
@@ -452,7 +452,7 @@ TEST_F(Survivors, ShippedTemplatesMakeArmedSurvivorsOfTheirHeroKind) {
         SurvivorHuman* s = copy.GetComponent<SurvivorHuman>();
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->heroType, c.hero);
-        EXPECT_EQ(copy.layer, engine::LayerMask::NameToLayer("Survivor"));
+        EXPECT_EQ(copy.layer(), engine::LayerMask::NameToLayer("Survivor"));
         EXPECT_TRUE(s->body && s->animator && s->healthBar && s->skinnedMeshRenderer);
         auto* shooter = dynamic_cast<SoldierSurvivor*>(s);
         ASSERT_EQ(shooter != nullptr, c.shoots);

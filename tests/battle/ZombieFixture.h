@@ -61,12 +61,12 @@ protected:
         engine::GameObject& object = engine::GameObject::Create(std::move(name));
         object.SetActive(false);
         object.tag = desc.tag;
-        object.layer = kZombieLayer;
+        object.SetLayer(kZombieLayer);
         object.transform().SetPosition(desc.position);
         auto& rb = object.AddComponent<engine::Rigidbody>();
-        rb.isKinematic = true;
+        rb.SetKinematic(true);
         auto& capsule = object.AddComponent<engine::CapsuleCollider>();
-        capsule.center = {0, 1, 0};
+        capsule.SetCenter({0, 1, 0});
         if (desc.agent) object.AddComponent<engine::NavMeshAgent>().speed = desc.speed;
         engine::GameObject& model = engine::GameObject::Create("Model");
         model.transform().SetParent(&object.transform(), false);

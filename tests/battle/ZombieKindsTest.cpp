@@ -100,8 +100,8 @@ protected:
         auto& clown = MakeZombie<ClownZombie>({}, "Clown");
         clown.maskThrowZombie = kObstacleMask;
         auto& reach = clown.gameObject().AddComponent<SphereCollider>();
-        reach.isTrigger = true;
-        reach.radius = 1.5f;
+        reach.SetTrigger(true);
+        reach.SetRadius(1.5f);
         return clown;
     }
 };
@@ -192,10 +192,10 @@ TEST_F(Throws, TheTrailFollowsTheFlightAndTheLandingEffectPlaysWhereItComesDown)
 
 TEST_F(ZombieKinds, TheKillZoneKillsOrdinaryZombiesWhateverTheirHealthAndSparesBosses) {
     GameObject& zone = GameObject::Create("KillZone");
-    zone.AddComponent<Rigidbody>().isKinematic = true;
+    zone.AddComponent<Rigidbody>().SetKinematic(true);
     auto& box = zone.AddComponent<BoxCollider>();
-    box.isTrigger = true;
-    box.size = {4, 2, 4};
+    box.SetTrigger(true);
+    box.SetSize({4, 2, 4});
     zone.AddComponent<ZombieDamageZone>();
     ZombieHuman& tough = MakeZombie({.position = {0, 0, 0}, .health = 1e6f});
     BossZombie& boss = MakeZombie<BossZombie>({.position = {1, 0, 0}, .health = 100, .tag = "ZombieBoss"});

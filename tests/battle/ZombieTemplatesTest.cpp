@@ -61,7 +61,7 @@ TEST_F(ZombieTemplates, EveryTemplateOfTheZombieTableLoadsAsItsKind) {
         ASSERT_NE(zombie, nullptr);
         EXPECT_EQ(zombie->zombieType, c.kind);
         EXPECT_EQ(zombie->size, c.size);
-        EXPECT_EQ(t->layer, LayerMask::NameToLayer("Zombie"));
+        EXPECT_EQ(t->layer(), LayerMask::NameToLayer("Zombie"));
         EXPECT_NE(t->GetComponent<NavMeshAgent>(), nullptr);
         EXPECT_TRUE(zombie->animator && zombie->healthBar && zombie->body);
         const bool boss = c.kind == ZombieType::BOSS || c.kind == ZombieType::DAILYBOSS;

@@ -215,15 +215,15 @@ TEST(PhysicsTest, FieldsTakeEffectBeforeTheNextCall) {
     auto& ball = scene.Body({.name = "ball", .shape = Shape::Sphere, .motion = Motion::Kinematic});
     auto* rb = ball.GetComponent<Rigidbody>();
     scene.Step();
-    rb->isKinematic = false;
-    rb->useGravity = false;
+    rb->SetKinematic(false);
+    rb->SetUseGravity(false);
     rb->SetVelocity({2, 0, 0});
     EXPECT_NEAR(rb->velocity().x, 2.0f, 1e-5f);
     scene.StepSeconds(1);
     EXPECT_NEAR(ball.transform().position().x, 2.0f, 0.1f);
     EXPECT_NEAR(ball.transform().position().y, 0.0f, 1e-4f);
     // Frozen axes stay still whatever the velocity says.
-    rb->constraints = RigidbodyConstraints::FreezePositionX;
+    rb->SetConstraints(RigidbodyConstraints::FreezePositionX);
     rb->SetVelocity({5, 0, 1});
     scene.StepSeconds(1);
     EXPECT_NEAR(ball.transform().position().x, 2.0f, 0.1f);
@@ -316,14 +316,14 @@ TEST(PhysicsTest, WheeledCarDrivesAlongRoutePoints) {
     GameObject& car = GameObject::Create("Car");
     car.transform().SetPosition({0, 0.6f, 0});
     auto& rb = car.AddComponent<Rigidbody>();
-    rb.mass = 100;
-    rb.drag = 0.5f;
-    rb.angularDrag = 2.0f;
-    rb.constraints = RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotationX |
-                     RigidbodyConstraints::FreezeRotationZ;
+    rb.SetMass(100);
+    rb.SetDrag(0.5f);
+    rb.SetAngularDrag(2.0f);
+    rb.SetConstraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotationX |
+                      RigidbodyConstraints::FreezeRotationZ);
     auto& body = car.AddComponent<BoxCollider>();
-    body.size = {2, 1, 4};
-    body.center = {0, 0.5f, 0};
+    body.SetSize({2, 1, 4});
+    body.SetCenter({0, 0.5f, 0});
     auto& driver = car.AddComponent<RouteDriver>();
     driver.route = {{0, 0.6f, 20}, {15, 0.6f, 35}, {30, 0.6f, 20}};
     for (int i = 0; i < 4; ++i) {
@@ -615,7 +615,7 @@ TEST(PhysicsTest, ComponentsThatComeAndGoReachQueriesAtOnce) {
     EXPECT_EQ(physics.world().BodyCount(), 1u);
 
     auto& rb = crate.AddComponent<Rigidbody>();
-    rb.useGravity = false;
+    rb.SetUseGravity(false);
     rb.SetVelocity({0, 0, 1});  // the body exists for the call: the collider is its part now
     EXPECT_NEAR(rb.velocity().z, 1.0f, 1e-5f);
     EXPECT_EQ(physics.world().BodyCount(), 1u);
@@ -685,7 +685,7 @@ TEST(PhysicsTest, SyncPlacesOnlyWhatChanged) {
     EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
     EXPECT_NE(physics.staticVersion(), version);
     const uint64_t moved = physics.staticVersion();
-    pillars[0]->GetComponent<BoxCollider>()->size = {1, 2, 3};
+    pillars[0]->GetComponent<BoxCollider>()->SetSize({1, 2, 3});
     scene.Step(3);
     ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
@@ -703,7 +703,7 @@ TEST(PhysicsTest, SimulatedPosesDoNotComeBackAsChanges) {
     rider.transform().SetLocalPosition({0, 0, 3});
     rider.AddComponent<SphereCollider>();
     auto& own = rider.AddComponent<Rigidbody>();
-    own.isKinematic = true;
+    own.SetKinematic(true);
     scene.Step(3);
     PhysicsSystem& physics = PhysicsSystem::Get();
     const auto before = physics.syncStats().placed;
@@ -838,6 +838,101 @@ TEST(PhysicsTest, OverlapSphereReachesEachShapeToItsSurface) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(world.OverlapSphere(c.centre, c.radius, c.mask, c.triggers), c.keys);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every setting of a collider and of its object reaches the simulation by the next tick, through its
+// setter alone; writing back the value already there makes no work.
+TEST(PhysicsTest, EverySettingReachesThePhysicsThroughItsSetter) {
+    struct Case {
+        const char* name;
+        Shape shape;
+        std::function<void(GameObject&)> change;
+        float distance;  // of a ray from the origin along +z afterwards; < 0: it misses
+    };
+    const std::vector<Case> cases = {
+        {"center", Shape::Sphere,
+         [](GameObject& o) {
+             o.GetComponent<Collider>()->SetCenter({0, 0, -2});
+         },
+         2.5f},
+        {"radius", Shape::Sphere, [](GameObject& o) { o.GetComponent<SphereCollider>()->SetRadius(2); },
+         3.0f},
+        {"size", Shape::Box,
+         [](GameObject& o) {
+             o.GetComponent<BoxCollider>()->SetSize({1, 1, 3});
+         },
+         3.5f},
+        {"capsule axis and height", Shape::Capsule,
+         [](GameObject& o) {
+             auto* c = o.GetComponent<CapsuleCollider>();
+             c->SetDirection(2);
+             c->SetHeight(4);
+         },
+         3.0f},
+        {"trigger", Shape::Box, [](GameObject& o) { o.GetComponent<Collider>()->SetTrigger(true); }, -1},
+        {"layer", Shape::Box, [](GameObject& o) { o.SetLayer(kFar); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScene scene;
+        auto& body = scene.Body({.name = "thing",
+                                 .position = {0, 0, 5},
+                                 .shape = c.shape,
+                                 .motion = Motion::Static,
+                                 .layer = kNear});
+        body.SetStatic(true);
+        scene.Step(3);
+        PhysicsSystem& physics = PhysicsSystem::Get();
+        const uint64_t version = physics.staticVersion();
+        const auto described = physics.syncStats().described;
+        body.GetComponent<Collider>()->SetCenter(body.GetComponent<Collider>()->center());  // no change
+        body.SetLayer(kNear);
+        scene.Step(3);
+        EXPECT_EQ(physics.syncStats().described, described) << "the same value again is no change";
+
+        c.change(body);
+        scene.Step(3);
+        RaycastHit hit;
+        const bool found =
+            Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f, 1 << kNear, QueryTriggerInteraction::Ignore);
+        if (c.distance < 0) {
+            EXPECT_FALSE(found);
+        } else {
+            ASSERT_TRUE(found);
+            EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        }
+        EXPECT_NE(physics.staticVersion(), version) << "navigation hears of changed scenery";
+    }
+}
+
+// The static flag decides what navigation takes for scenery, and a rigid body's settings reach its body.
+TEST(PhysicsTest, StaticFlagAndRigidBodySettingsReachThePhysics) {
+    TestScene scene;
+    auto& crate = scene.Body({.name = "crate", .position = {0, 0, 5}, .motion = Motion::Static});
+    crate.SetStatic(true);
+    scene.Step(3);
+    PhysicsSystem& physics = PhysicsSystem::Get();
+    EXPECT_EQ(physics.StaticColliders().size(), 1u);
+    crate.SetStatic(false);
+    scene.Step(3);
+    EXPECT_TRUE(physics.StaticColliders().empty());
+
+    auto& ball = scene.Body({.name = "ball", .position = {0, 5, 0}, .shape = Shape::Sphere});
+    auto* rb = ball.GetComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    scene.Step(30);
+    EXPECT_NEAR(ball.transform().position().y, 5.0f, 1e-4f) << "no gravity, no fall";
+    rb->SetUseGravity(true);
+    scene.Step(30);
+    EXPECT_LT(ball.transform().position().y, 4.5f);
+    rb->SetKinematic(true);
+    const float held = ball.transform().position().y;
+    scene.Step(30);
+    EXPECT_EQ(ball.transform().position().y, held) << "a kinematic body stays where its transform is";
 }
 
 }  // namespace

@@ -153,15 +153,15 @@ TEST_F(SceneTest, ContentScenesLoadByNameOrBuildIndexWithReferencesAndTemplates)
 
     GameObject& gate = *roots[0];
     EXPECT_EQ(gate.tag, "Finish");
-    EXPECT_EQ(gate.layer, 9);
-    EXPECT_TRUE(gate.isStatic);
+    EXPECT_EQ(gate.layer(), 9);
+    EXPECT_TRUE(gate.isStatic());
     Transform* hinge = gate.transform().Find("Hinge");
     ASSERT_NE(hinge, nullptr);
     EXPECT_NEAR(hinge->position().y, 2.0f, 1e-5f);
 
     GameObject& guard = *roots[1];
     EXPECT_EQ(guard.name, "Guard");
-    EXPECT_EQ(guard.layer, 8) << "from its template";
+    EXPECT_EQ(guard.layer(), 8) << "from its template";
     EXPECT_EQ(guard.components().size(), 1u) << "an override edits the template's component";
     EXPECT_EQ(guard.transform().position(), (Vector3{1, 0, 2}));
     EXPECT_NE(guard.transform().Find("Model"), nullptr);

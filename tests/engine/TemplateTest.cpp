@@ -82,7 +82,7 @@ TEST_F(TemplateTest, ContentTemplateLoadsEveryFieldKind) {
     ASSERT_NE(walkerTemplate, nullptr);
     EXPECT_EQ(Templates::Get("Walker"), walkerTemplate) << "loaded once";
     EXPECT_TRUE(walkerTemplate->isTemplate());
-    EXPECT_EQ(walkerTemplate->layer, 8);
+    EXPECT_EQ(walkerTemplate->layer(), 8);
     auto* w = walkerTemplate->GetComponent<TestWalker>();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->speed, 2.5f);

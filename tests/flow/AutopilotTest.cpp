@@ -140,9 +140,9 @@ TEST_P(AutopilotInGame, HeadsForAPickupAndStandsOnceItIsGone) {
     Frames(2);  // the squad centre follows the squad
     const Vector3 squad = centre.transform().position();
     engine::GameObject& ground = engine::GameObject::Create("Ground");
-    ground.isStatic = true;
+    ground.SetStatic(true);
     ground.transform().SetPosition(squad + Vector3{0, -0.5f, 0});
-    ground.AddComponent<engine::BoxCollider>().size = {60, 1, 60};
+    ground.AddComponent<engine::BoxCollider>().SetSize({60, 1, 60});
     engine::NavMesh::Bake();
 
     engine::GameObject& cage = engine::GameObject::Create(coin ? "Coin" : "Cage");
