@@ -948,8 +948,11 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
         m[b] &= ~(1u << a);
     }
     // Existing pairs were admitted under the old matrix: let the broadphase pair everything afresh.
+    // A fresh proxy has the shape's bare bounds, which the next step widens as usual.
     impl_->ForEach([this](Body& b) {
-        if (b.object) impl_->world.refreshBroadphaseProxy(b.object.get());
+        if (!b.object) return;
+        impl_->world.refreshBroadphaseProxy(b.object.get());
+        b.boundsFresh = false;
     });
 }
 
