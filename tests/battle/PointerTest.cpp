@@ -13,6 +13,8 @@
 #include "battle/FuelPointer.h"
 #include "battle/NewSurvivor.h"
 #include "battle/NewSurvivorPointer.h"
+#include "battle/SpawnManager.h"
+#include "battle/SurvivorSpawn.h"
 #include "data/StaticConstants.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
@@ -177,21 +179,41 @@ TEST_F(PointerTest, TheFuelPointerAimsAtTheNearestCanisterLeftAndGoesWithTheLast
     EXPECT_FALSE(pointer.enabled());
 }
 
-TEST_F(PointerTest, TheCagePointerShowsOnlyWithinItsReach) {
-    engine::LogCapture log;  // a cage without the game's tables holds nobody, and says so
+TEST_F(PointerTest, TheCagePointerAimsAtTheNearestCageOnAMarkerWithinItsReach) {
+    engine::LogCapture log;  // cages without the game's tables hold nobody, and say so
+    GameObject& manager = GameObject::Create("SpawnManager");
+    manager.SetActive(false);
+    manager.AddComponent<SpawnManager>();
+    manager.SetActive(true);
+    // A cage on each of two markers, and one lying about that no marker holds (never pointed at).
+    auto cageOnMarker = [&](Vector3 at) -> GameObject& {
+        GameObject& marker = GameObject::Create("Cage marker");
+        marker.transform().SetPosition(at);
+        SurvivorSpawn& spawn = marker.AddComponent<SurvivorSpawn>();
+        GameObject& cage = GameObject::Create("Cage");
+        cage.transform().SetPosition(at);
+        spawn.newSurvivor = &cage.AddComponent<NewSurvivor>();
+        return cage;
+    };
+    GameObject& east = cageOnMarker({12.9f, 0, 0});
+    GameObject& south = cageOnMarker({0, 0, -16.5f});
+    GameObject::Create("Stray cage").AddComponent<NewSurvivor>().transform().SetPosition({3, 0, 0});
     NewSurvivorPointer& pointer = Pointer<NewSurvivorPointer>("SurvivorPointer");
-    GameObject& cage = GameObject::Create("Cage");
-    cage.SetActive(false);
-    cage.AddComponent<NewSurvivor>();
-    cage.transform().SetPosition({12.9f, 0, 0});
-    cage.SetActive(true);
     scene.StepSeconds(1);
     Shown s = Look(pointer);
     EXPECT_TRUE(s.image);
     EXPECT_TRUE(s.arrow);
     EXPECT_EQ(s.distance, "12m");  // whole units, cut off
+    EXPECT_NEAR(ArrowAngle(pointer), 0, 1);
 
-    cage.transform().SetPosition({25, 0, 0});  // beyond its 20 units
+    engine::Destroy(east);  // opened: the other marker's cage is the nearest now
+    scene.Step(2);
+    s = Look(pointer);
+    EXPECT_TRUE(s.image);
+    EXPECT_EQ(s.distance, "16m");
+    EXPECT_NEAR(s.at.y, -(kCanvas.y / 2 - pointer.borderSpace - BasePointer::bottomOffset), 1);
+
+    south.transform().SetPosition({0, 0, -25});  // beyond its 20 units
     scene.Step(2);
     EXPECT_FALSE(Look(pointer).image);
 }
