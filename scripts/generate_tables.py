@@ -193,12 +193,15 @@ def daily_list():
 
 
 # kind, health (power = health / 53), damage of one blow, templates.
+# Jumpers and clowns are the long match's zombies (the wave director's last ranks fill the field with
+# them): at five and six times a plain zombie's health a squad that outlasts the ordinary waves meets
+# a field it can't empty between groups. Early groups hold few of them.
 ZOMBIES = [
     ("NORMAL", 530, 10, ["ZombieNormal", "ZombieNormalFat"]),
     ("COP", 795, 14, ["ZombieCop"]),
     ("FLAG", 1060, 12, ["ZombieProtester"]),
-    ("BARBELL", 1325, 20, ["ZombieJumper"]),
-    ("CLOWN", 1590, 16, ["ZombieClown"]),
+    ("BARBELL", 2650, 20, ["ZombieJumper"]),
+    ("CLOWN", 3180, 16, ["ZombieClown"]),
     ("BOSS", 26500, 60, ["BossAngryPhil", "BossMasterAntonio", "BossSirThomas", "BossMadCustomer"]),
     ("DAILYBOSS", 53000, 80, ["DailyBoss"]),
 ]
