@@ -186,6 +186,8 @@ private:
     std::type_index type_{typeid(Component)};
     std::size_t slot_ = 0;                 // index in the World's creation-order list
     std::size_t tickSlot_[3] = {0, 0, 0};  // index in each tick pass's list it is on (see ticks_)
+    std::uint32_t classList_ = 0;          // the World's list of the components of its class
+    std::size_t classSlot_ = 0;            // index in that list
     std::uint8_t ticks_ = kTicksAll;
     bool enabled_ = true;
     bool awoken_ = false;      // Awake has run

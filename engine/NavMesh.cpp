@@ -304,6 +304,9 @@ void NavigationSystem::WriteBack(NavMeshAgent& a, float dt, float sinceStep) {
         }
         return;
     }
+    // Turning first: it reads the world rotation, which the position write below would make the
+    // transform compose again.
+    if (a.updateRotation) Turn(a, state.velocity, dt);
     // An agent put somewhere by hand this frame stays where it was put until the next one.
     if (a.updatePosition && !a.placedByHand_) {
         const Vector3 p = state.position + state.velocity * sinceStep + Vector3{0, a.baseOffset, 0};
@@ -311,23 +314,26 @@ void NavigationSystem::WriteBack(NavMeshAgent& a, float dt, float sinceStep) {
         a.lastWritten_ = p;
     }
     a.placedByHand_ = false;
-    if (a.updateRotation) Turn(a, state.velocity, dt);
 }
 
 void NavigationSystem::Turn(NavMeshAgent& a, Vector3 v, float dt) {
     v.y = 0;
     if (v.sqrMagnitude() <= 1e-4f) return;
     Transform& t = a.transform();
+    // Already facing this motion: nothing to do until the crowd's next step changes it. The world
+    // rotation is the parent's times the local one, so those two tell without composing it.
+    const Quaternion above = t.parent() ? t.parent()->rotation() : Quaternion{};
+    if (a.faced_ && v == a.facedVelocity_ && t.localRotation() == a.facedLocal_ && above == a.facedAbove_)
+        return;
     const Quaternion now = t.rotation();
-    // Already facing this motion: nothing to do until the crowd's next step changes it.
-    if (a.faced_ && v == a.facedVelocity_ && now == a.facedRotation_) return;
     const Quaternion target = Quaternion::LookRotation(v);
     const float maxDegrees = std::max(a.angularSpeed, 0.0f) * dt;
     a.faced_ = Quaternion::Angle(now, target) <= maxDegrees;
     t.SetRotation(Quaternion::RotateTowards(now, target, maxDegrees));
     if (a.faced_) {
         a.facedVelocity_ = v;
-        a.facedRotation_ = t.rotation();
+        a.facedLocal_ = t.localRotation();
+        a.facedAbove_ = above;
     }
 }
 

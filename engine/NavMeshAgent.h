@@ -58,10 +58,12 @@ private:
     NavWorld::AgentId agent_ = 0;
     NavigationSystem* system_ = nullptr;  // while agent_ is set: the system that holds it
     Vector3 lastWritten_;                 // where the agent last put its transform
-    // The turn towards facedVelocity_ was finished with the transform at facedRotation_.
+    // The turn towards facedVelocity_ was finished with the transform at facedLocal_ under a parent
+    // at facedAbove_ (world rotations).
     bool faced_ = false;
     Vector3 facedVelocity_;
-    Quaternion facedRotation_;
+    Quaternion facedLocal_;
+    Quaternion facedAbove_;
     bool stoppedApplied_ = false;
     bool warnedOffMesh_ = false;
     bool placedByHand_ = false;

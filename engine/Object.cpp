@@ -86,6 +86,10 @@ const std::vector<Component*>& AllComponents() {
     return TheWorld().components();
 }
 
+void ComponentsOfClass(std::type_index type, bool (*isA)(const Component&), std::vector<Component*>& out) {
+    TheWorld().ComponentsOfClass(type, isA, out);
+}
+
 bool InLoadedScene(const Component& component) {
     const GameObject& o = component.gameObject();
     return o.scene() && !o.isTemplate();

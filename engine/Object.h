@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -62,27 +63,37 @@ namespace detail {
 // Every component of loaded scenes in creation order, inactive ones included.
 const std::vector<Component*>& AllComponents();
 bool InLoadedScene(const Component& component);
+// The components of class T or a subclass of it, in creation order, templates and inactive ones
+// included. Kept by class, so a search costs the components that qualify, not every one there is.
+void ComponentsOfClass(std::type_index type, bool (*isA)(const Component&), std::vector<Component*>& out);
+template <class T>
+bool IsA(const Component& c) {
+    return dynamic_cast<const T*>(&c) != nullptr;
+}
+template <class T>
+std::vector<T*> Found(bool includeInactive, bool firstOnly) {
+    std::vector<Component*> candidates;
+    ComponentsOfClass(typeid(T), &IsA<T>, candidates);
+    std::vector<T*> out;
+    for (Component* c : candidates) {
+        if (!InLoadedScene(*c)) continue;
+        if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
+        out.push_back(dynamic_cast<T*>(c));
+        if (firstOnly) break;
+    }
+    return out;
+}
 }  // namespace detail
 
 template <class T>
 T* FindObjectOfType(bool includeInactive) {
-    for (Component* c : detail::AllComponents()) {
-        if (!c || !detail::InLoadedScene(*c)) continue;
-        if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
-        if (auto* match = dynamic_cast<T*>(c)) return match;
-    }
-    return nullptr;
+    const std::vector<T*> found = detail::Found<T>(includeInactive, true);
+    return found.empty() ? nullptr : found.front();
 }
 
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive) {
-    std::vector<T*> out;
-    for (Component* c : detail::AllComponents()) {
-        if (!c || !detail::InLoadedScene(*c)) continue;
-        if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
-        if (auto* match = dynamic_cast<T*>(c)) out.push_back(match);
-    }
-    return out;
+    return detail::Found<T>(includeInactive, false);
 }
 
 }  // namespace engine

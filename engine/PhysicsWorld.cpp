@@ -2,11 +2,14 @@
 
 #include "engine/PhysicsShapes.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <LinearMath/btTransformUtil.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <tuple>
 
@@ -59,6 +62,33 @@ float DampingFromDrag(float drag, float dt) {
     return Mathf::Clamp(1.0f - std::pow(perStep, 1.0f / dt), 0.0f, 1.0f);
 }
 
+// Bit for bit: a cached result is only reused for exactly the input it was worked out from.
+bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            if (std::bit_cast<uint32_t>(a[row][col]) != std::bit_cast<uint32_t>(b[row][col])) return false;
+    return true;
+}
+
+bool IsIdentity(const btMatrix3x3& m) {
+    return SameBits(m, btMatrix3x3::getIdentity());
+}
+
+// Bullet's stage lists of the broadphase: what setAabb does to a proxy besides the tree.
+void ListRemove(btDbvtProxy* item, btDbvtProxy*& list) {
+    if (item->links[0])
+        item->links[0]->links[1] = item->links[1];
+    else
+        list = item->links[1];
+    if (item->links[1]) item->links[1]->links[0] = item->links[0];
+}
+void ListAppend(btDbvtProxy* item, btDbvtProxy*& list) {
+    item->links[0] = nullptr;
+    item->links[1] = list;
+    if (list) list->links[0] = item;
+    list = item;
+}
+
 std::unique_ptr<btCollisionShape> MakeShape(const PhysicsShape& s) {
     switch (s.type) {
         case PhysicsShape::Type::Sphere:
@@ -92,6 +122,7 @@ struct Body {
     btCollisionShape* shape = nullptr;
     // With a single shape the Bullet object sits at the shape's pose: body pose * offset.
     btTransform offset = btTransform::getIdentity();
+    bool offsetTurns = false;  // the offset rotates as well as shifts
     std::unique_ptr<btDefaultMotionState> motion;
     std::unique_ptr<btCollisionObject> object;
     btRigidBody* rigid = nullptr;  // kinematic and dynamic bodies
@@ -100,7 +131,13 @@ struct Body {
     float drag = 0.0f, angularDrag = 0.05f;
     btVector3 linearFactor{1, 1, 1}, angularFactor{1, 1, 1};
     Vector3 velocityBefore;
-    bool posed = true;  // given a pose since the last step
+    bool posed = true;         // given a pose since the last step
+    bool boundsFresh = false;  // and its bounds were refreshed at that pose
+    // A kinematic body that keeps its rotation through a step always gets the same spin for the
+    // same basis; kept here, a body walking straight on works it out once.
+    btMatrix3x3 steadyBasis;
+    btVector3 steadyTurn{0, 0, 0};  // axis * angle, before dividing by the step
+    bool hasSteady = false;
 
     uint64_t KeyOf(int childIndex) const {
         if (desc.shapes.empty()) return 0;
@@ -156,10 +193,28 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
         const Body* b = BodyOf(o);
         return b && b->desc.kind == BodyKind::Kinematic && !b->posed;
     }
+    // A kinematic body whose bounds were refreshed when it was posed has them still: the step
+    // does not move it. Only the broadphase's bookkeeping of the refresh is repeated, so proxies
+    // settle into the resting tree in the same order as when everything is refreshed here.
+    static bool BoundsKept(const btCollisionObject* o) {
+        const Body* b = BodyOf(o);
+        return b && b->desc.kind == BodyKind::Kinematic && b->boundsFresh;
+    }
+    void Restage(btCollisionObject* o) {
+        auto& bp = static_cast<btDbvtBroadphase&>(*m_broadphasePairCache);
+        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+        ListRemove(proxy, bp.m_stageRoots[proxy->stage]);
+        proxy->stage = bp.m_stageCurrent;
+        ListAppend(proxy, bp.m_stageRoots[bp.m_stageCurrent]);
+    }
     void updateAabbs() override {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btCollisionObject* o = m_collisionObjects[i];
-            if (o->getInternalType() == btCollisionObject::CO_RIGID_BODY && o->isActive() && !Resting(o))
+            if (o->getInternalType() != btCollisionObject::CO_RIGID_BODY || !o->isActive() || Resting(o))
+                continue;
+            if (BoundsKept(o))
+                Restage(o);
+            else
                 updateSingleAabb(o);
         }
     }
@@ -257,13 +312,47 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
         m_constraintSolver->allSolved(info, m_debugDrawer);
     }
 
+    // Bullet's own kinematic velocities, from the pose SetPose gave the body (its motion state
+    // holds the same), with the spin of a body that did not turn taken from the last time it
+    // held that rotation.
+    static void SaveMotion(btRigidBody& rigid, Body& b, btScalar dt) {
+        if (dt == btScalar(0)) return;
+        const btTransform& now = rigid.getWorldTransform();
+        const btTransform& was = rigid.getInterpolationWorldTransform();
+        btVector3 velocity = (now.getOrigin() - was.getOrigin()) / dt;
+        btVector3 turn;
+        if (SameBits(now.getBasis(), was.getBasis()) && b.hasSteady &&
+            SameBits(now.getBasis(), b.steadyBasis)) {
+            turn = b.steadyTurn;
+        } else {
+            btVector3 axis;
+            btScalar angle;
+            btTransformUtil::calculateDiffAxisAngle(was, now, axis, angle);
+            turn = axis * angle;
+            if (SameBits(now.getBasis(), was.getBasis())) {
+                b.steadyBasis = now.getBasis();
+                b.steadyTurn = turn;
+                b.hasSteady = true;
+            }
+        }
+        btVector3 spin = turn / dt;
+        rigid.setLinearVelocity(velocity);
+        rigid.setAngularVelocity(spin);
+        rigid.setInterpolationLinearVelocity(velocity);
+        rigid.setInterpolationAngularVelocity(spin);
+        rigid.setInterpolationWorldTransform(now);
+    }
+
     void saveKinematicState(btScalar dt) override {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
             if (!body || !body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING)
                 continue;
             if (!Resting(body)) {
-                body->saveKinematicState(dt);
+                if (Body* b = BodyOf(body))
+                    SaveMotion(*body, *b, dt);
+                else
+                    body->saveKinematicState(dt);
             } else if (!body->getLinearVelocity().isZero() || !body->getAngularVelocity().isZero()) {
                 body->setLinearVelocity(btVector3(0, 0, 0));
                 body->setAngularVelocity(btVector3(0, 0, 0));
@@ -284,6 +373,7 @@ struct Touch {
     float depth;  // most negative distance seen
     Vector3 point, normal;
     Vector3 velocityA, velocityB;
+    uint32_t seen = 0;  // the order the step found it in, which settles ties between points of a pair
 };
 
 }  // namespace
@@ -362,11 +452,13 @@ struct PhysicsWorld::Impl {
         b.children.clear();
         b.compound.reset();
         b.offset = btTransform::getIdentity();
+        b.offsetTurns = false;
         const auto& shapes = b.desc.shapes;
         if (shapes.size() == 1) {
             b.children.push_back(MakeShape(shapes[0]));
             b.shape = b.children[0].get();
             b.offset = Pose(shapes[0].center, shapes[0].rotation);
+            b.offsetTurns = !IsIdentity(b.offset.getBasis());
             return;
         }
         b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(shapes.size()));
@@ -384,6 +476,8 @@ struct PhysicsWorld::Impl {
 
     void CreateObject(Body& b, const btTransform& pose) {
         BuildShape(b);
+        b.boundsFresh = false;
+        b.hasSteady = false;
         btTransform t = pose * b.offset;
         const BodyDesc& d = b.desc;
         if (d.kind == BodyKind::Static) {
@@ -462,6 +556,13 @@ struct PhysicsWorld::Impl {
         b.motion.reset();
     }
 
+    // Where the Bullet object of a body at `pose` sits. A plain shift (a capsule standing on its
+    // base) skips multiplying by the identity.
+    static btTransform Placed(const Body& b, const btTransform& pose) {
+        if (b.offsetTurns) return pose * b.offset;
+        return btTransform(pose.getBasis(), pose(b.offset.getOrigin()));
+    }
+
     btTransform BodyPose(const Body& b) const { return b.object->getWorldTransform() * b.offset.inverse(); }
 
     void CollectTouching(Touches& out) const {
@@ -493,12 +594,13 @@ struct PhysicsWorld::Impl {
                     std::swap(v0, v1);
                 }
                 Vector3 point = (FromBt(p.getPositionWorldOnA()) + FromBt(p.getPositionWorldOnB())) * 0.5f;
-                out.push_back({key, Touch{dist, point, normal, v0, v1}});
+                out.push_back({key, Touch{dist, point, normal, v0, v1, static_cast<uint32_t>(out.size())}});
             }
         }
         // One entry per pair: the first point seen unless a later one lies deeper.
-        std::stable_sort(out.begin(), out.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) {
+            return x.first != y.first ? x.first < y.first : x.second.seen < y.second.seen;
+        });
         size_t last = 0;
         for (size_t i = 1; i < out.size(); ++i) {
             if (out[i].first == out[last].first) {
@@ -600,7 +702,7 @@ void PhysicsWorld::Rebuild(BodyId id, const BodyDesc& desc) {
 void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation, bool teleport,
                            bool refreshBounds) {
     Body& b = impl_->Get(id);
-    btTransform t = Pose(position, rotation) * b.offset;
+    btTransform t = impl_->Placed(b, Pose(position, rotation));
     b.object->setWorldTransform(t);
     b.posed = true;
     if (b.rigid) {
@@ -612,7 +714,8 @@ void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation, boo
             if (b.desc.kind == BodyKind::Dynamic) b.rigid->activate(true);
         }
     }
-    if (refreshBounds || !b.rigid) impl_->world.updateSingleAabb(b.object.get());
+    b.boundsFresh = refreshBounds || !b.rigid;
+    if (b.boundsFresh) impl_->world.updateSingleAabb(b.object.get());
 }
 
 Vector3 PhysicsWorld::Position(BodyId id) const {

@@ -73,6 +73,9 @@ void World::TearDown() {
     pendingLoads_.clear();
     templates_.clear();
     components_.clear();
+    classLists_.clear();
+    classListOf_.clear();
+    classSearches_.clear();
     for (auto& list : tickers_) list.clear();
     componentsById_.clear();
     objectsById_.clear();
@@ -217,6 +220,7 @@ void World::RegisterComponent(Component& c) {
     c.id_ = NextId();
     c.slot_ = components_.size();
     components_.push_back(&c);
+    ListClass(c);
     ListTicks(c);
     componentsById_.insert(c.id_, &c);
     c.owner_->transform_.Listed();  // which rigid body carries a collider may change with it
@@ -236,9 +240,42 @@ void World::ListTicks(Component& c) {
         }
 }
 
-// Off the creation-order list and the tick passes' lists; the slots go at compaction.
+void World::ListClass(Component& c) {
+    auto [it, added] = classListOf_.try_emplace(c.type_, static_cast<std::uint32_t>(classLists_.size()));
+    if (added) classLists_.push_back(std::make_unique<ClassList>(ClassList{c.type_, {}}));
+    std::vector<Component*>& members = classLists_[it->second]->members;
+    c.classList_ = it->second;
+    c.classSlot_ = members.size();
+    members.push_back(&c);
+}
+
+void World::ComponentsOfClass(std::type_index type, bool (*isA)(const Component&),
+                              std::vector<Component*>& out) {
+    ClassSearch& search = classSearches_[type];
+    search.verdicts.resize(classLists_.size(), -1);
+    for (std::uint32_t i = 0; i < search.verdicts.size(); ++i) {
+        if (search.verdicts[i] >= 0) continue;
+        const std::vector<Component*>& members = classLists_[i]->members;
+        const auto live = std::find_if(members.begin(), members.end(), [](Component* c) { return c; });
+        if (live == members.end()) continue;
+        search.verdicts[i] = isA(**live) ? 1 : 0;
+        if (search.verdicts[i]) search.lists.push_back(i);
+    }
+    const std::size_t first = out.size();
+    for (std::uint32_t i : search.lists)
+        for (Component* c : classLists_[i]->members)
+            if (c) out.push_back(c);
+    // Several classes: back into the one creation order of the World's list.
+    if (search.lists.size() > 1)
+        std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                  [](const Component* a, const Component* b) { return a->slot_ < b->slot_; });
+}
+
+// Off the creation-order list, its class's list and the tick passes' lists; the slots go at
+// compaction.
 void World::Unlist(Component& c) {
     components_[c.slot_] = nullptr;
+    classLists_[c.classList_]->members[c.classSlot_] = nullptr;
     for (int pass = 0; pass < kTickPasses; ++pass)
         if (c.ticks_ & (1u << pass)) tickers_[pass][c.tickSlot_[pass]] = nullptr;
 }
@@ -456,6 +493,15 @@ void World::Compact() {
             components_[n++] = c;
         }
     components_.resize(n);
+    for (auto& list : classLists_) {
+        n = 0;
+        for (Component* c : list->members)
+            if (c) {
+                c->classSlot_ = n;
+                list->members[n++] = c;
+            }
+        list->members.resize(n);
+    }
     for (int pass = 0; pass < kTickPasses; ++pass) {
         std::vector<Component*>& list = tickers_[pass];
         n = 0;

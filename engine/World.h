@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -201,6 +202,10 @@ public:
     GameObject* FindObject(ObjectId id) const;
     Component* FindComponent(ObjectId id) const;
     const std::vector<Component*>& components() const { return components_; }
+    // Appends to `out`, in creation order, every component whose class is `type` or one of its
+    // subclasses (`isA` tells of one component), templates and inactive ones included. Only the
+    // lists of the classes that qualify are visited, not every component of the World.
+    void ComponentsOfClass(std::type_index type, bool (*isA)(const Component&), std::vector<Component*>& out);
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     // Transforms moved, re-parented or given other components since the physics last looked.
     TransformChanges& transformChanges() { return transformChanges_; }
@@ -276,6 +281,7 @@ private:
     enum TickPass { kFixedPass, kUpdatePass, kLatePass, kTickPasses };
     void RunPass(TickPass pass);
     void ListTicks(Component& component);
+    void ListClass(Component& component);
     void Unlist(Component& component);
     void RunStarts();
     void FixedSteps();
@@ -313,8 +319,22 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null slots until compaction
     std::vector<Component*> components_;                // creation order; null slots until compaction
     std::vector<Component*> tickers_[kTickPasses];      // null slots until compaction
-    detail::IdIndex<GameObject> objectsById_;           // lookups only, never iterated
-    detail::IdIndex<Component> componentsById_;         // lookups only, never iterated
+    // Components by their own class, each list in creation order; null slots until compaction.
+    struct ClassList {
+        std::type_index type;
+        std::vector<Component*> members;
+    };
+    std::vector<std::unique_ptr<ClassList>> classLists_;
+    std::unordered_map<std::type_index, std::uint32_t> classListOf_;
+    // For each class searched by: which class lists are of it (1), are not (0) or are not known yet
+    // (-1: a list judged only once it has a live member to ask), and the ones that are.
+    struct ClassSearch {
+        std::vector<signed char> verdicts;
+        std::vector<std::uint32_t> lists;
+    };
+    std::unordered_map<std::type_index, ClassSearch> classSearches_;
+    detail::IdIndex<GameObject> objectsById_;    // lookups only, never iterated
+    detail::IdIndex<Component> componentsById_;  // lookups only, never iterated
     std::vector<ObjectId> pendingStart_;
     std::vector<ObjectId> pendingWake_;  // components created inside a batch
     std::vector<ObjectId> destroyQueue_;

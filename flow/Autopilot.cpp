@@ -342,7 +342,7 @@ void Autopilot::Press(Vector2 stick) {
         const Vector2 home{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
         const engine::Graphic* top = ui_.RaycastTopmost(home);
         if (top && &top->gameObject() == &joystick->gameObject()) {
-            thumbHome_ = home;
+            thumbHome_ = thumbAt_ = home;
             ui_.PointerDown(home);
             pressing_ = true;
         }
@@ -353,7 +353,10 @@ void Autopilot::Press(Vector2 stick) {
         if (held && held->touchCounter > 0) {
             const auto ring = held->bgImage->rectTransform().GetWorldCorners();
             const Vector2 size{ring[2].x - ring[0].x, ring[2].y - ring[0].y};
-            ui_.PointerMove({thumbHome_.x + stick.x * size.x, thumbHome_.y + stick.y * size.y});
+            const Vector2 at{thumbHome_.x + stick.x * size.x, thumbHome_.y + stick.y * size.y};
+            // A thumb held still sends no move, as a finger's doesn't.
+            if (at != thumbAt_) ui_.PointerMove(at);
+            thumbAt_ = at;
             return;
         }
         // The joystick went away under the thumb (the panel was hidden).

@@ -130,4 +130,5 @@ private:
     engine::UIDriver hints_{[](double) {}};  // presses the tutorial's OK (no waiting involved)
     bool pressing_ = false;                  // the thumb is down on the joystick
     engine::Vector2 thumbHome_;              // where it went down, in screen pixels
+    engine::Vector2 thumbAt_;                // where it is now, in screen pixels
 };

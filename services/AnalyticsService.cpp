@@ -103,37 +103,44 @@ void LocalAnalyticsService::RequestAdvertisingIdentifier(AdvertisingIdCallback d
     if (done) done(id, true, error);
 }
 
-void LocalAnalyticsService::RotateIfLarge() {
+bool LocalAnalyticsService::Open() {
+    if (out_) return true;
     std::error_code ec;
-    if (!sizeKnown_) {
-        knownSize_ = std::filesystem::exists(file_, ec) ? std::filesystem::file_size(file_, ec) : 0;
-        if (ec) knownSize_ = 0;
-        sizeKnown_ = true;
-    }
-    if (knownSize_ < kRotateBytes) return;
+    std::filesystem::create_directories(directory_, ec);
+    out_.reset(std::fopen(file_.c_str(), "ab"));
+    if (!out_) return false;
+    // Each line goes to the system whole, as it is logged: nothing waits in a buffer of ours.
+    std::setvbuf(out_.get(), nullptr, _IONBF, 0);
+    size_ = std::filesystem::file_size(file_, ec);
+    if (ec) size_ = 0;
+    return true;
+}
+
+void LocalAnalyticsService::RotateIfLarge() {
+    out_.reset();
+    std::error_code ec;
     std::filesystem::rename(file_, directory_ / kRotatedFileName, ec);
-    if (!ec) knownSize_ = 0;
+    // Not rotated (the old file is in the way): the events go on into the large file for now.
+}
+
+void LocalAnalyticsService::Fail(const std::string& why) {
+    if (!failing_)
+        engine::Log::Warning("Analytics events cannot be written to " + file_.string() + " (" + why +
+                             "); they are dropped until it works again");
+    failing_ = true;
+    // Opened afresh for the next event: the directory may be back by then.
+    out_.reset();
 }
 
 void LocalAnalyticsService::Append(const std::string& line) {
-    auto fail = [&](const std::string& why) {
-        if (!failing_)
-            engine::Log::Warning("Analytics events cannot be written to " + file_.string() + " (" + why +
-                                 "); they are dropped until it works again");
-        failing_ = true;
-        sizeKnown_ = false;
-    };
-    std::error_code ec;
-    std::filesystem::create_directories(directory_, ec);
-    RotateIfLarge();
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file_.c_str(), "ab"), &std::fclose);
-    if (!f) return fail("cannot open the file");
-    std::string out = line + '\n';
-    bool ok = std::fwrite(out.data(), 1, out.size(), f.get()) == out.size();
-    ok = std::fflush(f.get()) == 0 && ok;
-    ok = std::fclose(f.release()) == 0 && ok;
-    if (!ok) return fail("write failed");
+    if (!Open()) return Fail("cannot open the file");
+    if (size_ >= kRotateBytes) {
+        RotateIfLarge();
+        if (!Open()) return Fail("cannot open the file");
+    }
+    const std::string text = line + '\n';
+    if (std::fwrite(text.data(), 1, text.size(), out_.get()) != text.size()) return Fail("write failed");
     if (failing_) engine::Log::Info("Analytics events are written to " + file_.string() + " again");
     failing_ = false;
-    knownSize_ += out.size();
+    size_ += text.size();
 }

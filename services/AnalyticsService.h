@@ -3,16 +3,20 @@
 // LocalAnalyticsService keeps events on this machine: every event becomes one JSON line in
 // analytics.jsonl in the data directory,
 //   {"time":"2026-12-22T10:15:00.250Z","name":"Spin","parameters":{},"session":"9f3c..."}
-// with "session" null before a session was started. Writing never fails towards the caller: a
-// sink that cannot write (missing rights, full disk) logs one warning and drops events until a
-// write succeeds again. The file is rotated to analytics.1.jsonl once it passes kRotateBytes, so
-// a long-running game keeps at most two files' worth.
+// with "session" null before a session was started. The file stays open between events, and each
+// line is handed to the operating system as it is logged: an event is in the file once LogEvent
+// returns, so a pause, a quit or a crash of the game loses none. Writing never fails towards the
+// caller: a sink that cannot write (missing rights, full disk) logs one warning and drops events
+// until a write succeeds again. The file is rotated to analytics.1.jsonl once it passes
+// kRotateBytes, so a long-running game keeps at most two files' worth.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 // Text keys to text values; numbers as decimal text, flags "True"/"False", enumerations by member name.
@@ -68,15 +72,23 @@ public:
     bool healthy() const { return !failing_; }
 
 private:
+    struct CloseFile {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+
     void Append(const std::string& line);
+    // Opens the file for appending when it is not open; false when it cannot be.
+    bool Open();
+    // Closes the file and moves it aside as the older one.
     void RotateIfLarge();
+    void Fail(const std::string& why);
 
     std::filesystem::path directory_;
     std::filesystem::path file_;
+    std::unique_ptr<std::FILE, CloseFile> out_;
     std::string session_;
     std::string userId_;
     bool attributionStarted_ = false;
     bool failing_ = false;
-    std::uintmax_t knownSize_ = 0;
-    bool sizeKnown_ = false;
+    std::uintmax_t size_ = 0;  // of the open file
 };

@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Ref.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 
@@ -331,6 +332,52 @@ TEST_F(LifecycleTest, FindObjectsOfTypeSkipsInactiveUnlessAskedAndNeverTemplates
     EXPECT_EQ(FindObjectsOfType<Probe>(), (std::vector<Probe*>{&pa}));
     EXPECT_EQ(FindObjectsOfType<Probe>(true), (std::vector<Probe*>{&pa, &pb}));
     EXPECT_EQ(FindObjectOfType<Probe>(), &pa);
+}
+
+// Kinds of one base class, searched for by the base: one creation order across the kinds.
+class Kind : public Component {};
+class KindA : public Kind {};
+class KindB : public Kind {};
+class KindOfA : public KindA {};
+
+TEST_F(LifecycleTest, FindObjectsOfTypeByABaseClassKeepsCreationOrderThroughDeathsAndCompaction) {
+    std::vector<Ref<Kind>> made;
+    auto make = [&](int i) -> Kind& {
+        GameObject& o = GameObject::Create("k" + std::to_string(i));
+        switch (i % 3) {
+            case 0:
+                return o.AddComponent<KindA>();
+            case 1:
+                return o.AddComponent<KindB>();
+            default:
+                return o.AddComponent<KindOfA>();
+        }
+    };
+    auto expect = [&] {
+        std::vector<Kind*> live;
+        for (const Ref<Kind>& k : made)
+            if (k.get()) live.push_back(k.get());
+        EXPECT_EQ(FindObjectsOfType<Kind>(), live);
+        EXPECT_EQ(FindObjectOfType<Kind>(), live.empty() ? nullptr : live.front());
+        std::vector<KindA*> as;
+        for (Kind* k : live)
+            if (auto* a = dynamic_cast<KindA*>(k)) as.push_back(a);
+        EXPECT_EQ(FindObjectsOfType<KindA>(), as);
+    };
+    // Searched before any exists: a class met later is judged once it has a member.
+    EXPECT_TRUE(FindObjectsOfType<Kind>().empty());
+    for (int i = 0; i < 30; ++i) made.emplace_back(make(i));
+    expect();
+    // Every member of one class dies, then that class comes back; enough deaths to compact.
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < made.size(); ++i)
+            if (Kind* k = made[i].get(); k && (i % 3 == 1 || i % 2 == 0)) Destroy(k->gameObject());
+        Frame();
+        expect();
+        for (int i = 0; i < 10; ++i) made.emplace_back(make(i));
+        expect();
+    }
+    EXPECT_EQ(FindObjectsOfType<Probe>(), std::vector<Probe*>{});
 }
 
 TEST_F(LifecycleTest, GetComponentInChildrenSearchesDepthFirstAndSkipsInactive) {

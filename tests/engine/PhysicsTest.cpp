@@ -1,6 +1,8 @@
 // Physics through the components: queries, contacts and their phases, bodies, wheels and the camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -450,6 +452,68 @@ TEST(PhysicsTest, AbsurdSizesAndPlacesStayHarmless) {
     RaycastHit hit;
     EXPECT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down(), hit));
     (void)giant;
+}
+
+}  // namespace
+
+namespace {
+
+// A kinematic body posed every step, its bounds refreshed at the pose on some steps and left to
+// the step on others: its moves come out as velocities (a turn as spin, a held heading as none),
+// it meets a trigger on its way and pushes a dynamic ball ahead of it.
+TEST(PhysicsTest, KinematicPosesBecomeVelocitiesThatPush) {
+    constexpr uint64_t kWalker = 1, kZone = 2, kBall = 3;
+    constexpr float kDt = 0.02f, kSpeed = 2, kTurnRate = 90;  // units and degrees per second
+    PhysicsWorld world;
+    world.SetGravity({0, 0, 0});
+    BodyDesc walker{.kind = BodyKind::Kinematic, .owner = 10, .position = {-4, 0, 0}};
+    walker.shapes = {PhysicsShape{.type = PhysicsShape::Type::Capsule,
+                                  .radius = 0.4f,
+                                  .height = 1.8f,
+                                  .center = {0, 0.9f, 0},
+                                  .key = kWalker}};
+    BodyDesc zone{.isTrigger = true, .position = {0, 1, 0}};
+    zone.shapes = {PhysicsShape{.halfExtents = {0.5f, 1, 0.5f}, .key = kZone}};
+    BodyDesc ball{.kind = BodyKind::Dynamic, .owner = 11, .position = {2.5f, 0.9f, 0}};
+    ball.shapes = {PhysicsShape{.type = PhysicsShape::Type::Sphere, .radius = 0.3f, .key = kBall}};
+    PhysicsWorld::BodyId walkerId = world.CreateBody(walker);
+    world.CreateBody(zone);
+    PhysicsWorld::BodyId ballId = world.CreateBody(ball);
+
+    std::vector<std::string> zoneEvents;
+    bool pushed = false;
+    for (int i = 1; i <= 200; ++i) {
+        float t = float(i) * kDt;
+        float heading = std::min(t, 0.5f) * kTurnRate;
+        world.SetPose(walkerId, {-4 + kSpeed * t, 0, 0}, Quaternion::Euler(0, heading, 0), false, i % 3 != 0);
+        world.Step(kDt);
+        for (const ContactEvent& e : world.Events()) {
+            if (e.a == kWalker && e.b == kZone)
+                zoneEvents.push_back(e.phase == ContactPhase::Enter  ? "Enter"
+                                     : e.phase == ContactPhase::Exit ? "Exit"
+                                                                     : "Stay");
+            if (e.a == kWalker && e.b == kBall && e.phase == ContactPhase::Enter) pushed = true;
+        }
+        SCOPED_TRACE("step " + std::to_string(i));
+        Vector3 v = world.LinearVelocity(walkerId), w = world.AngularVelocity(walkerId);
+        EXPECT_NEAR(v.x, kSpeed, 1e-3f);
+        EXPECT_NEAR(v.y, 0, 1e-3f);
+        EXPECT_NEAR(v.z, 0, 1e-3f);
+        if (i < 25) {
+            EXPECT_NEAR(std::fabs(w.y), kTurnRate * Mathf::Deg2Rad, 0.01f);
+        } else if (i > 26) {
+            EXPECT_LT(w.magnitude(), 0.05f);  // float noise of an unchanged heading, against 1.57 turning
+        }
+    }
+    EXPECT_EQ(Runs(zoneEvents), (std::vector<std::string>{"Enter", "Stay", "Exit"}));
+    EXPECT_TRUE(pushed);
+    EXPECT_GT(world.Position(ballId).x, world.Position(walkerId).x + 0.6f);
+    EXPECT_GT(world.LinearVelocity(ballId).x, 0.5f);
+
+    // Left where it is, it has no velocity.
+    world.Step(kDt);
+    EXPECT_EQ(world.LinearVelocity(walkerId).sqrMagnitude(), 0.0f);
+    EXPECT_EQ(world.AngularVelocity(walkerId).sqrMagnitude(), 0.0f);
 }
 
 }  // namespace

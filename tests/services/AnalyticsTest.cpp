@@ -105,6 +105,31 @@ TEST_F(AnalyticsTest, LargeFileIsRotatedBeforeTheNextEvent) {
     auto lines = Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["name"], "Fresh");
+
+    // The open file passes the limit: the event that does so is kept, the next one starts afresh.
+    std::filesystem::resize_file(file, LocalAnalyticsService::kRotateBytes - 1);
+    LocalAnalyticsService open(dataDir);
+    open.LogEvent("Crossing", {});
+    open.LogEvent("After", {});
+    lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["name"], "After");
+    std::ifstream rotated(dataDir / LocalAnalyticsService::kRotatedFileName,
+                          std::ios::binary | std::ios::ate);
+    EXPECT_GT(static_cast<std::uintmax_t>(rotated.tellg()), LocalAnalyticsService::kRotateBytes);
+}
+
+TEST_F(AnalyticsTest, EveryEventIsInTheFileAsSoonAsItIsLogged) {
+    // The file stays open between events, yet nothing waits for a pause, a quit or a flush: a
+    // game killed at any moment keeps every event logged before it.
+    MakeManager();
+    for (int i = 1; i <= 50; ++i) {
+        AnalyticsManager::LogEvent("HeroUpgrade", {{"Level", std::to_string(i)}});
+        if (i % 10 != 0) continue;
+        auto lines = Lines();
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(i) + 1);
+        EXPECT_EQ(lines.back()["parameters"]["Level"], std::to_string(i));
+    }
 }
 
 TEST_F(AnalyticsTest, ShowHideNotificationDrivesTheTimeScaleAndASecondCopyLeaves) {
