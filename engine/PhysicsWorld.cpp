@@ -62,7 +62,6 @@ float DampingFromDrag(float drag, float dt) {
     return Mathf::Clamp(1.0f - std::pow(perStep, 1.0f / dt), 0.0f, 1.0f);
 }
 
-// Bit for bit: a cached result is only reused for exactly the input it was worked out from.
 bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
@@ -133,11 +132,22 @@ struct Body {
     Vector3 velocityBefore;
     bool posed = true;         // given a pose since the last step
     bool boundsFresh = false;  // and its bounds were refreshed at that pose
-    // A kinematic body that keeps its rotation through a step always gets the same spin for the
-    // same basis; kept here, a body walking straight on works it out once.
-    btMatrix3x3 steadyBasis;
-    btVector3 steadyTurn{0, 0, 0};  // axis * angle, before dividing by the step
-    bool hasSteady = false;
+    // A kinematic body's spin over its last step, worked out only when something reads it: the
+    // solver for a body in contact, or a caller. A crowd that touches nothing never needs it.
+    btMatrix3x3 spinFrom, spinTo;
+    btScalar spinDt = 0;
+    bool spinDue = false;
+
+    void ResolveSpin() {
+        if (!spinDue || !rigid) return;
+        spinDue = false;
+        btVector3 axis;
+        btScalar angle;
+        btTransformUtil::calculateDiffAxisAngle(btTransform(spinFrom), btTransform(spinTo), axis, angle);
+        btVector3 spin = axis * angle / spinDt;
+        rigid->setAngularVelocity(spin);
+        rigid->setInterpolationAngularVelocity(spin);
+    }
 
     uint64_t KeyOf(int childIndex) const {
         if (desc.shapes.empty()) return 0;
@@ -282,8 +292,13 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
     // it must integrate whether or not they touch anything; kinematic bodies and scenery join it
     // through the contacts they have, so a crowd and a world that touch nothing cost it nothing.
     // The impulses come out the same: the solver works through the contacts in their own order.
+    static void ResolveSpin(const btCollisionObject* o) {
+        if (Body* b = BodyOf(o)) b->ResolveSpin();
+    }
+
     void solveConstraints(btContactSolverInfo& info) override {
         if (getNumConstraints() > 0) {
+            for (int i = 0; i < m_collisionObjects.size(); ++i) ResolveSpin(m_collisionObjects[i]);
             btDiscreteDynamicsWorld::solveConstraints(info);
             return;
         }
@@ -298,9 +313,14 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
         touches_.clear();
         const int all = m_dispatcher1->getNumManifolds();
         btPersistentManifold** manifolds = all > 0 ? m_dispatcher1->getInternalManifoldPointer() : nullptr;
-        for (int i = 0; i < all; ++i)
-            if (m_dispatcher1->needsResponse(manifolds[i]->getBody0(), manifolds[i]->getBody1()))
-                touches_.push_back(manifolds[i]);
+        for (int i = 0; i < all; ++i) {
+            const btCollisionObject* a = manifolds[i]->getBody0();
+            const btCollisionObject* b = manifolds[i]->getBody1();
+            if (!m_dispatcher1->needsResponse(a, b)) continue;
+            touches_.push_back(manifolds[i]);
+            ResolveSpin(a);
+            ResolveSpin(b);
+        }
         const int solid = static_cast<int>(touches_.size());
         m_constraintSolver->prepareSolve(m_collisionObjects.size(), solid);
         // Islands are still built: they decide which bodies fall asleep.
@@ -313,33 +333,18 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
     }
 
     // Bullet's own kinematic velocities, from the pose SetPose gave the body (its motion state
-    // holds the same), with the spin of a body that did not turn taken from the last time it
-    // held that rotation.
+    // holds the same); the spin waits until it is read.
     static void SaveMotion(btRigidBody& rigid, Body& b, btScalar dt) {
         if (dt == btScalar(0)) return;
         const btTransform& now = rigid.getWorldTransform();
         const btTransform& was = rigid.getInterpolationWorldTransform();
         btVector3 velocity = (now.getOrigin() - was.getOrigin()) / dt;
-        btVector3 turn;
-        if (SameBits(now.getBasis(), was.getBasis()) && b.hasSteady &&
-            SameBits(now.getBasis(), b.steadyBasis)) {
-            turn = b.steadyTurn;
-        } else {
-            btVector3 axis;
-            btScalar angle;
-            btTransformUtil::calculateDiffAxisAngle(was, now, axis, angle);
-            turn = axis * angle;
-            if (SameBits(now.getBasis(), was.getBasis())) {
-                b.steadyBasis = now.getBasis();
-                b.steadyTurn = turn;
-                b.hasSteady = true;
-            }
-        }
-        btVector3 spin = turn / dt;
+        b.spinFrom = was.getBasis();
+        b.spinTo = now.getBasis();
+        b.spinDt = dt;
+        b.spinDue = true;
         rigid.setLinearVelocity(velocity);
-        rigid.setAngularVelocity(spin);
         rigid.setInterpolationLinearVelocity(velocity);
-        rigid.setInterpolationAngularVelocity(spin);
         rigid.setInterpolationWorldTransform(now);
     }
 
@@ -348,12 +353,18 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
             btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
             if (!body || !body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING)
                 continue;
+            Body* b = BodyOf(body);
             if (!Resting(body)) {
-                if (Body* b = BodyOf(body))
+                if (b)
                     SaveMotion(*body, *b, dt);
                 else
                     body->saveKinematicState(dt);
-            } else if (!body->getLinearVelocity().isZero() || !body->getAngularVelocity().isZero()) {
+                continue;
+            }
+            // A body left where it was stands still; a spin never worked out goes unread.
+            bool spinning = b && b->spinDue;
+            if (b) b->spinDue = false;
+            if (spinning || !body->getLinearVelocity().isZero() || !body->getAngularVelocity().isZero()) {
                 body->setLinearVelocity(btVector3(0, 0, 0));
                 body->setAngularVelocity(btVector3(0, 0, 0));
                 body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
@@ -477,7 +488,7 @@ struct PhysicsWorld::Impl {
     void CreateObject(Body& b, const btTransform& pose) {
         BuildShape(b);
         b.boundsFresh = false;
-        b.hasSteady = false;
+        b.spinDue = false;
         btTransform t = pose * b.offset;
         const BodyDesc& d = b.desc;
         if (d.kind == BodyKind::Static) {
@@ -688,6 +699,7 @@ void PhysicsWorld::Rebuild(BodyId id, const BodyDesc& desc) {
     btVector3 v(0, 0, 0), w(0, 0, 0);
     if (b.rigid) {
         v = b.rigid->getLinearVelocity();
+        b.ResolveSpin();
         w = b.rigid->getAngularVelocity();
     }
     impl_->RemoveFromWorld(b);
@@ -749,7 +761,8 @@ void PhysicsWorld::SetLinearVelocity(BodyId id, Vector3 v) {
 }
 
 Vector3 PhysicsWorld::AngularVelocity(BodyId id) const {
-    const Body& b = impl_->Get(id);
+    Body& b = impl_->Get(id);
+    b.ResolveSpin();
     return b.rigid ? FromBt(b.rigid->getAngularVelocity()) : Vector3{};
 }
 
@@ -831,8 +844,9 @@ void PhysicsWorld::AddTorque(BodyId id, Vector3 torque, ForceMode mode) {
 }
 
 Vector3 PhysicsWorld::PointVelocity(BodyId id, Vector3 worldPoint) const {
-    const Body& b = impl_->Get(id);
+    Body& b = impl_->Get(id);
     if (!b.rigid) return {};
+    b.ResolveSpin();
     return FromBt(b.rigid->getVelocityInLocalPoint(ToBt(worldPoint) - b.rigid->getCenterOfMassPosition()));
 }
 
@@ -934,8 +948,11 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
         m[b] &= ~(1u << a);
     }
     // Existing pairs were admitted under the old matrix: let the broadphase pair everything afresh.
+    // A fresh proxy has the shape's bare bounds, which the next step widens as usual.
     impl_->ForEach([this](Body& b) {
-        if (b.object) impl_->world.refreshBroadphaseProxy(b.object.get());
+        if (!b.object) return;
+        impl_->world.refreshBroadphaseProxy(b.object.get());
+        b.boundsFresh = false;
     });
 }
 

@@ -390,14 +390,18 @@ void MatchRunner::StepFrame(bool measured) {
     const double gameBefore = engine::Time::timeAsDouble();
     const double before = MonotonicMicros();
     loop_->RunFrames(1);
-    batch_.emplace_back(MonotonicMicros() - before, engine::Time::timeAsDouble() - gameBefore);
-    if (batch_.size() >= static_cast<std::size_t>(kCpuBatch)) CloseBatch();
+    const double wall = MonotonicMicros() - before;
+    batch_.emplace_back(wall, engine::Time::timeAsDouble() - gameBefore);
+    if (wall > FrameStats::kHitchMicros || batch_.size() >= static_cast<std::size_t>(kCpuBatch))
+        CloseBatch(true);
 }
 
-void MatchRunner::CloseBatch() {
+void MatchRunner::CloseBatch(bool next) {
     if (!batchStart_) return;
-    const double cpu = ThreadCpuSeconds() - *batchStart_;
+    const double now = ThreadCpuSeconds();
+    const double cpu = now - *batchStart_;
     batchStart_.reset();
+    if (next) batchStart_ = now;
     for (auto [wallMicros, gameSeconds] : batch_) {
         const double cost = std::min(wallMicros, cpu * 1e6);
         stats_.Record(cost, gameSeconds);

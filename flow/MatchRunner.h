@@ -21,7 +21,9 @@
 // The thread's CPU clock is a system call, so it is read once per batch of kCpuBatch frames; each
 // frame is timed on the monotonic clock (no system call) and counts as its wall time or the CPU
 // time of its whole batch, whichever is less: never less than what the frame cost, and a frame
-// in which the system lent the core to another program does not pass for a slow one.
+// in which the system lent the core to another program does not pass for a slow one. A frame
+// whose wall time makes it a hitch ends its batch at once, so the CPU time that bounds it is its
+// own and that of the few frames before it, not of frames that came after.
 #pragma once
 
 #include <algorithm>
@@ -135,7 +137,7 @@ public:
     engine::World& world() { return *world_; }
     Autopilot& autopilot() { return autopilot_; }
     const MatchTracker& tracker() const { return tracker_; }
-    static constexpr int kCpuBatch = 8;
+    static constexpr int kCpuBatch = 4;
 
     // Every measured frame so far (the batch under way included).
     const FrameStats& stats() {
@@ -155,8 +157,9 @@ private:
     // Why the runner leaves the match now (the pause menu's quit), or empty to play on.
     std::string GiveUpReason();
     void StepFrame(bool measured);
-    // Books the frames of the batch under way with the CPU time they took.
-    void CloseBatch();
+    // Books the frames of the batch under way with the CPU time they took. With `next`, the
+    // following batch starts at once, so the work between two frames of a match is counted too.
+    void CloseBatch(bool next = false);
     // Frames until `done` holds or `seconds` of real (unscaled) game time pass.
     bool RunUntil(const std::function<bool()>& done, double seconds);
     void Print(const std::string& line) const;

@@ -516,6 +516,26 @@ TEST(PhysicsTest, KinematicPosesBecomeVelocitiesThatPush) {
     EXPECT_EQ(world.AngularVelocity(walkerId).sqrMagnitude(), 0.0f);
 }
 
+// A turntable that only turns moves nothing by its pose: its spin alone, read by the contact
+// solver, carries the ball resting on it round (nothing here asks the turntable for its spin).
+TEST(PhysicsTest, ASpinningKinematicBodyCarriesWhatRestsOnIt) {
+    PhysicsWorld world;
+    BodyDesc table{.kind = BodyKind::Kinematic, .owner = 10};
+    table.shapes = {PhysicsShape{.halfExtents = {3, 0.25f, 3}, .key = 1}};
+    BodyDesc ball{.kind = BodyKind::Dynamic, .owner = 11, .position = {2, 0.55f, 0}};
+    ball.shapes = {PhysicsShape{.type = PhysicsShape::Type::Sphere, .radius = 0.3f, .key = 2}};
+    PhysicsWorld::BodyId tableId = world.CreateBody(table);
+    PhysicsWorld::BodyId ballId = world.CreateBody(ball);
+    for (int i = 1; i <= 50; ++i) {
+        world.SetPose(tableId, {}, Quaternion::Euler(0, 90.0f * float(i) * 0.02f, 0), false, i % 2 == 0);
+        world.Step(0.02f);
+    }
+    Vector3 p = world.Position(ballId);
+    EXPECT_NEAR(p.y, 0.55f, 0.05f);
+    EXPECT_GT(std::fabs(p.z), 0.2f);  // carried a good way round, not left standing
+    EXPECT_GT(std::fabs(world.LinearVelocity(ballId).z), 0.3f);
+}
+
 }  // namespace
 
 namespace {
