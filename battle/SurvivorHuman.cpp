@@ -112,8 +112,9 @@ void SurvivorHuman::KeepInPlayArea() {
     const std::optional<Vector3> anchor =
         start ? std::optional<Vector3>(start->transform().position()) : std::nullopt;
     const Vector3 at = transform().position();
-    std::optional<Vector3> back = playArea_.CheckShove(at);
-    if (!back) back = playArea_.Check(at, engine::Time::time(), anchor, 0);
+    const float now = engine::Time::time();
+    std::optional<Vector3> back = playArea_.CheckShove(at, now);
+    if (!back) back = playArea_.Check(at, now, anchor, 0);
     if (!back) return;
     transform().SetPosition(*back);
     if (engine::Rigidbody* body = rigid.get()) body->SetVelocity(Vector3::zero());

@@ -35,7 +35,7 @@ void Collider::SetCenter(Vector3 center) {
 }
 
 void Collider::SettingsChanged() {
-    if (PhysicsSystem* s = PhysicsSystem::Find()) s->SettingsChanged(*this);
+    if (physics_.get()) PhysicsSystem::SettingsChanged(*physics_.get());
 }
 
 // Fields are written behind the setters' backs (loading, cloning), so a visit counts as a change;

@@ -15,6 +15,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/PhysicsSlot.h"
 #include "engine/PhysicsWorld.h"
 
 namespace engine {
@@ -62,8 +63,10 @@ protected:
     void SettingsChanged();
 
 private:
+    friend class PhysicsSystem;
     bool isTrigger_ = false;
     Vector3 center_;
+    detail::PhysicsSlot<detail::ColliderRec> physics_;  // set while registered
 };
 
 class BoxCollider : public Collider {

@@ -49,13 +49,13 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
 void GameObject::SetLayer(int layer) {
     if (layer == layer_) return;
     layer_ = layer;
-    transform_.Listed();
+    transform_.Reshaped();
 }
 
 void GameObject::SetStatic(bool isStatic) {
     if (isStatic == isStatic_) return;
     isStatic_ = isStatic;
-    transform_.Listed();
+    transform_.Reshaped();
 }
 
 void GameObject::SetActive(bool active) {

@@ -74,6 +74,26 @@ uint32_t Mask(int layerMask) {
     return static_cast<uint32_t>(layerMask);
 }
 
+// Puts a list of records, each marked by `listed`, in the order of `all` (ascending ids): when most
+// records are listed a walk of all of them beats sorting the list.
+template <class Rec, class Less>
+void InIdOrder(std::vector<Rec*>& list, const detail::IdMap<std::unique_ptr<Rec>>& all, bool Rec::*listed,
+               Less less) {
+    constexpr std::size_t kWalkShare = 8;  // a walk pays once one record in this many is listed
+    if (list.size() * kWalkShare < all.size()) {
+        std::sort(list.begin(), list.end(), less);
+        return;
+    }
+    list.clear();
+    for (const auto& [id, rec] : all)
+        if ((*rec).*listed) list.push_back(rec.get());
+}
+
+template <class Rec>
+void InIdOrder(std::vector<Rec*>& list, const detail::IdMap<std::unique_ptr<Rec>>& all, bool Rec::*listed) {
+    InIdOrder(list, all, listed, [](const Rec* a, const Rec* b) { return a->id < b->id; });
+}
+
 }  // namespace
 
 // --- hit helpers --------------------------------------------------------------------------------
@@ -147,10 +167,21 @@ void SetQueriesHitTriggers(bool hit) {
 
 // --- the system ---------------------------------------------------------------------------------
 
+namespace {
+const int kNoFrames = 0;
+}  // namespace
+
+PhysicsSystem::PhysicsSystem() : frame_(&kNoFrames) {}
+
+PhysicsSystem::~PhysicsSystem() = default;
+
 PhysicsSystem& PhysicsSystem::Get() {
     World* w = World::current();
     assert(w && "physics needs a World");
-    return w->GetOrAddSystem<PhysicsSystem>();
+    if (PhysicsSystem* found = w->GetSystem<PhysicsSystem>()) return *found;
+    PhysicsSystem& made = w->AddSystem<PhysicsSystem>();
+    made.frame_ = &w->clock().frameCount;
+    return made;
 }
 
 PhysicsSystem* PhysicsSystem::Find() {
@@ -159,46 +190,91 @@ PhysicsSystem* PhysicsSystem::Find() {
 }
 
 void PhysicsSystem::Add(Collider& c) {
-    if (!colliders_.find(c.id())) c.transform().CountPhysics(+1);
-    colliders_.insert(c.id(), ColliderRec{.collider = &c});
+    if (ColliderRec* known = c.physics_.get(); known && known->system == this) {
+        freshColliders_.push_back(c.id());
+        dirty_ = true;
+        return;
+    }
+    Transform& t = c.transform();
+    t.CountPhysics(+1);
+    auto made = std::make_unique<ColliderRec>();
+    ColliderRec& rec = *made;
+    rec.system = this;
+    rec.collider = &c;
+    rec.id = c.id();
+    rec.next = t.colliders_;
+    t.colliders_ = &rec;
+    c.physics_.set(&rec);
+    colliders_.insert(c.id(), std::move(made));
     freshColliders_.push_back(c.id());
     dirty_ = true;
 }
 
 void PhysicsSystem::Remove(Collider& c) {
-    ColliderRec* gone = colliders_.find(c.id());
-    if (!gone) return;
+    ColliderRec* gone = c.physics_.get();
+    if (!gone || gone->system != this) return;
     if (gone->attachedId) freshRigidbodies_.push_back(gone->attachedId);  // it may have been a part
-    colliders_.erase(c.id());
-    c.transform().CountPhysics(-1);
+    Unlist(*gone);
+    Transform& t = c.transform();
+    for (ColliderRec** at = &t.colliders_; *at; at = &(*at)->next)
+        if (*at == gone) {
+            *at = gone->next;
+            break;
+        }
+    t.CountPhysics(-1);
     dirty_ = true;
-    if (BodyRec* rec = bodies_.find(c.id())) {
-        if (rec->staticScenery) ++staticVersion_;
-        world_.DestroyBody(rec->id);
+    if (BodyRec* body = gone->body) {
+        if (body->staticScenery) ++staticVersion_;
+        world_.DestroyBody(body->id);
         bodies_.erase(c.id());
     }
+    c.physics_.set(nullptr);
+    colliders_.erase(c.id());
     EndPairsOf(c);
 }
 
 void PhysicsSystem::Add(Rigidbody& r) {
-    if (!rigidbodies_.find(r.id())) r.transform().CountPhysics(+1);
-    rigidbodies_.insert(r.id(), RigidRec{.rigidbody = &r});
+    if (RigidRec* known = r.physics_.get(); !known || known->system != this) {
+        Transform& t = r.transform();
+        t.CountPhysics(+1);
+        auto made = std::make_unique<RigidRec>();
+        RigidRec& rec = *made;
+        rec.system = this;
+        rec.rigidbody = &r;
+        rec.id = r.id();
+        rec.next = t.rigidbodies_;
+        t.rigidbodies_ = &rec;
+        r.physics_.set(&rec);
+        rigidbodies_.insert(r.id(), std::move(made));
+    }
     freshRigidbodies_.push_back(r.id());
     ForgetChainsThrough(r.transform());
     dirty_ = true;
 }
 
 void PhysicsSystem::Remove(Rigidbody& r) {
-    if (!rigidbodies_.erase(r.id())) return;
-    r.transform().CountPhysics(-1);
-    ForgetChainsThrough(r.transform());
+    RigidRec* gone = r.physics_.get();
+    if (!gone || gone->system != this) return;
+    Unlist(*gone);
+    Transform& t = r.transform();
+    for (RigidRec** at = &t.rigidbodies_; *at; at = &(*at)->next)
+        if (*at == gone) {
+            *at = gone->next;
+            break;
+        }
+    t.CountPhysics(-1);
+    r.physics_.set(nullptr);
+    rigidbodies_.erase(r.id());
+    ForgetChainsThrough(t);
     dirty_ = true;
     // Its own body and the triggers riding on it; the colliders come back as scenery at the next sync.
-    bodies_.erase_if([&](BodyRec& rec) {
-        if (rec.rigidbody != &r) return false;
-        if (rec.single)
-            if (ColliderRec* rider = colliders_.find(rec.single->id())) rider->lone = false;
-        world_.DestroyBody(rec.id);
+    bodies_.erase_if([&](const std::unique_ptr<BodyRec>& rec) {
+        if (rec->rigidbody != &r) return false;
+        if (ColliderRec* rider = rec->singleRec) {
+            rider->lone = false;
+            rider->body = nullptr;
+        }
+        world_.DestroyBody(rec->id);
         return true;
     });
 }
@@ -211,81 +287,80 @@ void PhysicsSystem::Remove(WheelCollider& w) {
 }
 
 Collider* PhysicsSystem::FindCollider(uint64_t id) const {
-    const ColliderRec* rec = colliders_.find(id);
-    return rec ? rec->collider : nullptr;
+    const std::unique_ptr<ColliderRec>* rec = colliders_.find(id);
+    return rec ? (*rec)->collider : nullptr;
 }
 
 PhysicsWorld::BodyId PhysicsSystem::BodyOf(const Rigidbody& r) const {
-    const BodyRec* rec = bodies_.find(r.id());
-    return rec ? rec->id : 0;
+    const RigidRec* rec = RecordOf(r);
+    return rec && rec->system == this && rec->body ? rec->body->id : 0;
 }
 
 std::vector<Collider*> PhysicsSystem::StaticColliders() {
     SyncForQuery();
     std::vector<Collider*> out;
     for (const auto& [key, rec] : bodies_)
-        if (rec.staticScenery && rec.single) out.push_back(rec.single);
+        if (rec->staticScenery && rec->single) out.push_back(rec->single);
     return out;
 }
 
 // --- placements ---------------------------------------------------------------------------------
 
-PhysicsSystem::Placement::Change PhysicsSystem::Placement::Update(const Transform& t) {
-    Change change = count == 0 ? Change::Rebuilt : Change::None;
-    const Transform* at = &t;
-    // A chain that got shorter (a parent let go) ends in nullptr before the links do.
-    for (uint8_t i = 0; i < count && change != Change::Rebuilt; ++i, at = at ? at->parent() : nullptr) {
-        const Link& l = links[i];
-        if (!at || at != l.transform || at->gameObject().components().size() != l.components)
-            change = Change::Rebuilt;
-        else if (at->localPosition() != l.position || at->localRotation() != l.rotation ||
-                 at->localScale() != l.scale)
+namespace detail {
+
+Placement::Change Placement::Update(const Transform& t, Vector3 p, Quaternion q, Vector3 s) {
+    Change change = !known || stale || deep ? Change::Rebuilt : Change::None;
+    if (change == Change::None) {
+        if (s != scale)
+            change = Change::Rescaled;
+        else if (p != position || q != rotation)
             change = Change::Moved;
     }
-    if (change != Change::Rebuilt && at) change = Change::Rebuilt;  // it gained a parent
     last = change;
     if (change == Change::None) return change;
-    if (change == Change::Rebuilt) ++rebuilds;
-    count = 0;
-    for (at = &t; at; at = at->parent()) {
-        if (count == kMaxLinks) {
-            count = 0;
-            break;
-        }
-        links[count++] = {at, at->localPosition(), at->localScale(), at->localRotation(),
-                          at->gameObject().components().size()};
+    if (change == Change::Rebuilt) {
+        ++rebuilds;
+        known = true;
+        stale = false;
+        int depth = 0;
+        for (const Transform* at = &t; at && depth <= kMaxDepth; at = at->parent()) ++depth;
+        deep = depth > kMaxDepth;
     }
-    if (count == 0) {  // too deep to keep: the transform composes it
-        position = t.position();
-        rotation = t.rotation();
-        scale = t.lossyScale();
-        return change;
-    }
-    // The world pose from the links just read, in the transform's own order of operations, so
-    // the result is the one position(), rotation() and lossyScale() give, without their walks.
-    const Link& root = links[count - 1];
-    position = links[0].position;
-    for (uint8_t i = 1; i < count; ++i)
-        position = links[i].position + links[i].rotation * Vector3::Scale(links[i].scale, position);
-    rotation = root.rotation;
-    scale = root.scale;
-    for (int i = count - 2; i >= 0; --i) {
-        rotation = (rotation * links[i].rotation).normalized();
-        scale = Vector3::Scale(scale, links[i].scale);
-    }
+    position = p;
+    rotation = q;
+    scale = s;
     return change;
 }
 
-bool PhysicsSystem::Placement::Through(const Transform& t) const {
-    for (uint8_t i = 0; i < count; ++i)
-        if (links[i].transform == &t) return true;
-    return false;
+}  // namespace detail
+
+// The transform keeps its world placement between changes, composed the one way it always is, so
+// reading it is exact and cheap (one walk up for all three); the change list says when the chain
+// itself changed.
+PhysicsSystem::Placement::Change PhysicsSystem::Place(Placement& where, const Transform& t) {
+    ++stats_.placed;
+    if (!t.parent_) return where.Update(t, t.localPosition_, t.localRotation_, t.localScale_);
+    const Transform::WorldCache& world = t.Fresh();
+    return where.Update(t, world.position, world.rotation, world.scale);
+}
+
+PhysicsSystem::Placement::Change PhysicsSystem::Place(ColliderRec& rec) {
+    const Placement::Change change = Place(rec.where, rec.collider->transform());
+    if (change == Placement::Change::Rescaled || change == Placement::Change::Rebuilt) rec.reshape = true;
+    return change;
+}
+
+PhysicsSystem::Placement::Change PhysicsSystem::Place(RigidRec& rec) {
+    const Placement::Change change = Place(rec.where, rec.rigidbody->transform());
+    if (change == Placement::Change::Rescaled || change == Placement::Change::Rebuilt) rec.reshape = true;
+    return change;
 }
 
 void PhysicsSystem::ForgetChainsThrough(const Transform& t) {
     for (auto& [id, rec] : colliders_) {
-        if (rec.where.count != 0 && !rec.where.Through(t)) continue;
-        rec.where.Forget();
+        // A chain too deep to remember, or one not read yet, may go through it.
+        if (rec->where.known && !rec->where.deep && !rec->collider->transform().IsChildOf(t)) continue;
+        rec->where.Forget();
         freshColliders_.push_back(id);
     }
 }
@@ -293,16 +368,18 @@ void PhysicsSystem::ForgetChainsThrough(const Transform& t) {
 Rigidbody* PhysicsSystem::AttachedRigidbody(const Collider& c) const {
     for (const Transform* t = &c.transform(); t; t = t->parent())
         for (const auto& comp : t->gameObject().components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
-                return rigidbodies_.find(rb->id()) ? rb : nullptr;
+            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get())) {
+                const RigidRec* rec = RecordOf(*rb);
+                return rec && rec->system == this ? rb : nullptr;
+            }
     return nullptr;
 }
 
 Rigidbody* PhysicsSystem::AttachedRigidbody(ColliderRec& rec) {
     // Which rigid body carries a collider changes only with its chain of parents, their
     // components, or a rigid body on that chain coming or going (which forgets the chain).
-    rec.where.Update(rec.collider->transform(), stats_);
-    if (rec.where.count == 0 || rec.attachedAt != rec.where.rebuilds) {
+    Place(rec);
+    if (rec.where.deep || rec.attachedAt != rec.where.rebuilds) {
         rec.attached = AttachedRigidbody(*rec.collider);
         rec.attachedId = rec.attached ? rec.attached->id() : 0;
         rec.attachedAt = rec.where.rebuilds;
@@ -357,18 +434,21 @@ bool PhysicsSystem::Describe(RigidRec& rec, std::span<ColliderRec* const> parts,
     return true;
 }
 
-PhysicsSystem::BodyRec& PhysicsSystem::SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody,
-                                                Collider* single, bool staticScenery) {
-    BodyRec* rec = bodies_.find(key);
+PhysicsSystem::BodyRec& PhysicsSystem::SyncBody(BodyRec*& slot, uint64_t key, const BodyDesc& desc,
+                                                Rigidbody* rigidbody, ColliderRec* single,
+                                                bool staticScenery) {
+    BodyRec* rec = slot;
     if (!rec) {
-        BodyRec fresh;
-        fresh.id = world_.CreateBody(desc);
-        fresh.desc = desc;
-        fresh.position = desc.position;
-        fresh.rotation = desc.rotation;
-        fresh.staticScenery = staticScenery;
+        auto fresh = std::make_unique<BodyRec>();
+        fresh->key = key;
+        fresh->id = world_.CreateBody(desc);
+        fresh->desc = desc;
+        fresh->position = desc.position;
+        fresh->rotation = desc.rotation;
+        fresh->staticScenery = staticScenery;
         if (staticScenery) ++staticVersion_;
-        rec = &bodies_.insert(key, std::move(fresh));
+        rec = slot = fresh.get();
+        bodies_.insert(key, std::move(fresh));
         if (rigidbody && !single) {
             // What was asked of the rigid body before it had a body.
             Rigidbody& r = *rigidbody;
@@ -384,7 +464,9 @@ PhysicsSystem::BodyRec& PhysicsSystem::SyncBody(uint64_t key, const BodyDesc& de
         rec->applied = {};  // a rebuilt body takes every setting afresh
     }
     rec->rigidbody = rigidbody;
-    rec->single = single;
+    rec->single = single ? single->collider : nullptr;
+    rec->singleRec = single;
+    rec->rigidRec = single || !rigidbody ? nullptr : RecordOf(*rigidbody);
     // The pose the transform has now; PushPoses moves the body there.
     rec->target = desc.position;
     rec->targetRotation = desc.rotation;
@@ -392,46 +474,66 @@ PhysicsSystem::BodyRec& PhysicsSystem::SyncBody(uint64_t key, const BodyDesc& de
     return *rec;
 }
 
+void PhysicsSystem::SyncRigid(RigidRec& r, std::span<ColliderRec* const> parts) {
+    // Shapes of parts on the rigid body's own object do not depend on its pose: a body that only
+    // moved needs a new pose, not a new shape. Parts on children are described afresh.
+    bool poseOnly = !r.reshape && r.body;
+    for (const ColliderRec* part : parts)
+        if (&part->collider->transform() != &r.rigidbody->transform()) poseOnly = false;
+    BodyRec* body = r.body;
+    if (poseOnly) {
+        body->target = r.where.position;
+        body->targetRotation = r.where.rotation;
+    } else {
+        Describe(r, parts, scratch_);
+        body = &SyncBody(r.body, r.id, scratch_, r.rigidbody, nullptr, false);
+        r.reshape = false;
+    }
+    if (!Near(body->target, body->position, kPoseEpsilon) || !Near(body->targetRotation, body->rotation))
+        moved_.push_back(body);
+}
+
 void PhysicsSystem::SyncLone(ColliderRec& rec, Rigidbody* rider) {
     Collider& c = *rec.collider;
     bool scenery = !rider && c.gameObject().isStatic() && !c.isTrigger();
     uint64_t riderId = rider ? rider->id() : 0;
-    if (rec.lone && rec.where.last == Placement::Change::None && rec.madeRider == riderId &&
-        rec.madeTrigger == c.isTrigger() && rec.madeStatic == scenery) {
-        ++stats_.described;
-        PhysicsShape shape;
-        if (c.BuildShape(shape, rec.where.scale)) {
-            shape.key = c.id();
-            shape.layer = c.gameObject().layer() & 31;
-            if (SameShape(shape, rec.made)) return;  // the body is as it was, and where it was
-        }
+    if (rec.lone && !rec.reshape && rec.madeRider == riderId && rec.madeTrigger == c.isTrigger() &&
+        rec.madeStatic == scenery) {
+        // The body is as it was: at most its pose is new.
+        if (rec.where.last == Placement::Change::None) return;
+        BodyRec& body = *rec.body;
+        body.target = rec.where.position;
+        body.targetRotation = rec.where.rotation;
+        if (!Near(body.target, body.position, kPoseEpsilon) || !Near(body.targetRotation, body.rotation))
+            moved_.push_back(&body);
+        return;
     }
     if (!Describe(rec, rider, scratch_)) {
         DropLone(rec);
         return;
     }
-    BodyRec& body = SyncBody(c.id(), scratch_, rider, &c, scenery);
+    BodyRec& body = SyncBody(rec.body, c.id(), scratch_, rider, &rec, scenery);
     rec.lone = true;
-    rec.made = scratch_.shapes[0];
+    rec.reshape = false;
     rec.madeRider = riderId;
     rec.madeTrigger = c.isTrigger();
     rec.madeStatic = scenery;
     if (!Near(body.target, body.position, kPoseEpsilon) || !Near(body.targetRotation, body.rotation))
-        moved_.push_back(c.id());
+        moved_.push_back(&body);
 }
 
 void PhysicsSystem::DropLone(ColliderRec& rec) {
     rec.lone = false;
-    uint64_t key = rec.collider->id();
-    BodyRec* body = bodies_.find(key);
+    BodyRec* body = rec.body;
     if (!body) return;
     if (body->staticScenery) ++staticVersion_;
     world_.DestroyBody(body->id);
-    bodies_.erase(key);
+    rec.body = nullptr;
+    bodies_.erase(rec.id);
 }
 
 void PhysicsSystem::ApplyRigidSettings(Rigidbody& r, BodyRec& rec) {
-    RigidState& s = rec.applied;
+    BodyRec::Applied& s = rec.applied;
     if (s.drag != r.drag() || s.angularDrag != r.angularDrag()) {
         s.drag = r.drag();
         s.angularDrag = r.angularDrag();
@@ -456,8 +558,9 @@ void PhysicsSystem::ApplyRigidSettings(Rigidbody& r, BodyRec& rec) {
 
 void PhysicsSystem::Refresh(Rigidbody& r) {
     if (dirty_) SyncChanges();
-    BodyRec* rec = bodies_.find(r.id());
-    if (!rec) return;
+    RigidRec* record = RecordOf(r);
+    if (!record || record->system != this || !record->body) return;
+    BodyRec* rec = record->body;
     BodyKind kind = r.isKinematic() ? BodyKind::Kinematic : BodyKind::Dynamic;
     if (rec->desc.kind != kind || (kind == BodyKind::Dynamic && rec->desc.mass != r.mass())) {
         rec->desc.kind = kind;
@@ -472,24 +575,39 @@ void PhysicsSystem::Sync() {
     SyncAll(true);
 }
 
-void PhysicsSystem::SettingsChanged(Collider& c) {
-    if (ColliderRec* rec = colliders_.find(c.id())) MakeDue(c.id(), *rec);
+void PhysicsSystem::SettingsChanged(ColliderRec& rec) {
+    rec.reshape = true;
+    rec.system->MakeDue(rec);
 }
 
-void PhysicsSystem::SettingsChanged(Rigidbody& r) {
-    if (RigidRec* rec = rigidbodies_.find(r.id())) MakeDue(r.id(), *rec);
+void PhysicsSystem::SettingsChanged(RigidRec& rec) {
+    rec.reshape = true;
+    rec.system->MakeDue(rec);
 }
 
-void PhysicsSystem::MakeDue(uint64_t id, ColliderRec& rec) {
+void PhysicsSystem::MakeDue(ColliderRec& rec) {
     if (rec.due) return;
     rec.due = true;
-    dueColliders_.push_back(id);
+    dueColliders_.push_back(&rec);
 }
 
-void PhysicsSystem::MakeDue(uint64_t id, RigidRec& rec) {
+void PhysicsSystem::MakeDue(RigidRec& rec) {
     if (rec.due) return;
     rec.due = true;
-    dueRigidbodies_.push_back(id);
+    dueRigidbodies_.push_back(&rec);
+}
+
+void PhysicsSystem::Unlist(ColliderRec& rec) {
+    if (rec.due) dueColliders_.erase(std::find(dueColliders_.begin(), dueColliders_.end(), &rec));
+    if (auto it = std::find(justColliders_.begin(), justColliders_.end(), &rec); it != justColliders_.end())
+        justColliders_.erase(it);
+}
+
+void PhysicsSystem::Unlist(RigidRec& rec) {
+    if (rec.due) dueRigidbodies_.erase(std::find(dueRigidbodies_.begin(), dueRigidbodies_.end(), &rec));
+    if (auto it = std::find(justRigidbodies_.begin(), justRigidbodies_.end(), &rec);
+        it != justRigidbodies_.end())
+        justRigidbodies_.erase(it);
 }
 
 void PhysicsSystem::TakeTransformChanges() {
@@ -499,65 +617,73 @@ void PhysicsSystem::TakeTransformChanges() {
     if (!w || w->transformChanges().size() == 0) return;
     w->transformChanges().TakeInto(changed_);
     ++take_;
-    for (const Transform* t : changed_) FindBelow(*t);
+    for (const Transform* t : changed_) FindBelow(*t, false);
+    for (Transform* t : changed_) t->reshaped_ = false;
     changed_.clear();
 }
 
-void PhysicsSystem::FindBelow(const Transform& t) {
+void PhysicsSystem::FindBelow(const Transform& t, bool reshaped) {
     // A moved or re-parented transform moves everything below it, so the walk goes all the way
     // down, through the branches that hold something of the physics.
     if (t.physicsBelow_ <= 0) return;
-    int left = t.physicsHere_;
-    for (auto comp = t.gameObject().components().begin();
-         left > 0 && comp != t.gameObject().components().end(); ++comp) {
-        uint64_t id = (*comp)->id();
-        if (ColliderRec* c = colliders_.find(id)) {
-            --left;
-            MakeDue(id, *c);
-            if (c->seen != take_) {
-                c->seen = take_;
-                justColliders_.push_back(id);
-            }
-        } else if (RigidRec* r = rigidbodies_.find(id)) {
-            --left;
-            MakeDue(id, *r);
-            if (r->seen != take_) {
-                r->seen = take_;
-                justRigidbodies_.push_back(id);
-            }
+    reshaped = reshaped || t.reshaped_;
+    for (ColliderRec* c = t.colliders_; c; c = c->next) {
+        if (reshaped) {
+            c->where.stale = true;
+            c->reshape = true;
+        }
+        MakeDue(*c);
+        if (c->seen != take_) {
+            c->seen = take_;
+            justColliders_.push_back(c);
         }
     }
-    for (const Transform* child : t.children()) FindBelow(*child);
+    for (RigidRec* r = t.rigidbodies_; r; r = r->next) {
+        if (reshaped) {
+            r->where.stale = true;
+            r->reshape = true;
+        }
+        MakeDue(*r);
+        if (r->seen != take_) {
+            r->seen = take_;
+            justRigidbodies_.push_back(r);
+        }
+    }
+    for (const Transform* child : t.children()) FindBelow(*child, reshaped);
 }
 
 void PhysicsSystem::SyncAll(bool refreshBounds) {
     dirty_ = false;
     ++tick_;
     TakeTransformChanges();
+    justColliders_.clear();
+    justRigidbodies_.clear();
     for (uint64_t id : freshColliders_)
-        if (ColliderRec* rec = colliders_.find(id)) MakeDue(id, *rec);
+        if (auto* rec = colliders_.find(id)) SettingsChanged(**rec);
     for (uint64_t id : freshRigidbodies_)
-        if (RigidRec* rec = rigidbodies_.find(id)) MakeDue(id, *rec);
+        if (auto* rec = rigidbodies_.find(id)) SettingsChanged(**rec);
     freshColliders_.clear();
     freshRigidbodies_.clear();
     moved_.clear();
 
     // Due colliders find their rigid bodies again; a part that changed, came or left makes its
     // rigid body due. The rest are bodies of their own.
-    std::sort(dueColliders_.begin(), dueColliders_.end());
+    InIdOrder(dueColliders_, colliders_, &ColliderRec::due);
     lone_.clear();
-    for (uint64_t id : dueColliders_) {
-        ColliderRec* found = colliders_.find(id);
-        if (!found) continue;  // removed since it became due
-        ColliderRec& rec = *found;
+    for (ColliderRec* due : dueColliders_) {
+        ColliderRec& rec = *due;
         rec.due = false;
         uint64_t before = rec.attachedId;
         Rigidbody* rb = AttachedRigidbody(rec);
         rec.placedAt = tick_;
         if (before && before != rec.attachedId)
-            if (RigidRec* old = rigidbodies_.find(before)) MakeDue(before, *old);
-        if (rb && !rec.collider->isTrigger()) {
-            if (RigidRec* carrier = rigidbodies_.find(rb->id())) MakeDue(rb->id(), *carrier);
+            if (auto* old = rigidbodies_.find(before)) SettingsChanged(**old);
+        RigidRec* carrier = rb ? RecordOf(*rb) : nullptr;
+        // A part (or a trigger riding along) that is made of something new changes its carrier's body.
+        if (carrier && rec.reshape) carrier->reshape = true;
+        if (carrier && !rec.collider->isTrigger()) {
+            rec.reshape = false;
+            MakeDue(*carrier);
         } else {
             lone_.emplace_back(&rec, rb);
         }
@@ -568,103 +694,105 @@ void PhysicsSystem::SyncAll(bool refreshBounds) {
     parts_.clear();
     if (!dueRigidbodies_.empty())
         for (auto& [id, rec] : colliders_)
-            if (rec.attached && !rec.collider->isTrigger()) parts_.emplace_back(rec.attachedId, &rec);
+            if (rec->attached && !rec->collider->isTrigger()) parts_.emplace_back(rec->attachedId, rec.get());
     auto byBody = [](const auto& x, const auto& y) { return x.first < y.first; };
     if (!std::is_sorted(parts_.begin(), parts_.end(), byBody))
         std::stable_sort(parts_.begin(), parts_.end(), byBody);
-    std::sort(dueRigidbodies_.begin(), dueRigidbodies_.end());
-    for (uint64_t id : dueRigidbodies_) {
-        RigidRec* found = rigidbodies_.find(id);
-        if (!found) continue;
-        RigidRec& r = *found;
+    InIdOrder(dueRigidbodies_, rigidbodies_, &RigidRec::due);
+    for (RigidRec* due : dueRigidbodies_) {
+        RigidRec& r = *due;
         r.due = false;
         mine_.clear();
         auto part = std::lower_bound(parts_.begin(), parts_.end(),
-                                     std::pair<uint64_t, ColliderRec*>{id, nullptr}, byBody);
-        for (; part != parts_.end() && part->first == id; ++part) mine_.push_back(part->second);
+                                     std::pair<uint64_t, ColliderRec*>{r.id, nullptr}, byBody);
+        for (; part != parts_.end() && part->first == r.id; ++part) mine_.push_back(part->second);
         // A collider on the rigid body's own object that has just brought the same placement up to
         // date this tick gives it; one left alone may be behind a pose the simulation wrote.
         bool shared = false;
         for (ColliderRec* own : mine_)
-            if (&own->collider->transform() == &r.rigidbody->transform() && own->where.count != 0 &&
-                own->placedAt == tick_) {
+            if (&own->collider->transform() == &r.rigidbody->transform() && own->where.known &&
+                !own->where.deep && own->placedAt == tick_) {
                 r.where = own->where;
                 shared = true;
                 break;
             }
-        if (!shared) r.where.Update(r.rigidbody->transform(), stats_);
-        Describe(r, mine_, scratch_);
-        BodyRec& body = SyncBody(id, scratch_, r.rigidbody, nullptr, false);
-        if (!Near(body.target, body.position, kPoseEpsilon) || !Near(body.targetRotation, body.rotation))
-            moved_.push_back(id);
+        if (!shared) Place(r);
+        SyncRigid(r, mine_);
     }
     dueRigidbodies_.clear();
     for (auto [rec, rb] : lone_) SyncLone(*rec, rb);
     for (auto [id, rec] : parts_)
         if (rec->lone) DropLone(*rec);
-    lastPushFrame_ = Time::frameCount();
-    for (uint64_t key : moved_)
-        if (BodyRec* body = bodies_.find(key)) MovePose(*body, refreshBounds);
+    lastPushFrame_ = *frame_;
+    for (BodyRec* body : moved_) MovePose(*body, refreshBounds);
+    moved_.clear();
 }
 
 void PhysicsSystem::SyncChanges() {
     dirty_ = false;
     // Colliders first: each one that came or changed hands tells which rigid bodies gain or lose it.
     for (size_t i = 0; i < freshColliders_.size(); ++i) {
-        ColliderRec* rec = colliders_.find(freshColliders_[i]);
-        if (!rec) continue;
-        uint64_t before = rec->attachedId;
-        Rigidbody* rb = AttachedRigidbody(*rec);
-        if (before && before != rec->attachedId) freshRigidbodies_.push_back(before);
-        Collider& c = *rec->collider;
+        auto* found = colliders_.find(freshColliders_[i]);
+        if (!found) continue;
+        ColliderRec& rec = **found;
+        uint64_t before = rec.attachedId;
+        Rigidbody* rb = AttachedRigidbody(rec);
+        if (before && before != rec.attachedId) freshRigidbodies_.push_back(before);
+        Collider& c = *rec.collider;
         if (rb && !c.isTrigger()) {
             freshRigidbodies_.push_back(rb->id());
-            DropLone(*rec);  // if it was a body of its own until now
+            DropLone(rec);  // if it was a body of its own until now
             continue;
         }
-        rec->lone = false;  // described afresh: it came, or changed hands
-        SyncLone(*rec, rb);
-        if (BodyRec* body = bodies_.find(c.id())) MovePose(*body, true);
+        rec.lone = false;  // described afresh: it came, or changed hands
+        SyncLone(rec, rb);
+        if (rec.body) MovePose(*rec.body, true);
     }
     freshColliders_.clear();
     std::sort(freshRigidbodies_.begin(), freshRigidbodies_.end());
     freshRigidbodies_.erase(std::unique(freshRigidbodies_.begin(), freshRigidbodies_.end()),
                             freshRigidbodies_.end());
     for (uint64_t id : freshRigidbodies_) {
-        RigidRec* r = rigidbodies_.find(id);
-        if (!r) continue;
+        auto* found = rigidbodies_.find(id);
+        if (!found) continue;
+        RigidRec& r = **found;
         mine_.clear();
         for (auto& [cid, rec] : colliders_)
-            if (rec.attachedId == id && !rec.collider->isTrigger()) mine_.push_back(&rec);
-        r->where.Update(r->rigidbody->transform(), stats_);
-        Describe(*r, mine_, scratch_);
-        SyncBody(id, scratch_, r->rigidbody, nullptr, false);
-        if (BodyRec* body = bodies_.find(id)) MovePose(*body, true);
+            if (rec->attachedId == id && !rec->collider->isTrigger()) mine_.push_back(rec.get());
+        Place(r);
+        Describe(r, mine_, scratch_);
+        BodyRec& body = SyncBody(r.body, id, scratch_, r.rigidbody, nullptr, false);
+        r.reshape = false;
+        MovePose(body, true);
     }
     freshRigidbodies_.clear();
     moved_.clear();  // moved already, one by one
 }
 
-void PhysicsSystem::SyncForQuery() {
+void PhysicsSystem::SyncQueries() {
     if (dirty_) SyncChanges();
-    if (Time::frameCount() == lastPushFrame_) return;
-    lastPushFrame_ = Time::frameCount();
+    if (*frame_ == lastPushFrame_) return;
+    lastPushFrame_ = *frame_;
     TakeTransformChanges();
     // Bodies whose transforms moved since the last sync take their new poses, in body order;
     // anything else that changed waits for the tick, which has them all as due.
     moved_.clear();
-    for (uint64_t id : justColliders_)
-        if (BodyRec* rec = bodies_.find(id); rec && rec->single) moved_.push_back(id);
-    for (uint64_t id : justRigidbodies_)
-        if (BodyRec* rec = bodies_.find(id); rec && !rec->single) moved_.push_back(id);
-    std::sort(moved_.begin(), moved_.end());
-    for (uint64_t key : moved_) {
-        BodyRec& rec = *bodies_.find(key);
-        Placement& where = rec.single ? colliders_.find(key)->where : rigidbodies_.find(key)->where;
-        where.Update(rec.single ? rec.single->transform() : rec.rigidbody->transform(), stats_);
-        rec.target = where.position;
-        rec.targetRotation = where.rotation;
-        MovePose(rec, true);
+    for (ColliderRec* c : justColliders_)
+        if (c->body) moved_.push_back(c->body);
+    for (RigidRec* r : justRigidbodies_)
+        if (r->body) moved_.push_back(r->body);
+    justColliders_.clear();
+    justRigidbodies_.clear();
+    for (BodyRec* rec : moved_) rec->moving = true;
+    InIdOrder(moved_, bodies_, &BodyRec::moving,
+              [](const BodyRec* a, const BodyRec* b) { return a->key < b->key; });
+    for (BodyRec* rec : moved_) {
+        rec->moving = false;
+        const Placement& where = rec->singleRec ? (Place(*rec->singleRec), rec->singleRec->where)
+                                                : (Place(*rec->rigidRec), rec->rigidRec->where);
+        rec->target = where.position;
+        rec->targetRotation = where.rotation;
+        MovePose(*rec, true);
     }
     moved_.clear();
 }
@@ -680,7 +808,8 @@ void PhysicsSystem::MovePose(BodyRec& rec, bool refreshBounds) {
 }
 
 void PhysicsSystem::PullPoses() {
-    for (auto& [key, rec] : bodies_) {
+    for (auto& [key, body] : bodies_) {
+        BodyRec& rec = *body;
         if (rec.single || rec.desc.kind != BodyKind::Dynamic || world_.IsSleeping(rec.id)) continue;
         world_.GetPose(rec.id, rec.position, rec.rotation);
         rec.target = rec.position;
@@ -689,7 +818,8 @@ void PhysicsSystem::PullPoses() {
         rec.rigidbody->transform().PlaceBySimulation(rec.position, rec.rotation);
     }
     // Triggers riding on dynamic bodies follow at once, not a tick late.
-    for (auto& [key, rec] : bodies_) {
+    for (auto& [key, body] : bodies_) {
+        BodyRec& rec = *body;
         if (!rec.single || !rec.rigidbody || rec.rigidbody->isKinematic()) continue;
         const Transform& t = rec.single->transform();
         rec.position = t.position();

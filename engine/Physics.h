@@ -43,6 +43,7 @@
 #include "engine/LayerMask.h"
 #include "engine/Math.h"
 #include "engine/PhysicsWorld.h"
+#include "engine/Rigidbody.h"
 #include "engine/System.h"
 
 namespace engine {
@@ -127,6 +128,8 @@ bool queriesHitTriggers();
 void SetQueriesHitTriggers(bool hit);
 }  // namespace Physics
 
+class PhysicsSystem;
+
 namespace detail {
 // Values by ascending id in one contiguous run. Ids only grow, so new entries
 // mostly land at the end; iteration is in id order, that is creation order. The ids
@@ -171,6 +174,7 @@ public:
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
     bool empty() const { return items_.empty(); }
+    size_t size() const { return items_.size(); }
 
 private:
     size_t Lower(uint64_t id) const {
@@ -179,10 +183,95 @@ private:
     std::vector<uint64_t> keys_;
     std::vector<std::pair<uint64_t, T>> items_;
 };
+
+// A transform's world placement as the physics last read it, and what changed since.
+struct Placement {
+    // Moved: a new pose; Rescaled: a new world scale too; Rebuilt: the chain of parents or their
+    // components changed (or it was never read).
+    enum class Change : uint8_t { None, Moved, Rescaled, Rebuilt };
+    static constexpr int kMaxDepth = 4;  // deeper chains count as rebuilt at every read
+
+    Vector3 position, scale;  // world, as the transform reports them
+    Quaternion rotation;
+    bool known = false;             // read at least once since it was forgotten
+    bool deep = false;              // a chain longer than kMaxDepth
+    bool stale = false;             // the chain changed since the last read
+    uint32_t rebuilds = 0;          // times the chain was found changed
+    Change last = Change::Rebuilt;  // what the latest Update found
+
+    // Brings the placement up to date with t (always the same transform), whose world pose is p, q
+    // and scale s, and says what changed.
+    Change Update(const Transform& t, Vector3 p, Quaternion q, Vector3 s);
+    void Forget() { known = false; }
+};
+
+// A simulation body: of a rigid body and its parts, or of one collider of its own.
+struct BodyRec {
+    uint64_t key = 0;  // the id of the rigid body or of the lone collider
+    PhysicsWorld::BodyId id = 0;
+    BodyDesc desc;     // as last given to the simulation (pose not kept up to date)
+    Vector3 position;  // pose last pushed to or read from the simulation
+    Quaternion rotation;
+    Vector3 target;  // the transform's pose as last read
+    Quaternion targetRotation;
+    Rigidbody* rigidbody = nullptr;  // the body's rigid body, or the one a trigger rides on
+    Collider* single = nullptr;      // set for bodies made of one collider of their own
+    ColliderRec* singleRec = nullptr;
+    RigidRec* rigidRec = nullptr;  // set for bodies of rigid bodies
+    // Settings of a rigid body as last applied.
+    struct Applied {
+        float drag = -1, angularDrag = -1;
+        bool useGravity = true;
+        int constraints = -1;
+    } applied;
+    bool staticScenery = false;
+    bool moving = false;  // listed in a query sync's moves
+};
+
+struct ColliderRec {
+    PhysicsSystem* system = nullptr;
+    Collider* collider = nullptr;
+    uint64_t id = 0;
+    ColliderRec* next = nullptr;  // the next of its object's colliders
+    Placement where;
+    Rigidbody* attached = nullptr;  // as found when the chain last changed
+    uint64_t attachedId = 0;        // its id, to look it up safely once it may be gone
+    uint32_t attachedAt = 0;        // where.rebuilds when it was found
+    // Its body of its own, if it has one, and what that body was last made from, so a tick
+    // passes over unchanged scenery without looking the body up.
+    BodyRec* body = nullptr;
+    bool lone = false;
+    uint64_t madeRider = 0;
+    bool madeTrigger = false, madeStatic = false;
+    // What it is made of may have changed since it was last described (a setting, its chain, its
+    // world scale); a move alone needs a new pose, not a new shape.
+    bool reshape = true;
+    uint32_t seen = 0;      // the take of the change list that last found it
+    uint32_t placedAt = 0;  // the tick that last brought `where` up to date
+    bool due = false;       // the next tick looks at it
+};
+
+struct RigidRec {
+    PhysicsSystem* system = nullptr;
+    Rigidbody* rigidbody = nullptr;
+    uint64_t id = 0;
+    RigidRec* next = nullptr;  // the next of its object's rigid bodies
+    Placement where;
+    BodyRec* body = nullptr;
+    std::vector<ColliderRec*> parts;  // scratch of a tick: its colliders, by id
+    bool reshape = true;              // as for colliders: settings, parts or chain changed
+    uint32_t seen = 0;
+    bool due = false;
+};
 }  // namespace detail
 
 class PhysicsSystem : public System {
 public:
+    PhysicsSystem();
+    PhysicsSystem(const PhysicsSystem&) = delete;
+    PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+    ~PhysicsSystem() override;
+
     // The current World's system, created on first use.
     static PhysicsSystem& Get();
     // The current World's system if it exists.
@@ -202,17 +291,21 @@ public:
     // Brings the simulation up to date with the components (queries do this first).
     void Sync();
     // What queries do first: new and changed components are synced at once,
-    // moved ones once per frame (the physics tick syncs everything).
-    void SyncForQuery();
+    // moved ones once per frame (the physics tick syncs everything). Nothing to do costs a
+    // flag and a frame count compared.
+    void SyncForQuery() {
+        if (!dirty_ && frame_ && *frame_ == lastPushFrame_) return;
+        SyncQueries();
+    }
     // Brings in components that came, went or changed registration, if any did.
     void SyncIfDirty() {
         if (dirty_) SyncChanges();
     }
     // Applies one rigid body's changed settings now, so a setter that follows sees them.
     void Refresh(Rigidbody& r);
-    // A setting of a registered component changed: its body is looked at again at the next tick.
-    void SettingsChanged(Collider& c);
-    void SettingsChanged(Rigidbody& r);
+    // A setting of a registered component changed: its body is built again at the next tick.
+    static void SettingsChanged(detail::ColliderRec& rec);
+    static void SettingsChanged(detail::RigidRec& rec);
 
     // --- queries (see Physics::) ---
     std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
@@ -239,97 +332,45 @@ public:
     const SyncStats& syncStats() const { return stats_; }
 
 private:
-    // A transform's world placement, kept with what it was composed from: the local placement
-    // and component count of the transform and of each parent. Comparing those values is exact
-    // and far cheaper than composing the chain again every tick.
-    struct Placement {
-        enum class Change : uint8_t { None, Moved, Rebuilt };  // Rebuilt: the chain itself changed
-        struct Link {
-            const Transform* transform = nullptr;  // compared only, never followed
-            Vector3 position, scale;
-            Quaternion rotation;
-            size_t components = 0;
-        };
-        static constexpr size_t kMaxLinks = 4;  // deeper chains are composed afresh every time
-
-        Vector3 position, scale;  // world, as the transform reports them
-        Quaternion rotation;
-        std::array<Link, kMaxLinks> links;
-        uint8_t count = 0;              // 0: nothing remembered
-        uint32_t rebuilds = 0;          // times the chain was found changed
-        Change last = Change::Rebuilt;  // what the latest Update found
-
-        // Brings the placement up to date with t (always the same transform) and says what changed.
-        Change Update(const Transform& t, SyncStats& stats) {
-            ++stats.placed;
-            return Update(t);
-        }
-        Change Update(const Transform& t);
-        bool Through(const Transform& t) const;
-        void Forget() { count = 0; }
-    };
-    struct ColliderRec {
-        Collider* collider = nullptr;
-        Placement where;
-        Rigidbody* attached = nullptr;  // as found when the chain last changed
-        uint64_t attachedId = 0;        // its id, to look it up safely once it may be gone
-        uint32_t attachedAt = 0;        // where.rebuilds when it was found
-        // Its body of its own, if it has one, and what that body was last made from, so a tick
-        // passes over unchanged scenery without looking the body up.
-        bool lone = false;
-        PhysicsShape made;
-        uint64_t madeRider = 0;
-        bool madeTrigger = false, madeStatic = false;
-        uint32_t seen = 0;      // the take of the change list that last found it
-        uint32_t placedAt = 0;  // the tick that last brought `where` up to date
-        bool due = false;       // the next tick looks at it
-    };
-    struct RigidRec {
-        Rigidbody* rigidbody = nullptr;
-        Placement where;
-        uint32_t seen = 0;
-        bool due = false;
-    };
-    // Settings of a rigid body as last applied.
-    struct RigidState {
-        float drag = -1, angularDrag = -1;
-        bool useGravity = true;
-        int constraints = -1;
-    };
-    struct BodyRec {
-        PhysicsWorld::BodyId id = 0;
-        BodyDesc desc;     // as last given to the simulation (pose not kept up to date)
-        Vector3 position;  // pose last pushed to or read from the simulation
-        Quaternion rotation;
-        Vector3 target;  // the transform's pose as last read
-        Quaternion targetRotation;
-        Rigidbody* rigidbody = nullptr;  // the body's rigid body, or the one a trigger rides on
-        Collider* single = nullptr;      // set for bodies made of one collider of their own
-        RigidState applied;              // bodies of rigid bodies
-        bool staticScenery = false;
-    };
+    using ColliderRec = detail::ColliderRec;
+    using RigidRec = detail::RigidRec;
+    using BodyRec = detail::BodyRec;
+    using Placement = detail::Placement;
 
     // The body a rigid body makes with its parts, at its placement as last updated (the caller's job).
     bool Describe(RigidRec& r, std::span<ColliderRec* const> parts, BodyDesc& out);
     bool Describe(ColliderRec& c, Rigidbody* rider, BodyDesc& out);
+    // Brings a placement up to date; a new scale or chain means a new shape too.
+    Placement::Change Place(Placement& where, const Transform& t);
+    Placement::Change Place(ColliderRec& rec);
+    Placement::Change Place(RigidRec& rec);
     // The registered rigid body the collider rides on, walking up from its object.
     Rigidbody* AttachedRigidbody(const Collider& c) const;
     // The same, remembered until the collider's chain of parents changes.
     Rigidbody* AttachedRigidbody(ColliderRec& rec);
+    static RigidRec* RecordOf(const Rigidbody& r) { return r.physics_.get(); }
     // A rigid body came or went: colliders below it look for theirs again.
     void ForgetChainsThrough(const Transform& t);
     // What a query or a call on a rigid body needs after registrations changed: the bodies of
     // the colliders and rigid bodies that came, went or changed hands, and nothing else.
     void SyncChanges();
+    // The once-a-frame part of SyncForQuery.
+    void SyncQueries();
     // Takes the World's list of changed transforms: every collider and rigid body at or below one
     // becomes due at the next tick and is listed in justColliders_ / justRigidbodies_.
     void TakeTransformChanges();
-    void FindBelow(const Transform& t);
-    void MakeDue(uint64_t id, ColliderRec& rec);
-    void MakeDue(uint64_t id, RigidRec& rec);
+    void FindBelow(const Transform& t, bool reshaped);
+    void MakeDue(ColliderRec& rec);
+    void MakeDue(RigidRec& rec);
+    // Takes a record that leaves out of the lists of the tick to come.
+    void Unlist(ColliderRec& rec);
+    void Unlist(RigidRec& rec);
     void MovePose(BodyRec& rec, bool refreshBounds);
-    BodyRec& SyncBody(uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody, Collider* single,
-                      bool staticScenery);
+    // The body in `slot` (its owner's) made or brought up to date with desc.
+    BodyRec& SyncBody(BodyRec*& slot, uint64_t key, const BodyDesc& desc, Rigidbody* rigidbody,
+                      ColliderRec* single, bool staticScenery);
+    // A rigid body's body made or brought up to date from its parts.
+    void SyncRigid(RigidRec& r, std::span<ColliderRec* const> parts);
     // A collider's body of its own, for one that has it, made or brought up to date.
     void SyncLone(ColliderRec& rec, Rigidbody* rider);
     // Drops a collider's body of its own (it joined a rigid body or has no shape now).
@@ -344,25 +385,27 @@ private:
     void EndPairsOf(Collider& c);
 
     PhysicsWorld world_;
-    detail::IdMap<ColliderRec> colliders_;
-    detail::IdMap<RigidRec> rigidbodies_;
+    // Records by id, for the walks in creation order; each component holds its own record.
+    detail::IdMap<std::unique_ptr<ColliderRec>> colliders_;
+    detail::IdMap<std::unique_ptr<RigidRec>> rigidbodies_;
     detail::IdMap<WheelCollider*> wheels_;
-    detail::IdMap<BodyRec> bodies_;  // by the id of the rigid body or lone collider
+    detail::IdMap<std::unique_ptr<BodyRec>> bodies_;  // by the id of the rigid body or lone collider
     uint64_t staticVersion_ = 1;
     bool dirty_ = true;  // registrations changed since the last sync
     // Ids of the colliders and rigid bodies SyncChanges must look at.
     std::vector<uint64_t> freshColliders_, freshRigidbodies_;
     std::vector<ContactEvent> delivering_;
+    const int* frame_ = nullptr;  // the World's frame count
     int lastPushFrame_ = -1;
     // Scratch of Sync, kept to spare allocations.
     std::vector<std::pair<uint64_t, ColliderRec*>> parts_;
     std::vector<std::pair<ColliderRec*, Rigidbody*>> lone_;
     std::vector<ColliderRec*> mine_;
-    std::vector<uint64_t> moved_;  // bodies whose transforms moved, found by a sync
+    std::vector<BodyRec*> moved_;  // bodies whose transforms moved, found by a sync
     BodyDesc scratch_;
     // What the next tick looks at, and what the latest take of the change list found.
-    std::vector<uint64_t> dueColliders_, dueRigidbodies_;
-    std::vector<uint64_t> justColliders_, justRigidbodies_;
+    std::vector<ColliderRec*> dueColliders_, justColliders_;
+    std::vector<RigidRec*> dueRigidbodies_, justRigidbodies_;
     std::vector<Transform*> changed_;
     uint32_t take_ = 0;
     uint32_t tick_ = 0;  // syncs of a physics tick so far

@@ -31,7 +31,7 @@ void Rigidbody::Fields(FieldVisitor& v) {
 }
 
 void Rigidbody::SettingsChanged() {
-    if (PhysicsSystem* s = PhysicsSystem::Find()) s->SettingsChanged(*this);
+    if (physics_.get()) PhysicsSystem::SettingsChanged(*physics_.get());
 }
 
 void Rigidbody::OnEnable() {

@@ -16,6 +16,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/PhysicsSlot.h"
 #include "engine/PhysicsWorld.h"
 
 namespace engine {
@@ -102,6 +103,7 @@ private:
     // What was asked of the body before it existed in the simulation; applied when it is made.
     Vector3 pendingVelocity_, pendingAngularVelocity_;
     bool hasPendingVelocity_ = false, hasPendingAngular_ = false;
+    detail::PhysicsSlot<detail::RigidRec> physics_;  // set while registered
 };
 
 }  // namespace engine

@@ -87,6 +87,7 @@ void Transform::SetParentLink(Transform* parent) {
     if (physicsBelow_ != 0)
         for (Transform* t = parent_; t; t = t->parent_) t->physicsBelow_ += physicsBelow_;
     Changed();
+    Reshaped();
 }
 
 void Transform::SetLocalPosition(Vector3 local) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/PhysicsSlot.h"
 
 namespace engine {
 
@@ -141,12 +142,18 @@ private:
     void Listed() {
         if (listedAt_ == kUnlisted) ListIn();
     }
+    // The same for a change beyond the pose (a new parent, a component come or gone, a new layer or
+    // static flag): what the physics built from this object and everything below it is looked at
+    // afresh, not only placed again.
+    void Reshaped() {
+        Listed();
+        if (listedAt_ != kUnlisted) reshaped_ = true;
+    }
     void ListIn();
     static constexpr std::uint32_t kUnlisted = ~std::uint32_t{0};
     // Registered colliders and rigid bodies come and go (the physics counts them), so its walks
     // below a changed transform skip the branches that hold none.
     void CountPhysics(int delta) {
-        physicsHere_ += delta;
         for (Transform* t = this; t; t = t->parent_) t->physicsBelow_ += delta;
     }
 
@@ -155,8 +162,12 @@ private:
     Vector3 localScale_ = Vector3::one();
     std::uint32_t changes_ = 0;
     std::uint32_t listedAt_ = kUnlisted;  // its slot in the World's TransformChanges
-    std::int32_t physicsHere_ = 0;        // on its own object
-    std::int32_t physicsBelow_ = 0;       // on it and everything below it
+    bool reshaped_ = false;               // listed for more than a new pose (see Reshaped)
+    std::int32_t physicsBelow_ = 0;       // registered colliders and rigid bodies on it and below it
+    // The physics system's records of its own object's registered colliders and rigid bodies,
+    // chained through the records.
+    detail::ColliderRec* colliders_ = nullptr;
+    detail::RigidRec* rigidbodies_ = nullptr;
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

@@ -223,7 +223,7 @@ void World::RegisterComponent(Component& c) {
     ListClass(c);
     ListTicks(c);
     componentsById_.insert(c.id_, &c);
-    c.owner_->transform_.Listed();  // which rigid body carries a collider may change with it
+    c.owner_->transform_.Reshaped();  // which rigid body carries a collider may change with it
     if (c.owner_->template_ || tearingDown_) return;
     if (batchDepth_ > 0) {
         pendingWake_.push_back(c.id_);
@@ -473,7 +473,7 @@ void World::DestroyComponentNow(Component& c) {
     GameObject& owner = *c.owner_;  // the erase below destroys c
     auto& list = owner.components_;
     list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }));
-    owner.transform_.Listed();
+    owner.transform_.Reshaped();
     ++holes_;
 }
 

@@ -43,9 +43,12 @@ DAILY_BOSS_SPOT = (-38.0, -24.0)
 
 # --- balance --------------------------------------------------------------------------------------
 
-# Seconds between play groups, by player level (entry 0 unused).
+# Seconds between play groups, by player level (entry 0 unused): 0.2 s less per level up to 8, then
+# faster, so a squad strong enough to empty the field between groups still meets a full one.
 def spawn_delay(level):
-    return round(8.0 - 0.2 * (level - 1), 2)
+    if level <= 8:
+        return round(8.0 - 0.2 * (level - 1), 2)
+    return round(6.4 - 0.355 * (level - 9), 2)
 
 
 # Base power of the first wave, by player level: zombies of 10 power each.
@@ -63,11 +66,18 @@ SCALE2 = 0.5
 
 # The zombie table: ranks with weights; each entry is (templates, minWave, readyInIdle, weight).
 # Rank 0 must stay the plain zombies: the protester summons from it.
+# The last two ranks are the long match's: no early match reaches their waves, and from them on
+# jumpers and clowns (three times a plain zombie's health, up to twice its blow) fill most of the
+# 40 places, so a squad that outlasts the ordinary waves still falls.
+LATE_WAVE = 120
+LATER_WAVE = 240
 RANKS = [
     (60, [(["ZombieNormal"], 0, True, 70), (["ZombieNormalFat"], 2, True, 30)]),
     (25, [(["ZombieCop"], 3, True, 100)]),
     (15, [(["ZombieProtester"], 6, False, 40), (["ZombieJumper"], 8, True, 35),
           (["ZombieClown"], 10, False, 25)]),
+    (150, [(["ZombieJumper"], LATE_WAVE, False, 50), (["ZombieClown"], LATE_WAVE, False, 50)]),
+    (600, [(["ZombieJumper"], LATER_WAVE, False, 50), (["ZombieClown"], LATER_WAVE, False, 50)]),
 ]
 
 # Bosses per world (the English names of the boss keys; templates are "Boss" + the name in camel

@@ -20,12 +20,13 @@ using engine::test::Shape;
 class PlayAreaTest : public ::testing::Test {
 protected:
     static constexpr float kWallX = 5;
+    static constexpr int kGroundLayer = 16;  // the worlds' floor is on a layer of its own
 
     PlayAreaTest() {
-        scene.Ground({}, {60, 60});
-        scene.Wall({kWallX, 0, 0}, {0.3f, 3, 30});  // a thin wall, the squad on its west side
-        scene.Wall({-12, 0, 0}, {4, 3, 4});         // a house
-        scene.Wall({0, 0, 20}, {6, 4, 6});          // a block with a flat roof, walkable but out of reach
+        ground = &scene.Ground({}, {60, 60});
+        wall = &scene.Wall({kWallX, 0, 0}, {0.3f, 3, 30});  // a thin wall, the squad on its west side
+        scene.Wall({-12, 0, 0}, {4, 3, 4});                 // a house
+        scene.Wall({0, 0, 20}, {6, 4, 6});  // a block with a flat roof, walkable but out of reach
         engine::NavMesh::Bake();
         scene.Step();
     }
@@ -48,6 +49,8 @@ protected:
     }
 
     engine::test::TestScene scene;
+    engine::GameObject* ground = nullptr;
+    engine::GameObject* wall = nullptr;
 };
 
 TEST_F(PlayAreaTest, SurvivorShovedHardAgainstTheWallAndTheFloorStaysInside) {
@@ -70,6 +73,36 @@ TEST_F(PlayAreaTest, SurvivorShovedHardAgainstTheWallAndTheFloorStaysInside) {
         const Vector3 p = survivor.transform().position();
         EXPECT_TRUE(Inside(p)) << p.x << " " << p.y << " " << p.z;
     }
+}
+
+TEST_F(PlayAreaTest, SurvivorInOpenGroundKickedCleanThroughTheWallIsBackAtTheNextTick) {
+    // Far enough from the wall that no ray is cast while it stands; then one step carries it from
+    // there to as far on the other side, straight across or aslant.
+    ground->SetLayer(kGroundLayer);
+    const float clear = PlayArea::kClearRadius + 0.6f;
+    const Vector3 kicks[] = {{kWallX + clear, 0, 0}, {kWallX + clear, 0, 3}};
+    for (const Vector3& to : kicks) {
+        SCOPED_TRACE(testing::Message() << to.x << " " << to.z);
+        SurvivorHuman& survivor = Survivor({kWallX - clear, 0, 0});
+        scene.StepSeconds(0.3);
+        survivor.transform().SetPosition(to);
+        scene.Step(2);
+        const Vector3 p = survivor.transform().position();
+        EXPECT_TRUE(Inside(p)) << p.x << " " << p.y << " " << p.z;
+        engine::Destroy(survivor.gameObject());
+        scene.Step();
+    }
+}
+
+TEST_F(PlayAreaTest, SceneryMovedBesideAStandingSurvivorStillStopsAShoveThroughIt) {
+    ground->SetLayer(kGroundLayer);
+    SurvivorHuman& survivor = Survivor({-3, 0, -8});  // well away from every wall
+    scene.StepSeconds(0.2);
+    wall->transform().SetPosition({-2.3f, 0, 0});  // now half a unit east of it
+    scene.Step();
+    survivor.transform().SetPosition({-1.6f, 0, -8});  // a short step, through the wall
+    scene.Step(2);
+    EXPECT_LT(survivor.transform().position().x, -2.3f) << "back on its own side";
 }
 
 TEST_F(PlayAreaTest, SurvivorThroughTheWallIntoSceneryOrUnderTheFloorIsPutBack) {

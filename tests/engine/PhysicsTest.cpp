@@ -1020,3 +1020,46 @@ TEST(PhysicsTest, StaticFlagAndRigidBodySettingsReachThePhysics) {
 }
 
 }  // namespace
+
+namespace {
+
+// A collider or body that only moved gets a new pose and keeps its shape; a new world scale, its own
+// or a parent's, builds the shape again.
+TEST(PhysicsTest, AMoveGivesANewPoseAndANewScaleANewShape) {
+    for (Motion motion : {Motion::Static, Motion::Kinematic}) {
+        SCOPED_TRACE(motion == Motion::Static ? "scenery" : "kinematic body");
+        TestScene scene;
+        GameObject& holder = GameObject::Create("holder");
+        auto& box = scene.Body({.name = "box", .position = {0, 0, 5}, .motion = motion});
+        box.transform().SetParent(&holder.transform());
+        scene.Step(3);
+        PhysicsSystem& physics = PhysicsSystem::Get();
+        const auto described = [&] { return physics.syncStats().described; };
+        const auto distance = [] {
+            RaycastHit hit;
+            return Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f) ? hit.distance : -1.0f;
+        };
+
+        const auto still = described();
+        box.transform().SetPosition({0, 0, 8});
+        scene.Step(3);
+        EXPECT_NEAR(distance(), 7.5f, 1e-3f);
+        holder.transform().SetPosition({0, 0, 1});  // the parent carries it
+        box.transform().Rotate({0, 90, 0});
+        scene.Step(3);
+        EXPECT_NEAR(distance(), 8.5f, 1e-3f);
+        EXPECT_EQ(described(), still) << "new poses, the same shape";
+
+        box.transform().SetLocalScale({1, 1, 3});  // turned a quarter: 3 wide, 1 deep
+        scene.Step(3);
+        EXPECT_NEAR(distance(), 8.5f, 1e-3f);
+        const auto rescaled = described();
+        EXPECT_GT(rescaled, still) << "a new scale, a new shape";
+        holder.transform().SetLocalScale({2, 2, 2});  // the box doubles, and so does its offset
+        scene.Step(3);
+        EXPECT_NEAR(distance(), 1.0f + 2 * 8.0f - 1.0f, 1e-3f);
+        EXPECT_GT(described(), rescaled);
+    }
+}
+
+}  // namespace
