@@ -84,3 +84,8 @@ float BaseHuman::TakeDamage(float damage) {
 void BaseHuman::HideHpbar() {
     if (engine::Transform* bar = healthBar.get()) bar->gameObject().SetActive(false);
 }
+
+void BaseHuman::SetAnimatorBool(std::string_view name, bool value) {
+    engine::Animator* model = animator.get();
+    if (model && model->GetBool(name) != value) model->SetBool(name, value);
+}

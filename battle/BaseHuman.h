@@ -63,4 +63,9 @@ public:
     // isLookAtTarget. A fighter standing still with targetRotation on its move point faces away
     // from it, so a resting squad faces outwards.
     void TurnBody();
+
+protected:
+    // Sets a bool of the animator, if there is one, when it differs: walking fighters set theirs
+    // every physics tick, and a set costs a record of it.
+    void SetAnimatorBool(std::string_view name, bool value);
 };

@@ -179,7 +179,7 @@ void SurvivorHuman::Walk() {
         }
         body->SetVelocity(velocity);
     }
-    if (engine::Animator* model = animator.get()) model->SetBool(kRunBool, isMoving);
+    SetAnimatorBool(kRunBool, isMoving);
 }
 
 // ---- damage, healing and death ------------------------------------------------------------------

@@ -123,7 +123,7 @@ void ZombieHuman::FixedUpdate() {
     } else if (engine::NavMeshAgent* agent = navAgent.get()) {
         agent->isStopped = true;
     }
-    if (engine::Animator* model = animator.get()) model->SetBool(kRunBool, target != nullptr);
+    SetAnimatorBool(kRunBool, target != nullptr);
 }
 
 void ZombieHuman::KeepInPlayArea() {

@@ -62,8 +62,8 @@ void SetBuildSettings(const NavBuildSettings& settings);
 
 class NavigationSystem : public System {
 public:
-    // Seconds of game time per crowd step (20 Hz: a 1/60 s frame steps every third frame).
-    static constexpr double kStep = 1.0 / 20.0;
+    // Seconds of game time per crowd step (15 Hz: a 1/60 s frame steps every fourth frame).
+    static constexpr double kStep = 1.0 / 15.0;
     // Tiles rebuilt per frame after scenery changed in place: a tile costs well under a millisecond.
     static constexpr int kTilesPerFrame = 1;
 

@@ -35,6 +35,12 @@ constexpr float kMaxCells = 4.0e6f;
 constexpr float kTargetExtents[3] = {4.0f, 8.0f, 4.0f};
 // A destination that moved less than this slides the current path instead of planning a new one.
 constexpr float kSlideTargetDistance = 1.0f;
+// Agents steer round the others and the walls within this many of their radii. The six nearest
+// others, all an agent heeds, are well inside it in a horde.
+constexpr float kNeighbourRange = 6.0f;
+// Each agent looks for a shortcut along its path (a ray cast) on every kShortcutEvery-th crowd step,
+// the agents taking turns: a shortcut found a few steps late is one the path's corners already hug.
+constexpr std::uint64_t kShortcutEvery = 3;
 // Destinations looked up since the last crowd step that are remembered: a horde chases a handful of
 // prey, so most agents ask for a point another one just asked for.
 constexpr std::size_t kMaxTargetLookups = 64;
@@ -260,6 +266,7 @@ struct NavWorld::Impl {
         Vector3 on;
     };
     std::vector<TargetLookup> targetLookups;
+    std::uint64_t steps = 0;  // crowd steps so far
 
     Impl() {
         filter.setIncludeFlags(0xffff);
@@ -351,7 +358,7 @@ struct NavWorld::Impl {
         c.height = std::max(p.height, 0.01f);
         c.maxAcceleration = std::max(p.acceleration, 0.0f);
         c.maxSpeed = std::max(p.speed, 0.0f);
-        c.collisionQueryRange = c.radius * 8.0f;
+        c.collisionQueryRange = c.radius * kNeighbourRange;
         c.pathOptimizationRange = c.radius * 30.0f;
         c.separationWeight = 2.0f;
         c.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
@@ -463,6 +470,14 @@ struct NavWorld::Impl {
         if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
             return std::numeric_limits<float>::infinity();
         return d;
+    }
+
+    void TakeShortcutTurn(const Agent& a, std::uint64_t step) {
+        unsigned char& flags = crowd->getEditableAgent(a.idx)->params.updateFlags;
+        if ((step + static_cast<std::uint64_t>(a.idx)) % kShortcutEvery == 0)
+            flags |= DT_CROWD_OPTIMIZE_VIS;
+        else
+            flags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
     }
 
     void CheckStoppingDistance(Agent& a) {
@@ -1013,10 +1028,12 @@ bool NavWorld::Warp(AgentId id, Vector3 p) {
 
 void NavWorld::Update(float dt) {
     if (!impl_->crowd || dt <= 0.0f) return;
+    const std::uint64_t step = impl_->steps++;
     for (auto& [id, a] : impl_->agents) {
         if (a.idx < 0) continue;
         if (a.slidePending) impl_->ApplySlide(a);
         impl_->CheckStoppingDistance(a);
+        impl_->TakeShortcutTurn(a, step);
     }
     impl_->targetLookups.clear();
     impl_->crowd->update(dt, nullptr);

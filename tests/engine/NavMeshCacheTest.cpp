@@ -184,4 +184,29 @@ TEST_F(NavCacheTest, MovedSceneryRebuildsItsOwnTilesWhileAgentsElsewhereWalkOn) 
     EXPECT_TRUE(walker->isOnNavMesh());
 }
 
+TEST_F(NavCacheTest, AWallPutAcrossAWalkIsWalkedRound) {
+    // The walk is planned over open floor; a wall then comes up across it, rebuilding the tiles
+    // under the walker's path: the walker goes round it and still arrives.
+    Run run(dir);
+    GameObject& walker = run.scene.Agent({30, 0, -20});
+    NavMeshAgent* agent = walker.GetComponent<NavMeshAgent>();
+    const Vector3 goal{30, 0, 40};
+    ASSERT_TRUE(agent->SetDestination(goal));
+    run.scene.Step(30);
+    ASSERT_LT(walker.transform().position().z, 0.0f) << "still short of where the wall comes up";
+    run.scene.Wall({30, 0, 12}, {20, 3, 1});
+    float besideTheWall = 0;  // how far off the straight line the walker was where it crossed the wall
+    const bool arrived = run.scene.StepUntil(
+        [&] {
+            const Vector3 p = walker.transform().position();
+            if (std::abs(p.z - 12) < 1.0f) besideTheWall = std::max(besideTheWall, std::abs(p.x - 30));
+            return Vector3::Distance(p, goal) < 0.5f;
+        },
+        40);
+    EXPECT_TRUE(arrived) << "at " << walker.transform().position().x << ", "
+                         << walker.transform().position().z;
+    EXPECT_GT(run.nav().tilesRebuilt(), 0);
+    EXPECT_GT(besideTheWall, 10.0f) << "round the wall's end, not through it";
+}
+
 }  // namespace
