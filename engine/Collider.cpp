@@ -34,16 +34,12 @@ void Collider::SetCenter(Vector3 center) {
     Set(center_, center);
 }
 
-void Collider::SettingsChanged() {
-    if (physics_.get()) PhysicsSystem::SettingsChanged(*physics_.get());
-}
-
 // Fields are written behind the setters' backs (loading, cloning), so a visit counts as a change;
 // the derived classes' fields are visited after this, but the physics reads them only at its tick.
 void Collider::Fields(FieldVisitor& v) {
     v.Field("isTrigger", isTrigger_);
     v.Field("center", center_);
-    SettingsChanged();
+    physics_.Changed();
 }
 
 void Collider::OnEnable() {

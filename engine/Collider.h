@@ -51,16 +51,11 @@ public:
 protected:
     Collider() = default;
     Collider(const Collider&) = default;
-    // Every setter that changes what the body is made of ends here (a write of the value already
-    // there is no change).
+    // Every setter that changes what the body is made of ends here.
     template <class T>
     void Set(T& field, const T& value) {
-        if (field == value) return;
-        field = value;
-        SettingsChanged();
+        physics_.Set(field, value);
     }
-    // Tells the physics system, when it has this collider, to build its body again at the next tick.
-    void SettingsChanged();
 
 private:
     friend class PhysicsSystem;

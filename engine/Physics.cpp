@@ -189,23 +189,36 @@ PhysicsSystem* PhysicsSystem::Find() {
     return w ? w->GetSystem<PhysicsSystem>() : nullptr;
 }
 
-void PhysicsSystem::Add(Collider& c) {
-    if (ColliderRec* known = c.physics_.get(); known && known->system == this) {
-        freshColliders_.push_back(c.id());
-        dirty_ = true;
-        return;
-    }
-    Transform& t = c.transform();
-    t.CountPhysics(+1);
-    auto made = std::make_unique<ColliderRec>();
-    ColliderRec& rec = *made;
+template <class Rec, class C>
+Rec& PhysicsSystem::Enlist(C& c, Rec*& head, detail::IdMap<std::unique_ptr<Rec>>& all) {
+    c.transform().CountPhysics(+1);
+    auto made = std::make_unique<Rec>();
+    Rec& rec = *made;
     rec.system = this;
-    rec.collider = &c;
     rec.id = c.id();
-    rec.next = t.colliders_;
-    t.colliders_ = &rec;
+    rec.next = head;
+    head = &rec;
     c.physics_.set(&rec);
-    colliders_.insert(c.id(), std::move(made));
+    all.insert(c.id(), std::move(made));
+    return rec;
+}
+
+template <class Rec, class C>
+void PhysicsSystem::Delist(C& c, Rec& gone, Rec*& head, detail::IdMap<std::unique_ptr<Rec>>& all) {
+    Unlist(gone);
+    for (Rec** at = &head; *at; at = &(*at)->next)
+        if (*at == &gone) {
+            *at = gone.next;
+            break;
+        }
+    c.transform().CountPhysics(-1);
+    c.physics_.set(nullptr);
+    all.erase(c.id());
+}
+
+void PhysicsSystem::Add(Collider& c) {
+    if (ColliderRec* known = c.physics_.get(); !known || known->system != this)
+        Enlist(c, c.transform().colliders_, colliders_).collider = &c;
     freshColliders_.push_back(c.id());
     dirty_ = true;
 }
@@ -214,39 +227,19 @@ void PhysicsSystem::Remove(Collider& c) {
     ColliderRec* gone = c.physics_.get();
     if (!gone || gone->system != this) return;
     if (gone->attachedId) freshRigidbodies_.push_back(gone->attachedId);  // it may have been a part
-    Unlist(*gone);
-    Transform& t = c.transform();
-    for (ColliderRec** at = &t.colliders_; *at; at = &(*at)->next)
-        if (*at == gone) {
-            *at = gone->next;
-            break;
-        }
-    t.CountPhysics(-1);
-    dirty_ = true;
     if (BodyRec* body = gone->body) {
         if (body->staticScenery) ++staticVersion_;
         world_.DestroyBody(body->id);
         bodies_.erase(c.id());
     }
-    c.physics_.set(nullptr);
-    colliders_.erase(c.id());
+    Delist(c, *gone, c.transform().colliders_, colliders_);
+    dirty_ = true;
     EndPairsOf(c);
 }
 
 void PhysicsSystem::Add(Rigidbody& r) {
-    if (RigidRec* known = r.physics_.get(); !known || known->system != this) {
-        Transform& t = r.transform();
-        t.CountPhysics(+1);
-        auto made = std::make_unique<RigidRec>();
-        RigidRec& rec = *made;
-        rec.system = this;
-        rec.rigidbody = &r;
-        rec.id = r.id();
-        rec.next = t.rigidbodies_;
-        t.rigidbodies_ = &rec;
-        r.physics_.set(&rec);
-        rigidbodies_.insert(r.id(), std::move(made));
-    }
+    if (RigidRec* known = r.physics_.get(); !known || known->system != this)
+        Enlist(r, r.transform().rigidbodies_, rigidbodies_).rigidbody = &r;
     freshRigidbodies_.push_back(r.id());
     ForgetChainsThrough(r.transform());
     dirty_ = true;
@@ -255,17 +248,8 @@ void PhysicsSystem::Add(Rigidbody& r) {
 void PhysicsSystem::Remove(Rigidbody& r) {
     RigidRec* gone = r.physics_.get();
     if (!gone || gone->system != this) return;
-    Unlist(*gone);
-    Transform& t = r.transform();
-    for (RigidRec** at = &t.rigidbodies_; *at; at = &(*at)->next)
-        if (*at == gone) {
-            *at = gone->next;
-            break;
-        }
-    t.CountPhysics(-1);
-    r.physics_.set(nullptr);
-    rigidbodies_.erase(r.id());
-    ForgetChainsThrough(t);
+    Delist(r, *gone, r.transform().rigidbodies_, rigidbodies_);
+    ForgetChainsThrough(r.transform());
     dirty_ = true;
     // Its own body and the triggers riding on it; the colliders come back as scenery at the next sync.
     bodies_.erase_if([&](const std::unique_ptr<BodyRec>& rec) {
@@ -583,6 +567,14 @@ void PhysicsSystem::SettingsChanged(ColliderRec& rec) {
 void PhysicsSystem::SettingsChanged(RigidRec& rec) {
     rec.reshape = true;
     rec.system->MakeDue(rec);
+}
+
+void detail::SettingsChanged(ColliderRec& rec) {
+    PhysicsSystem::SettingsChanged(rec);
+}
+
+void detail::SettingsChanged(RigidRec& rec) {
+    PhysicsSystem::SettingsChanged(rec);
 }
 
 void PhysicsSystem::MakeDue(ColliderRec& rec) {

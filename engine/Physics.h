@@ -362,6 +362,13 @@ private:
     void FindBelow(const Transform& t, bool reshaped);
     void MakeDue(ColliderRec& rec);
     void MakeDue(RigidRec& rec);
+    // Makes the record of a component that registers: held by the component, chained on its
+    // object's transform at `head`, kept by id in `all`.
+    template <class Rec, class C>
+    Rec& Enlist(C& c, Rec*& head, detail::IdMap<std::unique_ptr<Rec>>& all);
+    // Undoes Enlist; `gone` is freed.
+    template <class Rec, class C>
+    void Delist(C& c, Rec& gone, Rec*& head, detail::IdMap<std::unique_ptr<Rec>>& all);
     // Takes a record that leaves out of the lists of the tick to come.
     void Unlist(ColliderRec& rec);
     void Unlist(RigidRec& rec);

@@ -27,11 +27,7 @@ void Rigidbody::Fields(FieldVisitor& v) {
     v.Field("useGravity", useGravity_);
     v.Field("isKinematic", isKinematic_);
     v.Field("constraints", constraints_);
-    SettingsChanged();
-}
-
-void Rigidbody::SettingsChanged() {
-    if (physics_.get()) PhysicsSystem::SettingsChanged(*physics_.get());
+    physics_.Changed();
 }
 
 void Rigidbody::OnEnable() {

@@ -87,12 +87,8 @@ private:
     friend class PhysicsSystem;
     template <class T>
     void Set(T& field, const T& value) {
-        if (field == value) return;
-        field = value;
-        SettingsChanged();
+        physics_.Set(field, value);
     }
-    // Tells the physics system, when it has this rigid body, to apply its settings at the next tick.
-    void SettingsChanged();
 
     float mass_ = 1.0f;
     float drag_ = 0.0f;
