@@ -62,15 +62,13 @@ float DampingFromDrag(float drag, float dt) {
     return Mathf::Clamp(1.0f - std::pow(perStep, 1.0f / dt), 0.0f, 1.0f);
 }
 
-bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
+// Bit for bit: only an exact identity lets the product with it be skipped.
+bool IsIdentity(const btMatrix3x3& m) {
+    const btMatrix3x3& one = btMatrix3x3::getIdentity();
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
-            if (std::bit_cast<uint32_t>(a[row][col]) != std::bit_cast<uint32_t>(b[row][col])) return false;
+            if (std::bit_cast<uint32_t>(m[row][col]) != std::bit_cast<uint32_t>(one[row][col])) return false;
     return true;
-}
-
-bool IsIdentity(const btMatrix3x3& m) {
-    return SameBits(m, btMatrix3x3::getIdentity());
 }
 
 // Bullet's stage lists of the broadphase: what setAabb does to a proxy besides the tree.
@@ -288,14 +286,15 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
         m_broadphasePairCache->rayTest(from, to, walk);
     }
 
-    // All contacts are solved as one batch. The solver is handed only the dynamic bodies, which
-    // it must integrate whether or not they touch anything; kinematic bodies and scenery join it
-    // through the contacts they have, so a crowd and a world that touch nothing cost it nothing.
-    // The impulses come out the same: the solver works through the contacts in their own order.
     static void ResolveSpin(const btCollisionObject* o) {
         if (Body* b = BodyOf(o)) b->ResolveSpin();
     }
 
+    // All contacts are solved as one batch. The solver is handed only the dynamic bodies, which
+    // it must integrate whether or not they touch anything; kinematic bodies and scenery join it
+    // through the contacts they have, so a crowd and a world that touch nothing cost it nothing.
+    // The impulses come out the same: the solver works through the contacts in their own order.
+    // It reads the spin of the kinematic bodies it is handed, so theirs is worked out first.
     void solveConstraints(btContactSolverInfo& info) override {
         if (getNumConstraints() > 0) {
             for (int i = 0; i < m_collisionObjects.size(); ++i) ResolveSpin(m_collisionObjects[i]);
