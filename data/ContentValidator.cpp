@@ -496,6 +496,23 @@ void ContentValidator::CheckScenes() {
     for (const std::string& world : worlds) CheckWorld(world);
 }
 
+namespace {
+// A collider that blocks and is moved by nothing: scenery. Triggers and bodies are left alone.
+bool SolidWithoutBody(const json& object) {
+    const auto list = object.find("components");
+    if (list == object.end() || !list->is_array()) return false;
+    bool solid = false;
+    for (const json& c : *list) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
+        const std::string type = c["type"].get<std::string>();
+        if (type == "Rigidbody") return false;
+        solid =
+            solid || (type.ends_with("Collider") && type != "WheelCollider" && !c.value("isTrigger", false));
+    }
+    return solid;
+}
+}  // namespace
+
 void ContentValidator::CheckWorld(const std::string& file) {
     std::string text;
     if (!Read(file, text)) return;
@@ -520,6 +537,11 @@ void ContentValidator::CheckWorld(const std::string& file) {
                         collides = collides || type.ends_with("Collider");
                     }
             ground += isGround && collides;
+            if (depth == 0 && !object.value("static", false) && SolidWithoutBody(object))
+                Add(file, 0, "",
+                    "object \"" + object.value("name", "") +
+                        "\": a solid collider without a rigid body must be static scenery, or the "
+                        "navigation mesh is baked through it and zombies stick against it");
             if (auto t = object.find("template"); depth < 8 && t != object.end() && t->is_string()) {
                 const std::string name = t->get<std::string>();
                 if (!copied.contains(name) && TemplateExists(name)) {

@@ -386,7 +386,7 @@ def world_scene(world):
     scenery = [b.json() for b in obstacles] + [tree(x, z, f"Tree {k + 1}") for k, (x, z) in enumerate(trees)]
     scenery.append(gate())
     # Supplies that show up once the north part opens.
-    scenery.append(obj("Supply Crates", [-6, 0.5, 26], components=[
+    scenery.append(obj("Supply Crates", [-6, 0.5, 26], static=True, components=[
         {"type": "HidingObject", "showOnLevel": GATE_LEVEL}, {"type": "BoxCollider", "size": [3, 1, 3]}]))
 
     objects = [

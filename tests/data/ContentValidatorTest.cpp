@@ -116,6 +116,10 @@ TEST_F(ContentValidatorTest, EachDamageIsNamedWhereItLies) {
         {"scenes/World1.json", [](std::string) { return "{\"objects\": []}"; },
          "scenes/World1.json: has no start marker"},
         {"scenes/World2.json", [](std::string) { return "not json"; }, "scenes/World2.json: is not a scene"},
+        {"scenes/World3.json",
+         replace("\"name\": \"Supply Crates\",\n          \"static\": true,", "\"name\": \"Supply Crates\","),
+         "scenes/World3.json: object \"Supply Crates\": a solid collider without a rigid body must be "
+         "static"},
         {"scenes/World5.json", [](std::string) { return "<delete>"; }, "scenes/World5.json: is missing"},
         {"languages/Korean.txt", [](std::string t) { return t.substr(0, 100); },
          "languages/Korean.txt: has "},
