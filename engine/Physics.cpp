@@ -619,28 +619,21 @@ void PhysicsSystem::FindBelow(const Transform& t, bool reshaped) {
     // down, through the branches that hold something of the physics.
     if (t.physicsBelow_ <= 0) return;
     reshaped = reshaped || t.reshaped_;
-    for (ColliderRec* c = t.colliders_; c; c = c->next) {
-        if (reshaped) {
-            c->where.stale = true;
-            c->reshape = true;
+    const auto take = [&](auto* head, auto& found) {
+        for (auto* rec = head; rec; rec = rec->next) {
+            if (reshaped) {
+                rec->where.stale = true;
+                rec->reshape = true;
+            }
+            MakeDue(*rec);
+            if (rec->seen != take_) {
+                rec->seen = take_;
+                found.push_back(rec);
+            }
         }
-        MakeDue(*c);
-        if (c->seen != take_) {
-            c->seen = take_;
-            justColliders_.push_back(c);
-        }
-    }
-    for (RigidRec* r = t.rigidbodies_; r; r = r->next) {
-        if (reshaped) {
-            r->where.stale = true;
-            r->reshape = true;
-        }
-        MakeDue(*r);
-        if (r->seen != take_) {
-            r->seen = take_;
-            justRigidbodies_.push_back(r);
-        }
-    }
+    };
+    take(t.colliders_, justColliders_);
+    take(t.rigidbodies_, justRigidbodies_);
     for (const Transform* child : t.children()) FindBelow(*child, reshaped);
 }
 
