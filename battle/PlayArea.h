@@ -14,8 +14,8 @@
 // CheckShove runs every physics tick, so it casts its ray only near walls: a fighter whose step
 // lies in a ball of kClearRadius that no wall of the static scenery reaches (by the walls' bounds,
 // taken again whenever the scenery changes) cannot have crossed one. Solids that are not static
-// scenery (crates shown from a level on, the arena's car) are left to Check, whose look from the
-// last good place sees a wall crossed within kCheckPeriod.
+// scenery (the arena's car) are left to Check, whose look from the last good place sees a wall
+// crossed within kCheckPeriod.
 #pragma once
 
 #include <cstdint>

@@ -116,7 +116,7 @@ bool LocalAnalyticsService::Open() {
     return true;
 }
 
-void LocalAnalyticsService::RotateIfLarge() {
+void LocalAnalyticsService::Rotate() {
     out_.reset();
     std::error_code ec;
     std::filesystem::rename(file_, directory_ / kRotatedFileName, ec);
@@ -135,7 +135,7 @@ void LocalAnalyticsService::Fail(const std::string& why) {
 void LocalAnalyticsService::Append(const std::string& line) {
     if (!Open()) return Fail("cannot open the file");
     if (size_ >= kRotateBytes) {
-        RotateIfLarge();
+        Rotate();
         if (!Open()) return Fail("cannot open the file");
     }
     const std::string text = line + '\n';

@@ -80,7 +80,7 @@ private:
     // Opens the file for appending when it is not open; false when it cannot be.
     bool Open();
     // Closes the file and moves it aside as the older one.
-    void RotateIfLarge();
+    void Rotate();
     void Fail(const std::string& why);
 
     std::filesystem::path directory_;
