@@ -589,6 +589,9 @@ void NavCrowd::AlignPortals(PortalCache& cache, const dtPolyRef* path, int npath
     spare_.portals.assign(static_cast<size_t>(npath), Portal{});
     for (int j = 0; j + 1 < same; ++j)
         spare_.portals[static_cast<size_t>(j)] = cache.portals[static_cast<size_t>(k + j)];
+    spare_.endRef = cache.endRef;
+    dtVcopy(spare_.endFrom, cache.endFrom);
+    dtVcopy(spare_.endAt, cache.endAt);
     std::swap(cache, spare_);
 }
 
@@ -644,9 +647,18 @@ int NavCrowd::StraightPath(int idx, const float* start, const float* end, float*
     AlignPortals(cache, path, npath);
     int count = 0;
     float closestStart[3], closestEnd[3];
-    if (dtStatusFailed(query_->closestPointOnPolyBoundary(path[0], start, closestStart)) ||
-        dtStatusFailed(query_->closestPointOnPolyBoundary(path[npath - 1], end, closestEnd)))
-        return 0;
+    if (dtStatusFailed(query_->closestPointOnPolyBoundary(path[0], start, closestStart))) return 0;
+    // The end stays put while the corridor's target and last polygon do.
+    if (!(cache.endRef == path[npath - 1] && end[0] == cache.endFrom[0] && end[1] == cache.endFrom[1] &&
+          end[2] == cache.endFrom[2])) {
+        if (dtStatusFailed(query_->closestPointOnPolyBoundary(path[npath - 1], end, cache.endAt))) {
+            cache.endRef = 0;
+            return 0;
+        }
+        cache.endRef = path[npath - 1];
+        dtVcopy(cache.endFrom, end);
+    }
+    dtVcopy(closestEnd, cache.endAt);
     if (!AppendVertex(closestStart, DT_STRAIGHTPATH_START, path[0], verts, flags, refs, count, max))
         return count;
     if (npath > 1) {
@@ -770,7 +782,10 @@ void NavCrowd::PlanVelocities() {
     for (int idx : active_) {
         dtCrowdAgent& ag = agents_[idx];
         if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
-        if (!(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE)) {
+        // Not wanting to move, nor pushed by the separation: every sample of the avoidance would be
+        // the standstill.
+        const bool still = ag.desiredSpeed == 0.0f && ag.dvel[0] == 0.0f && ag.dvel[2] == 0.0f;
+        if (!(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) || still) {
             dtVcopy(ag.nvel, ag.dvel);
             continue;
         }

@@ -79,6 +79,10 @@ private:
     struct PortalCache {
         std::vector<dtPolyRef> path;
         std::vector<Portal> portals;  // portals[i]: from path[i] to path[i + 1]
+        // The end of the path: the point of endRef nearest to endFrom (the corridor's target).
+        dtPolyRef endRef = 0;
+        float endFrom[3] = {0, 0, 0};
+        float endAt[3] = {0, 0, 0};
     };
 
     void CheckPathValidity(float dt);
