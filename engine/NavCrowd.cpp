@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace engine {
@@ -33,8 +34,14 @@ constexpr int kAvoidSegments = 8;
 // Push-apart passes of overlapping agents per step, and the share of an overlap each pass resolves.
 constexpr int kCollisionPasses = 4;
 constexpr float kCollisionResolveFactor = 0.7f;
+// Neighbour candidates an agent looks at, the first ones the grid meets.
+constexpr int kMaxCandidates = 32;
 // Corners this close to the agent are behind it.
 constexpr float kMinTargetDistance = 0.01f;
+
+std::int64_t CellKey(int x, int y) {
+    return (static_cast<std::int64_t>(y) << 32) | static_cast<std::uint32_t>(x);
+}
 
 bool NeedsPath(const dtCrowdAgent& ag) {
     return ag.targetState != DT_CROWDAGENT_TARGET_NONE && ag.targetState != DT_CROWDAGENT_TARGET_VELOCITY;
@@ -148,6 +155,7 @@ bool NavCrowd::Init(int capacity, float maxAgentRadius, dtNavMesh* mesh) {
     assert(capacity > 0 && mesh);
     capacity_ = capacity;
     dtVset(placementExtents_, maxAgentRadius * 2.0f, maxAgentRadius * 1.5f, maxAgentRadius * 2.0f);
+    cellSize_ = maxAgentRadius * 3.0f;
     obstacles_ = dtAllocObstacleAvoidanceQuery();
     if (!obstacles_ || !obstacles_->init(kAvoidCircles, kAvoidSegments)) return false;
     for (dtObstacleAvoidanceParams& p : avoidance_) {
@@ -281,7 +289,7 @@ bool NavCrowd::ResetMoveTarget(int idx) {
     return true;
 }
 
-void NavCrowd::Update(float dt) {
+void NavCrowd::Update(float dt, std::uint64_t step) {
     active_.clear();
     for (int i = 0; i < capacity_; ++i)
         if (agents_[i].active) active_.push_back(i);
@@ -289,7 +297,7 @@ void NavCrowd::Update(float dt) {
     UpdateMoveRequests();
     UpdateTopology(dt);
     FindNeighbours();
-    FindCorners();
+    FindCorners(step);
     Steer();
     PlanVelocities();
     Integrate(dt);
@@ -314,7 +322,7 @@ void NavCrowd::CheckPathValidity(float dt) {
         float agentPos[3];
         dtVcopy(agentPos, ag.npos);
         if (changed) {
-            ag.boundary.reset();
+            if (!ag.boundary.isValid(query_, &filter_)) ag.boundary.reset();
             lastMoved_[static_cast<size_t>(idx)].valid = false;
             if (!query_->isValidPolyRef(agentRef, &filter_)) {
                 float nearest[3];
@@ -508,16 +516,62 @@ void NavCrowd::UpdateTopology(float dt) {
     }
 }
 
-// Each walking agent's wall boundary (refreshed once it walked a quarter of its range from where it
-// was gathered) and its nearest neighbours within its range whose heights overlap its own.
-void NavCrowd::FindNeighbours() {
-    byX_ = active_;
-    std::sort(byX_.begin(), byX_.end(), [&](int a, int b) {
-        return agents_[a].npos[0] < agents_[b].npos[0] || (agents_[a].npos[0] == agents_[b].npos[0] && a < b);
+// The agents are binned into square cells; an agent counts in every cell its radius reaches.
+void NavCrowd::BuildGrid() {
+    cells_.clear();
+    const float inv = 1.0f / cellSize_;
+    for (size_t i = 0; i < active_.size(); ++i) {
+        const dtCrowdAgent& ag = agents_[active_[i]];
+        const float r = ag.params.radius;
+        const int x0 = static_cast<int>(std::floor((ag.npos[0] - r) * inv));
+        const int y0 = static_cast<int>(std::floor((ag.npos[2] - r) * inv));
+        const int x1 = static_cast<int>(std::floor((ag.npos[0] + r) * inv));
+        const int y1 = static_cast<int>(std::floor((ag.npos[2] + r) * inv));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) cells_.push_back({CellKey(x, y), static_cast<int>(i)});
+    }
+    // By cell, and within a cell the agent binned last first: the order the neighbours are met in.
+    std::sort(cells_.begin(), cells_.end(), [](const Binned& a, const Binned& b) {
+        return a.cell < b.cell || (a.cell == b.cell && a.agent > b.agent);
     });
-    const int n = static_cast<int>(byX_.size());
-    for (int s = 0; s < n; ++s) {
-        const int idx = byX_[static_cast<size_t>(s)];
+    if (seen_.size() < active_.size()) seen_.resize(active_.size(), 0);
+}
+
+// The agents (by place in active_) binned in the cells the box [x0, x1] x [y0, y1] meets, row by
+// row, each once: at most kMaxCandidates of them, the first ones met.
+int NavCrowd::QueryGrid(float minX, float minY, float maxX, float maxY, int* out) {
+    const float inv = 1.0f / cellSize_;
+    const int x0 = static_cast<int>(std::floor(minX * inv)), y0 = static_cast<int>(std::floor(minY * inv));
+    const int x1 = static_cast<int>(std::floor(maxX * inv)), y1 = static_cast<int>(std::floor(maxY * inv));
+    if (++stamp_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        stamp_ = 1;
+    }
+    int n = 0;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const std::int64_t key = CellKey(x, y);
+            auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
+                                       [](const Binned& b, std::int64_t k) { return b.cell < k; });
+            for (; it != cells_.end() && it->cell == key; ++it) {
+                unsigned& seen = seen_[static_cast<size_t>(it->agent)];
+                if (seen == stamp_) continue;
+                if (n >= kMaxCandidates) return n;
+                seen = stamp_;
+                out[n++] = it->agent;
+            }
+        }
+    }
+    return n;
+}
+
+// Each walking agent's wall boundary (refreshed once it walked a quarter of its range from where it
+// was gathered) and its nearest neighbours within its range whose heights overlap its own, picked
+// from the candidates the grid gives.
+void NavCrowd::FindNeighbours() {
+    BuildGrid();
+    int candidates[kMaxCandidates];
+    for (int idx : active_) {
         dtCrowdAgent& ag = agents_[idx];
         if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
         const float range = ag.params.collisionQueryRange;
@@ -525,33 +579,31 @@ void NavCrowd::FindNeighbours() {
         if (dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) > dtSqr(updateThr))
             ag.boundary.update(ag.corridor.getFirstPoly(), ag.npos, range, query_, &filter_);
         ag.nneis = 0;
-        const auto consider = [&](int other) {
+        const int n = QueryGrid(ag.npos[0] - range, ag.npos[2] - range, ag.npos[0] + range,
+                                ag.npos[2] + range, candidates);
+        for (int c = 0; c < n; ++c) {
+            const int other = active_[static_cast<size_t>(candidates[c])];
+            if (other == idx) continue;
             const dtCrowdAgent& nei = agents_[other];
             float diff[3];
             dtVsub(diff, ag.npos, nei.npos);
-            if (std::fabs(diff[1]) >= (ag.params.height + nei.params.height) / 2.0f) return;
+            if (std::fabs(diff[1]) >= (ag.params.height + nei.params.height) / 2.0f) continue;
             diff[1] = 0;
             const float distSqr = dtVlenSqr(diff);
-            if (distSqr > dtSqr(range)) return;
+            if (distSqr > dtSqr(range)) continue;
             ag.nneis = AddNeighbour(other, distSqr, ag.neis, ag.nneis, DT_CROWDAGENT_MAX_NEIGHBOURS);
-        };
-        const float x = ag.npos[0];
-        for (int t = s - 1; t >= 0 && x - agents_[byX_[static_cast<size_t>(t)]].npos[0] <= range; --t)
-            consider(byX_[static_cast<size_t>(t)]);
-        for (int t = s + 1; t < n && agents_[byX_[static_cast<size_t>(t)]].npos[0] - x <= range; ++t)
-            consider(byX_[static_cast<size_t>(t)]);
+        }
     }
 }
 
-void NavCrowd::FindCorners() {
-    const unsigned long long step = steps_++;
-    const auto every = static_cast<unsigned long long>(std::max(shortcutEvery, 1));
+void NavCrowd::FindCorners(std::uint64_t step) {
+    const auto every = static_cast<std::uint64_t>(std::max(shortcutEvery, 1));
     for (int idx : active_) {
         dtCrowdAgent& ag = agents_[idx];
         if (ag.state != DT_CROWDAGENT_STATE_WALKING || !NeedsPath(ag)) continue;
         ag.ncorners = Corners(idx);
         // Is the corner after the next one in sight? Then the path cuts straight there.
-        const bool shortcutTurn = (step + static_cast<unsigned long long>(idx)) % every == 0;
+        const bool shortcutTurn = (step + static_cast<std::uint64_t>(idx)) % every == 0;
         if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && shortcutTurn && ag.ncorners > 0) {
             const float* target = &ag.cornerVerts[std::min(1, ag.ncorners - 1) * 3];
             ag.corridor.optimizePathVisibility(target, ag.params.pathOptimizationRange, query_, &filter_);
@@ -589,9 +641,6 @@ void NavCrowd::AlignPortals(PortalCache& cache, const dtPolyRef* path, int npath
     spare_.portals.assign(static_cast<size_t>(npath), Portal{});
     for (int j = 0; j + 1 < same; ++j)
         spare_.portals[static_cast<size_t>(j)] = cache.portals[static_cast<size_t>(k + j)];
-    spare_.endRef = cache.endRef;
-    dtVcopy(spare_.endFrom, cache.endFrom);
-    dtVcopy(spare_.endAt, cache.endAt);
     std::swap(cache, spare_);
 }
 
@@ -648,17 +697,7 @@ int NavCrowd::StraightPath(int idx, const float* start, const float* end, float*
     int count = 0;
     float closestStart[3], closestEnd[3];
     if (dtStatusFailed(query_->closestPointOnPolyBoundary(path[0], start, closestStart))) return 0;
-    // The end stays put while the corridor's target and last polygon do.
-    if (!(cache.endRef == path[npath - 1] && end[0] == cache.endFrom[0] && end[1] == cache.endFrom[1] &&
-          end[2] == cache.endFrom[2])) {
-        if (dtStatusFailed(query_->closestPointOnPolyBoundary(path[npath - 1], end, cache.endAt))) {
-            cache.endRef = 0;
-            return 0;
-        }
-        cache.endRef = path[npath - 1];
-        dtVcopy(cache.endFrom, end);
-    }
-    dtVcopy(closestEnd, cache.endAt);
+    if (dtStatusFailed(query_->closestPointOnPolyBoundary(path[npath - 1], end, closestEnd))) return 0;
     if (!AppendVertex(closestStart, DT_STRAIGHTPATH_START, path[0], verts, flags, refs, count, max))
         return count;
     if (npath > 1) {

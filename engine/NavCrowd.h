@@ -2,7 +2,7 @@
 // (the agent record, its corridor and wall boundary, the path planning in two stages, the steering,
 // the sampled avoidance and the collision pushes) but does the per-step work itself, so that it can
 // skip what did not change:
-//   - neighbours are found by a sweep over the agents sorted along x, not a hashed grid;
+//   - neighbour candidates come from a sorted grid, met in the order Detour's hashed one meets them;
 //   - paths and wall boundaries are checked for stale polygons only after tiles changed
 //     (MeshChanged), since nothing else makes a polygon go;
 //   - the portals an agent's corridor crosses are kept between steps, so its next corners cost the
@@ -19,6 +19,7 @@
 #include <DetourObstacleAvoidance.h>
 #include <DetourPathQueue.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -54,7 +55,8 @@ public:
     // Tiles came or went: every path and wall boundary is checked on the next step.
     void MeshChanged() { meshChanged_ = true; }
 
-    void Update(float dt);
+    // step: the number of this step, which picks whose turn it is to look for a shortcut.
+    void Update(float dt, std::uint64_t step);
 
     // Agents with DT_CROWD_OPTIMIZE_VIS look for a shortcut along their path (a ray cast) on every
     // shortcutEvery-th step only, taking turns by slot.
@@ -79,10 +81,6 @@ private:
     struct PortalCache {
         std::vector<dtPolyRef> path;
         std::vector<Portal> portals;  // portals[i]: from path[i] to path[i + 1]
-        // The end of the path: the point of endRef nearest to endFrom (the corridor's target).
-        dtPolyRef endRef = 0;
-        float endFrom[3] = {0, 0, 0};
-        float endAt[3] = {0, 0, 0};
     };
 
     void CheckPathValidity(float dt);
@@ -90,8 +88,10 @@ private:
     void StartPathSearches();
     void TakePathResults();
     void UpdateTopology(float dt);
+    void BuildGrid();
+    int QueryGrid(float minX, float minY, float maxX, float maxY, int* out);
     void FindNeighbours();
-    void FindCorners();
+    void FindCorners(std::uint64_t step);
     void Steer();
     void PlanVelocities();
     void Integrate(float dt);
@@ -112,7 +112,15 @@ private:
     std::vector<PortalCache> portals_;  // per slot
     PortalCache spare_;
     std::vector<int> active_;  // slots of the active agents, in slot order
-    std::vector<int> byX_;     // the same, sorted along x (neighbour sweep)
+    // The neighbour grid of the step: (cell, agent's place in active_) pairs sorted by cell.
+    struct Binned {
+        std::int64_t cell;
+        int agent;
+    };
+    std::vector<Binned> cells_;
+    float cellSize_ = 1;
+    std::vector<unsigned> seen_;  // per place in active_: the query that last took it
+    unsigned stamp_ = 0;
     // Per slot: where the last walk over the surface left the agent, and on which polygon.
     struct Moved {
         bool valid = false;
@@ -128,7 +136,6 @@ private:
     std::vector<dtPolyRef> pathResult_;
     float placementExtents_[3] = {0, 0, 0};
     bool meshChanged_ = false;
-    unsigned long long steps_ = 0;
     Stats stats_;
 };
 

@@ -265,6 +265,7 @@ struct NavWorld::Impl {
         Vector3 on;
     };
     std::vector<TargetLookup> targetLookups;
+    std::uint64_t steps = 0;  // crowd steps so far
 
     Impl() {
         filter.setIncludeFlags(0xffff);
@@ -1023,13 +1024,14 @@ bool NavWorld::Warp(AgentId id, Vector3 p) {
 
 void NavWorld::Update(float dt) {
     if (!impl_->crowd || dt <= 0.0f) return;
+    const std::uint64_t step = impl_->steps++;
     for (auto& [id, a] : impl_->agents) {
         if (a.idx < 0) continue;
         if (a.slidePending) impl_->ApplySlide(a);
         impl_->CheckStoppingDistance(a);
     }
     impl_->targetLookups.clear();
-    impl_->crowd->Update(dt);
+    impl_->crowd->Update(dt, step);
     for (auto& [id, a] : impl_->agents)
         if (a.idx >= 0) a.position = V(impl_->crowd->Agent(a.idx)->npos);
 }

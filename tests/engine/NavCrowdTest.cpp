@@ -6,6 +6,7 @@
 #include <DetourNavMeshQuery.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -55,10 +56,10 @@ struct Pair {
                                                                      dtFreeNavMeshQuery};
     dtQueryFilter filter;
 
-    Pair() {
+    explicit Pair(int capacity = kAgents) : count(capacity) {
         if (!nav.Build(Yard(false), {})) return;
         dtNavMesh* mesh = nav.DetourMesh();
-        ready = detour->init(kAgents, kMaxRadius, mesh) && ours.Init(kAgents, kMaxRadius, mesh) &&
+        ready = detour->init(count, kMaxRadius, mesh) && ours.Init(count, kMaxRadius, mesh) &&
                 dtStatusSucceed(query->init(mesh, 2048));
         dtObstacleAvoidanceParams oa = *detour->getObstacleAvoidanceParams(0);
         oa.velBias = 0.5f;
@@ -88,8 +89,8 @@ struct Pair {
     // Steps both; the first agent whose place or velocity differs, -1 when none does.
     int StepAndCompare() {
         detour->update(kStep, nullptr);
-        ours.Update(kStep);
-        for (int i = 0; i < kAgents; ++i) {
+        ours.Update(kStep, steps++);
+        for (int i = 0; i < count; ++i) {
             const dtCrowdAgent* a = detour->getAgent(i);
             const dtCrowdAgent* b = ours.Agent(i);
             if (!a->active) continue;
@@ -101,7 +102,9 @@ struct Pair {
         return -1;
     }
 
+    int count;
     bool ready = false;
+    std::uint64_t steps = 0;
 };
 
 TEST(NavCrowdTest, MovesAgentsAsDetoursCrowdDoes) {
@@ -127,6 +130,18 @@ TEST(NavCrowdTest, MovesAgentsAsDetoursCrowdDoes) {
     pair.ours.ResetMoveTarget(3);
     for (int i = 6; i < kAgents; i += 3) pair.Target(i, {-25, 0, 25});
     for (int step = 0; step < 150; ++step) ASSERT_EQ(pair.StepAndCompare(), -1) << "step " << step;
+}
+
+TEST(NavCrowdTest, PicksNeighboursInAHordeAsDetoursCrowdDoes) {
+    // Packed so tight that more agents stand near each one than the neighbour search looks at.
+    constexpr int kHorde = 60;
+    Pair pair(kHorde);
+    ASSERT_TRUE(pair.ready);
+    for (int i = 0; i < kHorde; ++i)
+        pair.Add({-8.0f + 1.2f * static_cast<float>(i % 10), 0, 10.0f + 1.2f * static_cast<float>(i / 10)},
+                 i);
+    for (int i = 0; i < kHorde; ++i) pair.Target(i, {static_cast<float>(i % 3) - 1.0f, 0, -20});
+    for (int step = 0; step < 200; ++step) ASSERT_EQ(pair.StepAndCompare(), -1) << "step " << step;
 }
 
 TEST(NavCrowdTest, RebuiltTilesReplanAsDetoursCrowdDoes) {
