@@ -166,22 +166,38 @@ Vector3 Autopilot::ChooseHeading(Vector3 centre, std::optional<Vector3> waypoint
     const Vector3 towards = waypoint ? FlatDirection(centre, *waypoint) : Vector3{};
     // Danger is probed halfway and at the full look-ahead, so a heading that brushes past a zombie
     // pays for it; standing still pays twice the danger where the squad is, and makes no progress.
-    Vector3 best{};
-    float bestScore = -2.0f * kDangerWeight * Danger(centre, threats);
-    for (const Vector3& heading : Headings()) {
+    struct Candidate {
+        float score;  // before the probe for walls
+        int index;
+    };
+    const auto& headings = Headings();
+    std::array<Candidate, kDirections> candidates{};
+    for (int i = 0; i < kDirections; ++i) {
+        const Vector3& heading = headings[static_cast<std::size_t>(i)];
         float score = -kDangerWeight * (Danger(centre + heading * (kLookAhead / 2), threats) +
                                         Danger(centre + heading * kLookAhead, threats));
         if (waypoint) score += kGoalWeight * Vector3::Dot(heading, towards);
         score += kKeepWeight * Vector3::Dot(heading, lastHeading);
-        // The probes for walls are the costly part: skip them for a heading that cannot win anyway.
-        if (score <= bestScore) continue;
-        if (Blocked(centre, heading)) score -= kBlockedPenalty;
-        if (score > bestScore) {
+        candidates[static_cast<std::size_t>(i)] = {score, i};
+    }
+    // The best heading after the wall penalty, the first in compass order among equals, and only if
+    // it beats standing still. The probes for walls are the costly part: the candidates are probed
+    // best first, and the search stops at the first that cannot reach the best found.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+    float bestScore = -2.0f * kDangerWeight * Danger(centre, threats);
+    int bestIndex = -1;  // standing still
+    for (const Candidate& c : candidates) {
+        if (c.score < bestScore || (c.score == bestScore && (bestIndex < 0 || c.index > bestIndex))) break;
+        const float score = Blocked(centre, headings[static_cast<std::size_t>(c.index)])
+                                ? c.score - kBlockedPenalty
+                                : c.score;
+        if (score > bestScore || (score == bestScore && bestIndex >= 0 && c.index < bestIndex)) {
             bestScore = score;
-            best = heading;
+            bestIndex = c.index;
         }
     }
-    return best;
+    return bestIndex < 0 ? Vector3{} : headings[static_cast<std::size_t>(bestIndex)];
 }
 
 std::vector<Autopilot::Pickup> Autopilot::Pickups() const {
@@ -371,6 +387,7 @@ void Autopilot::Press(Vector2 stick) {
         const engine::Graphic* top = ui_.RaycastTopmost(home);
         if (top && &top->gameObject() == &joystick->gameObject()) {
             thumbHome_ = thumbAt_ = home;
+            thumbStick_ = {};
             ui_.PointerDown(home);
             pressing_ = true;
         }
@@ -379,10 +396,12 @@ void Autopilot::Press(Vector2 stick) {
         // The ring stands where the thumb went down; an offset of one ring size is full deflection.
         JoystickF* held = VisibleJoystick();
         if (held && held->touchCounter > 0) {
+            // A thumb held still sends no move, as a finger's doesn't: it stays on its pixel.
+            if (stick == thumbStick_) return;
+            thumbStick_ = stick;
             const auto ring = held->bgImage->rectTransform().GetWorldCorners();
             const Vector2 size{ring[2].x - ring[0].x, ring[2].y - ring[0].y};
             const Vector2 at{thumbHome_.x + stick.x * size.x, thumbHome_.y + stick.y * size.y};
-            // A thumb held still sends no move, as a finger's doesn't.
             if (at != thumbAt_) ui_.PointerMove(at);
             thumbAt_ = at;
             return;

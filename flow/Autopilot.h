@@ -138,4 +138,5 @@ private:
     bool pressing_ = false;                  // the thumb is down on the joystick
     engine::Vector2 thumbHome_;              // where it went down, in screen pixels
     engine::Vector2 thumbAt_;                // where it is now, in screen pixels
+    engine::Vector2 thumbStick_;             // the stick it stands for
 };
