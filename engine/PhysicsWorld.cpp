@@ -47,6 +47,13 @@ float Size(float v) {
 }
 
 constexpr float kCcdStep = 0.5f;
+// How far ahead of a moving body's bounds the broadphase's volume reaches, in halves of its size:
+// a body that leaves its volume is placed in the tree again and looks for new pairs. Crowds and
+// bullets move every step, mostly the same way.
+constexpr float kPrediction = 2.0f;
+// The solver stops once no contact changes a body's speed by more than a millimetre a second
+// (the square of it, in its units) in a pass over all contacts: nothing anyone could see.
+constexpr float kSolverSettled = 1e-6f;
 // Solid pairs count as touching a little before they press into each other,
 // as contact offsets do; triggers only once the shapes really overlap.
 constexpr float kSolidTouchDistance = 0.01f;
@@ -268,8 +275,9 @@ struct GameDispatcher : btCollisionDispatcher {
             uint64_t k0 = b0.KeyOf(i);
             int l0 = b0.LayerOf(i);
             const btCollisionShape* s0 = b0.compound ? b0.compound->getChildShape(i) : o0.getCollisionShape();
-            btTransform p0 = b0.compound ? o0.getWorldTransform() * b0.compound->getChildTransform(i)
-                                         : o0.getWorldTransform();
+            btTransform child0;
+            if (b0.compound) child0 = o0.getWorldTransform() * b0.compound->getChildTransform(i);
+            const btTransform& p0 = b0.compound ? child0 : o0.getWorldTransform();
             for (int j = 0; j < n1; ++j) {
                 uint64_t k1 = b1.KeyOf(j);
                 int l1 = b1.LayerOf(j);
@@ -277,8 +285,9 @@ struct GameDispatcher : btCollisionDispatcher {
                 if (k0 == 0 || k1 == 0 || k0 == k1) continue;
                 const btCollisionShape* s1 =
                     b1.compound ? b1.compound->getChildShape(j) : o1.getCollisionShape();
-                btTransform p1 = b1.compound ? o1.getWorldTransform() * b1.compound->getChildTransform(j)
-                                             : o1.getWorldTransform();
+                btTransform child1;
+                if (b1.compound) child1 = o1.getWorldTransform() * b1.compound->getChildTransform(j);
+                const btTransform& p1 = b1.compound ? child1 : o1.getWorldTransform();
                 std::optional<shapes::Meeting> m = shapes::Meet(s0, p0, s1, p1);
                 if (!m || m->distance > 0) continue;
                 Vector3 normal = FromBt(m->normal);
@@ -317,8 +326,10 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
         return b && b->desc.kind == BodyKind::Kinematic && b->boundsFresh;
     }
     void Restage(btCollisionObject* o) {
-        auto& bp = static_cast<btDbvtBroadphase&>(*m_broadphasePairCache);
-        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+        Restage(static_cast<btDbvtBroadphase&>(*m_broadphasePairCache),
+                static_cast<btDbvtProxy*>(o->getBroadphaseHandle()));
+    }
+    static void Restage(btDbvtBroadphase& bp, btDbvtProxy* proxy) {
         ListRemove(proxy, bp.m_stageRoots[proxy->stage]);
         proxy->stage = bp.m_stageCurrent;
         ListAppend(proxy, bp.m_stageRoots[bp.m_stageCurrent]);
@@ -507,6 +518,7 @@ struct PhysicsWorld::Impl {
     Touches touching, found, kept;
     std::vector<ContactEvent> events;
     std::vector<const btCollisionObject*> candidates;  // scratch of OverlapSphere
+    std::vector<Body*> movers;                         // kinematic and dynamic bodies, in no order
 
     Impl() {
         roundBox.general =
@@ -524,11 +536,12 @@ struct PhysicsWorld::Impl {
         // their broadphase cell less often, and only a body that left its cell looks for new
         // pairs (rather than every moving body against everything, every step, which costs far
         // more with a crowd standing on one large ground); the solver takes all contacts as one
-        // batch instead of sorting islands.
+        // batch instead of sorting islands, and stops once they have settled.
         world.setForceUpdateAllAabbs(false);
-        broadphase.m_prediction = 1.0f;
+        broadphase.m_prediction = kPrediction;
         broadphase.m_deferedcollide = false;
         world.getSimulationIslandManager()->setSplitIslands(false);
+        world.getSolverInfo().m_leastSquaresResidualThreshold = kSolverSettled;
     }
 
     ~Impl() {
@@ -586,6 +599,7 @@ struct PhysicsWorld::Impl {
                                    [](const auto& c) { return shapes::HasClosedForm(c.get()); });
         b.boundsFresh = false;
         b.spinDue = false;
+        b.velocityBefore = Vector3{};
         btTransform t = pose * b.offset;
         const BodyDesc& d = b.desc;
         if (d.kind == BodyKind::Static) {
@@ -622,6 +636,7 @@ struct PhysicsWorld::Impl {
                                         btCollisionObject::CF_NO_CONTACT_RESPONSE);
         b.object->setUserPointer(&b);
         if (b.rigid) {
+            movers.push_back(&b);
             ApplySettings(b);
             // A body covering more than its own size or kCcdStep in one step could pass through a
             // thin target; only then is the step swept. Bullets at the game's speeds stay below it.
@@ -655,13 +670,43 @@ struct PhysicsWorld::Impl {
 
     void RemoveFromWorld(Body& b) {
         if (!b.object) return;
-        if (b.rigid)
+        if (b.rigid) {
+            auto it = std::find(movers.begin(), movers.end(), &b);
+            *it = movers.back();
+            movers.pop_back();
             world.removeRigidBody(b.rigid);
-        else
+        } else
             world.removeCollisionObject(b.object.get());
         b.object.reset();
         b.rigid = nullptr;
         b.motion.reset();
+    }
+
+    // The broadphase bounds of a body brought up to its pose, as Bullet's own refresh brings them.
+    // The broadphase keeps a widened volume round each proxy and does nothing but bookkeeping
+    // while the bounds stay inside it, which is most poses of a walking crowd: that case is done
+    // here without the round trip.
+    void Rebound(Body& b) {
+        btCollisionObject* o = b.object.get();
+        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+        if (b.desc.kind == BodyKind::Dynamic || !proxy || proxy->stage == btDbvtBroadphase::STAGECOUNT) {
+            world.updateSingleAabb(o);  // swept bounds, or a proxy that leaves the resting tree
+            return;
+        }
+        btVector3 lo, hi;
+        b.shape->getAabb(o->getWorldTransform(), lo, hi);
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        lo -= threshold;
+        hi += threshold;
+        if (proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
+            ++broadphase.m_updates_call;
+            GameDynamicsWorld::Restage(broadphase, proxy);
+            proxy->m_aabbMin = lo;
+            proxy->m_aabbMax = hi;
+            return;
+        }
+        broadphase.setAabb(proxy, lo, hi, &dispatcher);
     }
 
     // Where the Bullet object of a body at `pose` sits. A plain shift (a capsule standing on its
@@ -828,7 +873,7 @@ void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation, boo
         }
     }
     b.boundsFresh = refreshBounds || !b.rigid;
-    if (b.boundsFresh) impl_->world.updateSingleAabb(b.object.get());
+    if (b.boundsFresh) impl_->Rebound(b);
 }
 
 Vector3 PhysicsWorld::Position(BodyId id) const {
@@ -1013,11 +1058,12 @@ void PhysicsWorld::Step(float dt) {
         impl_->lastDt = dt;
         impl_->ForEach([this](Body& b) { impl_->ApplySettings(b); });
     }
-    impl_->ForEach(
-        [](Body& b) { b.velocityBefore = b.rigid ? FromBt(b.rigid->getLinearVelocity()) : Vector3{}; });
+    // Scenery has no velocity and is never posed between steps by the simulation: only the bodies
+    // that move need their records brought up to date.
+    for (Body* b : impl_->movers) b->velocityBefore = FromBt(b->rigid->getLinearVelocity());
     impl_->dispatcher.triggers.clear();
     impl_->world.stepSimulation(dt, 0);
-    impl_->ForEach([](Body& b) { b.posed = false; });
+    for (Body* b : impl_->movers) b->posed = false;
     impl_->CollectTouching(impl_->found);
     impl_->Diff(impl_->found);
 }
