@@ -200,6 +200,10 @@ std::optional<Meeting> MeetRoundBox(const Core& round, const btBoxShape& box, co
     btTransform toBox = boxPose.inverse();
     btVector3 a = toBox * round.a, b = toBox * round.b;
     btVector3 half = box.getHalfExtentsWithMargin();
+    // Clear of the box on one of its own axes: the world bounds of a turned box reach far beyond it.
+    for (int i = 0; i < 3; ++i)
+        if (btMin(a[i], b[i]) - round.radius > half[i] || btMax(a[i], b[i]) + round.radius < -half[i])
+            return std::nullopt;
     btScalar t = ClosestOnSegment(a, b, half);
     btVector3 onCore = a + (b - a) * t;
     btVector3 onBox(std::clamp(onCore.x(), -half.x(), half.x()), std::clamp(onCore.y(), -half.y(), half.y()),

@@ -40,7 +40,10 @@ float Finite(float v, float limit) {
 
 btTransform Pose(Vector3 p, Quaternion q) {
     Vector3 safe{Finite(p.x, kWorldLimit), Finite(p.y, kWorldLimit), Finite(p.z, kWorldLimit)};
-    return btTransform(ToBt(q.normalized()), ToBt(safe));
+    // The rotation matrix divides by the quaternion's length itself: only a degenerate one is replaced.
+    float length2 = Quaternion::Dot(q, q);
+    if (!(length2 > 1e-24f) || !std::isfinite(length2)) q = Quaternion::identity();
+    return btTransform(ToBt(q), ToBt(safe));
 }
 float Size(float v) {
     return Mathf::Clamp(std::isfinite(v) ? std::fabs(v) : kMinSize, kMinSize, kMaxSize);
@@ -51,9 +54,6 @@ constexpr float kCcdStep = 0.5f;
 // a body that leaves its volume is placed in the tree again and looks for new pairs. Crowds and
 // bullets move every step, mostly the same way.
 constexpr float kPrediction = 2.0f;
-// The solver stops once no contact changes a body's speed by more than a millimetre a second
-// (the square of it, in its units) in a pass over all contacts: nothing anyone could see.
-constexpr float kSolverSettled = 1e-6f;
 // Solid pairs count as touching a little before they press into each other,
 // as contact offsets do; triggers only once the shapes really overlap.
 constexpr float kSolidTouchDistance = 0.01f;
@@ -536,12 +536,11 @@ struct PhysicsWorld::Impl {
         // their broadphase cell less often, and only a body that left its cell looks for new
         // pairs (rather than every moving body against everything, every step, which costs far
         // more with a crowd standing on one large ground); the solver takes all contacts as one
-        // batch instead of sorting islands, and stops once they have settled.
+        // batch instead of sorting islands.
         world.setForceUpdateAllAabbs(false);
         broadphase.m_prediction = kPrediction;
         broadphase.m_deferedcollide = false;
         world.getSimulationIslandManager()->setSplitIslands(false);
-        world.getSolverInfo().m_leastSquaresResidualThreshold = kSolverSettled;
     }
 
     ~Impl() {
