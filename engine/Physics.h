@@ -202,6 +202,13 @@ struct Placement {
     // Brings the placement up to date with t (always the same transform), whose world pose is p, q
     // and scale s, and says what changed.
     Change Update(const Transform& t, Vector3 p, Quaternion q, Vector3 s);
+    // Takes what another record's placement of the same transform has just read.
+    void Follow(const Placement& other) {
+        position = other.position;
+        rotation = other.rotation;
+        scale = other.scale;
+        last = other.last;
+    }
     void Forget() { known = false; }
 };
 
@@ -225,7 +232,6 @@ struct BodyRec {
         int constraints = -1;
     } applied;
     bool staticScenery = false;
-    bool moving = false;  // listed in a query sync's moves
 };
 
 struct ColliderRec {
@@ -260,6 +266,7 @@ struct RigidRec {
     BodyRec* body = nullptr;
     std::vector<ColliderRec*> parts;  // scratch of a tick: its colliders, by id
     bool reshape = true;              // as for colliders: settings, parts or chain changed
+    bool ownParts = false;            // every part sits on its own object (as last described)
     uint32_t seen = 0;
     bool due = false;
 };
@@ -357,9 +364,18 @@ private:
     // The once-a-frame part of SyncForQuery.
     void SyncQueries();
     // Takes the World's list of changed transforms: every collider and rigid body at or below one
-    // becomes due at the next tick and is listed in justColliders_ / justRigidbodies_.
+    // is listed for PlacePoses when a new pose is all it may need, else it becomes due at the tick.
     void TakeTransformChanges();
     void FindBelow(const Transform& t, bool reshaped);
+    // What a record below a changed transform needs: its body's new pose read from its own
+    // placement (Alone), nothing of its own (Carried: a part that moves with its rigid body), or
+    // the tick's full look (Due).
+    enum class Posing : uint8_t { Due, Alone, Carried };
+    static Posing PosingOf(const ColliderRec& rec);
+    static Posing PosingOf(const RigidRec& rec);
+    // The listed records read their placements and their bodies take the new poses.
+    void PlacePoses();
+    static bool OwnParts(const RigidRec& r, std::span<ColliderRec* const> parts);
     void MakeDue(ColliderRec& rec);
     void MakeDue(RigidRec& rec);
     // Makes the record of a component that registers: held by the component, chained on its
@@ -383,7 +399,7 @@ private:
     // Drops a collider's body of its own (it joined a rigid body or has no shape now).
     void DropLone(ColliderRec& rec);
     void ApplyRigidSettings(Rigidbody& r, BodyRec& rec);
-    void SyncAll(bool refreshBounds);
+    void SyncAll();
     void PullPoses();
     void SimulateWheels(float dt);
     void Deliver();
@@ -410,9 +426,9 @@ private:
     std::vector<ColliderRec*> mine_;
     std::vector<BodyRec*> moved_;  // bodies whose transforms moved, found by a sync
     BodyDesc scratch_;
-    // What the next tick looks at, and what the latest take of the change list found.
-    std::vector<ColliderRec*> dueColliders_, justColliders_;
-    std::vector<RigidRec*> dueRigidbodies_, justRigidbodies_;
+    // What the next tick looks at, and what only needs a new pose.
+    std::vector<ColliderRec*> dueColliders_, posingColliders_;
+    std::vector<RigidRec*> dueRigidbodies_, posingRigidbodies_;
     std::vector<Transform*> changed_;
     uint32_t take_ = 0;
     uint32_t tick_ = 0;  // syncs of a physics tick so far
