@@ -477,8 +477,9 @@ void PhysicsSystem::SyncRigid(RigidRec& r, std::span<ColliderRec* const> parts) 
 }
 
 bool PhysicsSystem::OwnParts(const RigidRec& r, std::span<ColliderRec* const> parts) {
-    return std::ranges::all_of(
-        parts, [&](const ColliderRec* part) { return &part->collider->transform() == &r.rigidbody->transform(); });
+    return std::ranges::all_of(parts, [&](const ColliderRec* part) {
+        return &part->collider->transform() == &r.rigidbody->transform();
+    });
 }
 
 void PhysicsSystem::SyncLone(ColliderRec& rec, Rigidbody* rider) {
