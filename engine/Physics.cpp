@@ -47,23 +47,43 @@ bool SameBody(const BodyDesc& a, const BodyDesc& b) {
     return true;
 }
 
-// Hooks are called on the enabled components of the collider's object and of
-// the object of the rigid body it rides on; ids first, since a hook may add components.
-void Receivers(const Collider& c, std::vector<ObjectId>& out) {
-    out.clear();
-    Rigidbody* rb = c.attachedRigidbody();
-    const GameObject* rider = rb && &rb->gameObject() != &c.gameObject() ? &rb->gameObject() : nullptr;
-    out.reserve(c.gameObject().components().size() + (rider ? rider->components().size() : 0));
-    for (const auto& comp : c.gameObject().components()) out.push_back(comp->id());
-    if (rider)
-        for (const auto& comp : rider->components()) out.push_back(comp->id());
-}
+// Hooks are called on the enabled components of the collider's object and of the object of the
+// rigid body it rides on. Their ids are taken first, since a hook may add components; most objects
+// have a handful, which fit in place.
+class Receivers {
+public:
+    explicit Receivers(const Collider& c) {
+        Rigidbody* rb = c.attachedRigidbody();
+        const GameObject* rider = rb && &rb->gameObject() != &c.gameObject() ? &rb->gameObject() : nullptr;
+        Take(c.gameObject());
+        if (rider) Take(*rider);
+    }
+    std::span<const ObjectId> ids() const {
+        return more_.empty() ? std::span<const ObjectId>(few_.data(), count_)
+                             : std::span<const ObjectId>(more_);
+    }
+
+private:
+    void Take(const GameObject& o) {
+        for (const auto& comp : o.components()) {
+            if (more_.empty() && count_ < few_.size()) {
+                few_[count_++] = comp->id();
+                continue;
+            }
+            if (more_.empty()) more_.assign(few_.begin(), few_.begin() + static_cast<std::ptrdiff_t>(count_));
+            more_.push_back(comp->id());
+        }
+    }
+    static constexpr std::size_t kFew = 16;
+    std::array<ObjectId, kFew> few_;
+    std::size_t count_ = 0;
+    std::vector<ObjectId> more_;
+};
 
 template <class F>
 void Dispatch(const Collider& c, const char* hook, F&& call) {
-    std::vector<ObjectId> ids;
-    Receivers(c, ids);
-    for (ObjectId id : ids) {
+    const Receivers receivers(c);
+    for (ObjectId id : receivers.ids()) {
         Component* comp = detail::FindComponentById(id);
         if (!comp || !comp->isActiveAndEnabled()) continue;
         GuardedHook(*comp, hook, [&] { call(*comp); });
@@ -349,14 +369,26 @@ void PhysicsSystem::ForgetChainsThrough(const Transform& t) {
     }
 }
 
-Rigidbody* PhysicsSystem::AttachedRigidbody(const Collider& c) const {
+Rigidbody* PhysicsSystem::AttachedRigidbody(const Collider& c, Rigidbody** nearest) const {
     for (const Transform* t = &c.transform(); t; t = t->parent())
         for (const auto& comp : t->gameObject().components())
             if (auto* rb = dynamic_cast<Rigidbody*>(comp.get())) {
+                if (nearest) *nearest = rb;
                 const RigidRec* rec = RecordOf(*rb);
                 return rec && rec->system == this ? rb : nullptr;
             }
+    if (nearest) *nearest = nullptr;
     return nullptr;
+}
+
+bool PhysicsSystem::KnownCarrier(const ColliderRec& rec, Rigidbody*& carrier) {
+    const Placement& where = rec.where;
+    if (!where.known || where.stale || where.deep || rec.attachedAt != where.rebuilds) return false;
+    // A parent or component that changed since the last sync has not reached the record yet.
+    for (const Transform* t = &rec.collider->transform(); t; t = t->parent_)
+        if (t->reshaped_) return false;
+    carrier = rec.nearest;
+    return true;
 }
 
 Rigidbody* PhysicsSystem::AttachedRigidbody(ColliderRec& rec) {
@@ -364,7 +396,7 @@ Rigidbody* PhysicsSystem::AttachedRigidbody(ColliderRec& rec) {
     // components, or a rigid body on that chain coming or going (which forgets the chain).
     Place(rec);
     if (rec.where.deep || rec.attachedAt != rec.where.rebuilds) {
-        rec.attached = AttachedRigidbody(*rec.collider);
+        rec.attached = AttachedRigidbody(*rec.collider, &rec.nearest);
         rec.attachedId = rec.attached ? rec.attached->id() : 0;
         rec.attachedAt = rec.where.rebuilds;
     }

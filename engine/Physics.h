@@ -241,6 +241,7 @@ struct ColliderRec {
     ColliderRec* next = nullptr;  // the next of its object's colliders
     Placement where;
     Rigidbody* attached = nullptr;  // as found when the chain last changed
+    Rigidbody* nearest = nullptr;   // the nearest Rigidbody up the chain then, registered or not
     uint64_t attachedId = 0;        // its id, to look it up safely once it may be gone
     uint32_t attachedAt = 0;        // where.rebuilds when it was found
     // Its body of its own, if it has one, and what that body was last made from, so a tick
@@ -310,6 +311,9 @@ public:
     }
     // Applies one rigid body's changed settings now, so a setter that follows sees them.
     void Refresh(Rigidbody& r);
+    // The collider's attachedRigidbody as its record last found it, while the chain of parents and
+    // their components are still as they were then; false when that cannot be told.
+    static bool KnownCarrier(const detail::ColliderRec& rec, Rigidbody*& carrier);
     // A setting of a registered component changed: its body is built again at the next tick.
     static void SettingsChanged(detail::ColliderRec& rec);
     static void SettingsChanged(detail::RigidRec& rec);
@@ -351,8 +355,9 @@ private:
     Placement::Change Place(Placement& where, const Transform& t);
     Placement::Change Place(ColliderRec& rec);
     Placement::Change Place(RigidRec& rec);
-    // The registered rigid body the collider rides on, walking up from its object.
-    Rigidbody* AttachedRigidbody(const Collider& c) const;
+    // The registered rigid body the collider rides on, walking up from its object; `nearest` is
+    // the first Rigidbody found on the way, registered or not.
+    Rigidbody* AttachedRigidbody(const Collider& c, Rigidbody** nearest = nullptr) const;
     // The same, remembered until the collider's chain of parents changes.
     Rigidbody* AttachedRigidbody(ColliderRec& rec);
     static RigidRec* RecordOf(const Rigidbody& r) { return r.physics_.get(); }
