@@ -883,19 +883,24 @@ void PhysicsSystem::MovePose(BodyRec& rec, bool refreshBounds) {
 }
 
 void PhysicsSystem::PullPoses() {
+    riders_.clear();
     for (auto& [key, body] : bodies_) {
         BodyRec& rec = *body;
-        if (rec.single || rec.desc.kind != BodyKind::Dynamic || world_.IsSleeping(rec.id)) continue;
+        if (rec.single) {
+            if (rec.rigidbody && !rec.rigidbody->isKinematic()) riders_.push_back(&rec);
+            continue;
+        }
+        if (rec.desc.kind != BodyKind::Dynamic || world_.IsSleeping(rec.id)) continue;
         world_.GetPose(rec.id, rec.position, rec.rotation);
         rec.target = rec.position;
         rec.targetRotation = rec.rotation;
         // The body is where the simulation put it: its own transform stays off the list of changes.
         rec.rigidbody->transform().PlaceBySimulation(rec.position, rec.rotation);
     }
-    // Triggers riding on dynamic bodies follow at once, not a tick late.
-    for (auto& [key, body] : bodies_) {
-        BodyRec& rec = *body;
-        if (!rec.single || !rec.rigidbody || rec.rigidbody->isKinematic()) continue;
+    // Triggers riding on dynamic bodies follow at once, not a tick late (once their carriers are
+    // where the simulation put them).
+    for (BodyRec* rider : riders_) {
+        BodyRec& rec = *rider;
         const Transform& t = rec.single->transform();
         rec.position = t.position();
         rec.rotation = t.rotation();
@@ -932,11 +937,11 @@ void PhysicsSystem::OnFixedStep(float dt) {
 }
 
 void PhysicsSystem::Deliver() {
+    // A copy: hooks may change the world the events came from. Only the tick delivers, never again
+    // from inside a hook, so the copy can keep its room from tick to tick.
     auto events = world_.Events();
     delivering_.assign(events.begin(), events.end());
-    std::vector<ContactEvent> batch;
-    batch.swap(delivering_);
-    for (const ContactEvent& e : batch) {
+    for (const ContactEvent& e : delivering_) {
         // Each side is looked up afresh: an earlier hook may have disabled it.
         Collider* a = FindCollider(e.a);
         Collider* b = FindCollider(e.b);

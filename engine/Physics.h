@@ -429,7 +429,8 @@ private:
     std::vector<std::pair<uint64_t, ColliderRec*>> parts_;
     std::vector<std::pair<ColliderRec*, Rigidbody*>> lone_;
     std::vector<ColliderRec*> mine_;
-    std::vector<BodyRec*> moved_;  // bodies whose transforms moved, found by a sync
+    std::vector<BodyRec*> moved_;   // bodies whose transforms moved, found by a sync
+    std::vector<BodyRec*> riders_;  // scratch of PullPoses: triggers riding on dynamic bodies
     BodyDesc scratch_;
     // What the next tick looks at, and what only needs a new pose.
     std::vector<ColliderRec*> dueColliders_, posingColliders_;

@@ -132,11 +132,12 @@ struct Body {
     bool boundsFresh = false;  // and its bounds were refreshed at that pose
     // Posed since the broadphase last took its bounds; the step takes them, so when a pose is given
     // leaves no trace on the simulation. Queries cannot trust the broadphase for such a body until
-    // they have seen that its leaf still holds it (checked); one that left it (escaped) they test
-    // themselves.
+    // they have seen that its leaf still holds it (queued until then); one that left it (escaped)
+    // they test themselves.
     bool stale = false;
-    bool checked = false;
+    bool queued = false;  // waiting for a query's look
     bool escaped = false;
+    uint32_t layers = 0;  // of its shapes, for the queries that look
     // A kinematic body's spin over its last step, worked out only when something reads it: the
     // solver for a body in contact, or a caller. A crowd that touches nothing never needs it.
     btMatrix3x3 spinFrom, spinTo;
@@ -482,17 +483,30 @@ struct PhysicsWorld::Impl {
             b.stale = true;
             stale.push_back(b.id);
         }
-        if (b.checked || b.escaped) return;
-        b.checked = true;  // queued for the next query's look
+        if (b.queued || b.escaped) return;
+        b.queued = true;
         unchecked.push_back(b.id);
     }
-    // The objects of stale bodies that the broadphase cannot find where they are now. Each body
-    // posed since the last query is looked at once: its bounds against its broadphase leaf, which
-    // is wider than the bounds it was given, so a crowd that shuffles about stays inside.
-    std::span<btCollisionObject* const> Strays() {
+    static bool Meets(const Body& b, uint32_t layerMask, bool triggers) {
+        return (b.layers & layerMask) != 0 && (triggers || !b.desc.isTrigger);
+    }
+    // The objects of stale bodies that a query of this mask may meet and the broadphase cannot find
+    // where they are now. Each body posed since the last query is looked at once, by the first
+    // query that may meet it: its bounds against its broadphase leaf, which is wider than the bounds
+    // it was given, so a crowd that shuffles about stays inside.
+    std::span<btCollisionObject* const> Strays(uint32_t layerMask, bool triggers) {
+        size_t kept = 0;
         for (BodyId id : unchecked) {
             Body* b = Find(id);
-            if (!b || !b->stale || b->escaped || !b->object) continue;
+            if (!b || !b->stale || b->escaped || !b->object) {
+                if (b) b->queued = false;
+                continue;
+            }
+            if (!Meets(*b, layerMask, triggers)) {
+                unchecked[kept++] = id;
+                continue;
+            }
+            b->queued = false;
             btVector3 lo, hi;
             b->object->getCollisionShape()->getAabb(b->object->getWorldTransform(), lo, hi);
             const auto* proxy = static_cast<const btDbvtProxy*>(b->object->getBroadphaseHandle());
@@ -500,10 +514,11 @@ struct PhysicsWorld::Impl {
             b->escaped = true;
             escaped.push_back(id);
         }
-        unchecked.clear();
+        unchecked.resize(kept);
         strays.clear();
         for (BodyId id : escaped)
-            if (Body* b = Find(id); b && b->escaped && b->object) strays.push_back(b->object.get());
+            if (Body* b = Find(id); b && b->escaped && b->object && Meets(*b, layerMask, triggers))
+                strays.push_back(b->object.get());
         return strays;
     }
     // Before a step: scenery posed by hand takes its bounds, in a fixed order (the step itself takes
@@ -516,7 +531,7 @@ struct PhysicsWorld::Impl {
     // After a step, which took every posed rigid body's bounds.
     void ForgetStale() {
         for (BodyId id : stale)
-            if (Body* b = Find(id)) b->stale = b->checked = b->escaped = false;
+            if (Body* b = Find(id)) b->stale = b->queued = b->escaped = false;
         stale.clear();
         unchecked.clear();
         escaped.clear();
@@ -551,7 +566,9 @@ struct PhysicsWorld::Impl {
     void CreateObject(Body& b, const btTransform& pose) {
         BuildShape(b);
         b.boundsFresh = false;
-        b.stale = b.checked = b.escaped = false;  // the broadphase takes its bounds as it is added
+        b.stale = b.queued = b.escaped = false;  // the broadphase takes its bounds as it is added
+        b.layers = 0;
+        for (const PhysicsShape& shape : b.desc.shapes) b.layers |= 1u << (shape.layer & 31);
         b.spinDue = false;
         btTransform t = pose * b.offset;
         const BodyDesc& d = b.desc;
@@ -1109,7 +1126,7 @@ std::optional<RayHitResult> PhysicsWorld::Raycast(Vector3 origin, Vector3 direct
     float length = std::min(maxDistance, 1.0e5f);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     RayCallback cb(layerMask, includeTriggers, ignoreOwner);
-    impl_->world.strays_ = impl_->Strays();
+    impl_->world.strays_ = impl_->Strays(layerMask, includeTriggers);
     impl_->world.rayTest(from, to, cb);
     impl_->world.strays_ = {};
     if (!cb.body) return std::nullopt;
@@ -1141,7 +1158,7 @@ std::vector<uint64_t> PhysicsWorld::OverlapSphere(Vector3 center, float radius, 
     Gather gather(candidates);
     impl_->broadphase.aabbTest(c - btVector3(r, r, r), c + btVector3(r, r, r), gather);
     // Bodies posed out of their broadphase leaves since the last step; duplicates are dropped below.
-    for (btCollisionObject* stray : impl_->Strays()) candidates.push_back(stray);
+    for (btCollisionObject* stray : impl_->Strays(layerMask, includeTriggers)) candidates.push_back(stray);
     std::optional<btSphereShape> sphere;
     std::optional<btCollisionObject> probe;
     for (const btCollisionObject* object : candidates) {
