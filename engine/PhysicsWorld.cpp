@@ -428,6 +428,7 @@ struct PhysicsWorld::Impl {
     // Bodies with stale bounds (see Body::stale), those of them posed since queries last looked, and
     // those found outside their broadphase leaves.
     std::vector<BodyId> stale, unchecked, escaped;
+    uint32_t uncheckedLayers = 0;            // every layer of the unchecked ones (and maybe more)
     std::vector<btCollisionObject*> strays;  // scratch: the escaped bodies' objects, for a query
 
     Impl() {
@@ -486,6 +487,7 @@ struct PhysicsWorld::Impl {
         if (b.queued || b.escaped) return;
         b.queued = true;
         unchecked.push_back(b.id);
+        uncheckedLayers |= b.layers;
     }
     static bool Meets(const Body& b, uint32_t layerMask, bool triggers) {
         return (b.layers & layerMask) != 0 && (triggers || !b.desc.isTrigger);
@@ -495,7 +497,17 @@ struct PhysicsWorld::Impl {
     // query that may meet it: its bounds against its broadphase leaf, which is wider than the bounds
     // it was given, so a crowd that shuffles about stays inside.
     std::span<btCollisionObject* const> Strays(uint32_t layerMask, bool triggers) {
+        if ((uncheckedLayers & layerMask) != 0) Check(layerMask, triggers);
+        strays.clear();
+        for (BodyId id : escaped)
+            if (Body* b = Find(id); b && b->escaped && b->object && Meets(*b, layerMask, triggers))
+                strays.push_back(b->object.get());
+        return strays;
+    }
+    // Looks at the unchecked bodies a query of this mask may meet; the others wait for one that may.
+    void Check(uint32_t layerMask, bool triggers) {
         size_t kept = 0;
+        uncheckedLayers = 0;
         for (BodyId id : unchecked) {
             Body* b = Find(id);
             if (!b || !b->stale || b->escaped || !b->object) {
@@ -504,6 +516,7 @@ struct PhysicsWorld::Impl {
             }
             if (!Meets(*b, layerMask, triggers)) {
                 unchecked[kept++] = id;
+                uncheckedLayers |= b->layers;
                 continue;
             }
             b->queued = false;
@@ -515,11 +528,6 @@ struct PhysicsWorld::Impl {
             escaped.push_back(id);
         }
         unchecked.resize(kept);
-        strays.clear();
-        for (BodyId id : escaped)
-            if (Body* b = Find(id); b && b->escaped && b->object && Meets(*b, layerMask, triggers))
-                strays.push_back(b->object.get());
-        return strays;
     }
     // Before a step: scenery posed by hand takes its bounds, in a fixed order (the step itself takes
     // those of the rigid bodies, in its own).
@@ -534,6 +542,7 @@ struct PhysicsWorld::Impl {
             if (Body* b = Find(id)) b->stale = b->queued = b->escaped = false;
         stale.clear();
         unchecked.clear();
+        uncheckedLayers = 0;
         escaped.clear();
     }
 
