@@ -14,6 +14,22 @@ VEXLINGS_COMPONENT(BaseHuman);
 using engine::Quaternion;
 using engine::Vector3;
 
+namespace {
+
+// The y of q.eulerAngles(), worked out alone: a fighter's turn needs only the yaws, and the other
+// two angles cost as much again each.
+float YawOf(Quaternion q) {
+    const float sinX = 2.0f * (q.w * q.x - q.y * q.z);
+    const float radians =
+        std::fabs(sinX) >= 0.9999f
+            ? std::atan2(-2.0f * (q.x * q.z - q.w * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z))
+            : std::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+    const float degrees = radians * engine::Mathf::Rad2Deg;
+    return engine::Mathf::Repeat(degrees, 360.0f) >= 360.0f ? 0.0f : engine::Mathf::Repeat(degrees, 360.0f);
+}
+
+}  // namespace
+
 void BaseHuman::Fields(engine::FieldVisitor& v) {
     v.Field("targetMove", targetMove);
     v.Field("targetRotation", targetRotation);
@@ -37,9 +53,11 @@ void BaseHuman::Update() {
 
 void BaseHuman::TurnBody() {
     isLookAtTarget = false;
+    // Zombies never have a turn target: they leave before looking their body up.
     engine::Transform* target = targetRotation.get();
+    if (!target) return;
     engine::Transform* visual = body.get();
-    if (!target || !visual) return;
+    if (!visual) return;
 
     const engine::Transform& self = transform();
     Vector3 d = target->position() - self.position();
@@ -56,9 +74,11 @@ void BaseHuman::TurnBody() {
     if (Vector3::Angle(d, own * Vector3::right()) > 90.0f) a = -a;
     // `a` is measured from the fighter's own forward axis; the body's rotation is a world one, so the
     // fighter's own yaw is added back (an unturned fighter has yaw 0 and sees no difference).
-    const float wanted = own.eulerAngles().y + a;
-    const float yaw = engine::Mathf::LerpAngle(visual->eulerAngles().y, wanted, 0.5f);
-    visual->SetRotation(Quaternion::Euler(0.0f, yaw, 0.0f));
+    const float wanted = YawOf(own) + a;
+    const float yaw = engine::Mathf::LerpAngle(YawOf(visual->rotation()), wanted, 0.5f);
+    // A turn about the vertical alone: the Euler rotation with pitch and roll 0, without the two
+    // turns by 0 it would multiply in.
+    visual->SetRotation(Quaternion::AngleAxis(yaw, Vector3::up()));
     isLookAtTarget = std::fabs(engine::Mathf::DeltaAngle(yaw, wanted)) < kLookAtTolerance;
 }
 
@@ -87,5 +107,11 @@ void BaseHuman::HideHpbar() {
 
 void BaseHuman::SetAnimatorBool(std::string_view name, bool value) {
     engine::Animator* model = animator.get();
-    if (model && model->GetBool(name) != value) model->SetBool(name, value);
+    if (!model) return;
+    const engine::AnimatorController* controller = model->runtimeAnimatorController();
+    const bool known =
+        shown_.name == name && shown_.animator == animator.id() && shown_.controller == controller;
+    if (known && shown_.value == value) return;
+    if (known || model->GetBool(name) != value) model->SetBool(name, value);
+    shown_ = {name, animator.id(), controller, value};
 }

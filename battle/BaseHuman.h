@@ -14,6 +14,7 @@
 
 namespace engine {
 class Animator;
+class AnimatorController;
 class ParticleSystem;
 class Rigidbody;
 class Transform;
@@ -66,6 +67,19 @@ public:
 
 protected:
     // Sets a bool of the animator, if there is one, when it differs: walking fighters set theirs
-    // every physics tick, and a set costs a record of it.
+    // every physics tick, and a set costs a record of it. Only the fighter itself writes its walking
+    // bool, so the value it last set stands for the animator's until the animator or its controller
+    // (which starts every parameter afresh) is another one: a tick that sets the same again asks the
+    // animator nothing.
     void SetAnimatorBool(std::string_view name, bool value);
+
+private:
+    // The bool SetAnimatorBool last set or read, on which animator and controller.
+    struct ShownBool {
+        std::string_view name;
+        engine::ObjectId animator = 0;
+        const engine::AnimatorController* controller = nullptr;
+        bool value = false;
+    };
+    ShownBool shown_;
 };

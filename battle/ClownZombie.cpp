@@ -29,8 +29,10 @@ void ClownZombie::Fields(engine::FieldVisitor& v) {
 }
 
 void ClownZombie::OnTriggerStay(engine::Collider& other) {
+    // Every collider inside the trigger asks every physics step: the cheap tests first.
+    if (countHealth <= 0 || !readyToThrow || !other.gameObject().CompareTag(kZombieTag)) return;
     engine::Transform* target = prey();
-    if (countHealth <= 0 || !target || !readyToThrow || !other.gameObject().CompareTag(kZombieTag)) return;
+    if (!target) return;
     const Vector3 landing = target->position();
     const float d = Vector3::Distance(transform().position(), landing);
     if (d <= kMinThrowDistance || d >= throwDistance) return;

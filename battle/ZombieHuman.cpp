@@ -104,34 +104,33 @@ void ZombieHuman::ActivateMe() {
 
 void ZombieHuman::FixedUpdate() {
     if (countHealth <= 0) return;  // killed this frame: gone at its end
-    KeepInPlayArea();
+    const Vector3 here = KeepInPlayArea();
     if (InMode(GameModes::Arena)) {
         const CameraTarget* centre = cameraTarget.get();
         if (centre && centre->isActiveAndEnabled() &&
-            Vector3::Distance(transform().position(), centre->transform().position()) < kFarDistance)
+            Vector3::Distance(here, centre->transform().position()) < kFarDistance)
             ActivateMe();
     }
     if (!isActive) return;
 
     engine::Transform* target = prey();
-    if (!target || engine::Time::time() - lastFindTime > refindTargetTime) {
-        FindPrey();
-        target = prey();
-    }
+    if (!target || engine::Time::time() - lastFindTime > refindTargetTime) target = FindPrey(here);
     if (target) {
-        Chase(*target);
+        Chase(here, target->position());
     } else if (engine::NavMeshAgent* agent = navAgent.get()) {
         agent->isStopped = true;
     }
     SetAnimatorBool(kRunBool, target != nullptr);
 }
 
-void ZombieHuman::KeepInPlayArea() {
+Vector3 ZombieHuman::KeepInPlayArea() {
+    const Vector3 here = transform().position();
     const std::optional<Vector3> back =
-        playArea_.Check(transform().position(), engine::Time::time(), std::nullopt, PlayArea::kOffMeshGrace);
-    if (!back) return;
+        playArea_.Check(here, engine::Time::time(), std::nullopt, PlayArea::kOffMeshGrace);
+    if (!back) return here;
     if (engine::NavMeshAgent* agent = navAgent.get()) agent->Warp(*back);
     transform().SetPosition(*back);
+    return transform().position();
 }
 
 engine::Transform* ZombieHuman::prey() const {
@@ -156,8 +155,7 @@ bool ZombieHuman::Blocked(Vector3 from, Vector3 to, int mask) {
                                     engine::QueryTriggerInteraction::Ignore);
 }
 
-void ZombieHuman::FindPrey() {
-    const Vector3 here = transform().position();
+engine::Transform* ZombieHuman::FindPrey(Vector3 here) {
     engine::Transform* best = prey();
     float bestDistance = best ? Vector3::Distance(best->position(), here) : std::numeric_limits<float>::max();
     if (GameManager* game = GameManager::instance) {
@@ -174,13 +172,13 @@ void ZombieHuman::FindPrey() {
     }
     targetMove = best;
     lastFindTime = engine::Time::time();
+    return best;
 }
 
-void ZombieHuman::Chase(engine::Transform& target) {
+void ZombieHuman::Chase(Vector3 here, Vector3 preyAt) {
     engine::NavMeshAgent* agent = navAgent.get();
-    const Vector3 preyAt = target.position();
     if (agent) agent->isStopped = false;
-    const float d = Vector3::Distance(transform().position(), preyAt);
+    const float d = Vector3::Distance(here, preyAt);
     if (agent) agent->speed = d > kFarDistance ? defaultSpeed * kChaseSpeedFactor : defaultSpeed;
     if (canDamage && d < Reach(kSwingReach)) {
         if (engine::Animator* model = animator.get()) model->SetTrigger(kAttackTrigger);

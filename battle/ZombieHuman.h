@@ -103,11 +103,13 @@ protected:
     static bool Blocked(engine::Vector3 from, engine::Vector3 to, int mask);
 
 private:
-    // Puts a zombie that has been off the mesh past a flight's grace back onto it.
-    void KeepInPlayArea();
+    // Puts a zombie that has been off the mesh past a flight's grace back onto it; the zombie's
+    // position after that.
+    engine::Vector3 KeepInPlayArea();
     PlayArea playArea_;
-    void FindPrey();
-    void Chase(engine::Transform& target);
+    // The nearest live survivor to `here` becomes the prey (the current one keeps ties); the prey.
+    engine::Transform* FindPrey(engine::Vector3 here);
+    void Chase(engine::Vector3 here, engine::Vector3 preyAt);
     void Die();
     void LeaveBloodStain();
     void PayIdleCoins();

@@ -1,7 +1,6 @@
 #include "engine/NavWorld.h"
 
 #include <DetourCommon.h>
-#include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
@@ -17,6 +16,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/NavCrowd.h"
 
 namespace engine {
 
@@ -40,7 +40,7 @@ constexpr float kSlideTargetDistance = 1.0f;
 constexpr float kNeighbourRange = 6.0f;
 // Each agent looks for a shortcut along its path (a ray cast) on every kShortcutEvery-th crowd step,
 // the agents taking turns: a shortcut found a few steps late is one the path's corners already hug.
-constexpr std::uint64_t kShortcutEvery = 3;
+constexpr int kShortcutEvery = 3;
 // Destinations looked up since the last crowd step that are remembered: a horde chases a handful of
 // prey, so most agents ask for a point another one just asked for.
 constexpr std::size_t kMaxTargetLookups = 64;
@@ -66,7 +66,6 @@ using PolyMeshPtr = std::unique_ptr<rcPolyMesh, Freer<rcPolyMesh, rcFreePolyMesh
 using DetailPtr = std::unique_ptr<rcPolyMeshDetail, Freer<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
 using NavMeshPtr = std::unique_ptr<dtNavMesh, Freer<dtNavMesh, dtFreeNavMesh>>;
 using QueryPtr = std::unique_ptr<dtNavMeshQuery, Freer<dtNavMeshQuery, dtFreeNavMeshQuery>>;
-using CrowdPtr = std::unique_ptr<dtCrowd, Freer<dtCrowd, dtFreeCrowd>>;
 
 struct TileData {
     unsigned char* data = nullptr;
@@ -252,7 +251,7 @@ struct NavWorld::Impl {
     Grid grid;
     float climb = 0;  // the mesh's walkable climb
     QueryPtr query;
-    CrowdPtr crowd;
+    std::unique_ptr<NavCrowd> crowd;
     dtQueryFilter filter;
     int crowdCapacity = 0;
     std::map<AgentId, Agent> agents;
@@ -287,12 +286,12 @@ struct NavWorld::Impl {
         if (!crowd) return;
         for (auto& [id, a] : agents) {
             if (a.idx >= 0) {
-                const dtCrowdAgent* ag = crowd->getAgent(a.idx);
+                const dtCrowdAgent* ag = crowd->Agent(a.idx);
                 if (ag->state != DT_CROWDAGENT_STATE_INVALID &&
                     query->isValidPolyRef(ag->corridor.getFirstPoly(), &filter))
                     continue;
                 a.position = V(ag->npos);
-                crowd->removeAgent(a.idx);
+                crowd->RemoveAgent(a.idx);
                 a.idx = -1;
             }
             Place(a);
@@ -372,7 +371,7 @@ struct NavWorld::Impl {
     void DropCrowd() {
         targetLookups.clear();
         for (auto& [id, a] : agents) {
-            if (crowd && a.idx >= 0) a.position = V(crowd->getAgent(a.idx)->npos);
+            if (crowd && a.idx >= 0) a.position = V(crowd->Agent(a.idx)->npos);
             a.idx = -1;
             a.holding = false;
             a.slidePending = false;
@@ -385,19 +384,19 @@ struct NavWorld::Impl {
     void RebuildCrowd(int capacity) {
         DropCrowd();
         if (!mesh) return;
-        crowd.reset(dtAllocCrowd());
-        if (!crowd->init(capacity, kCrowdMaxRadius, mesh.get())) {
+        crowd = std::make_unique<NavCrowd>();
+        if (!crowd->Init(capacity, kCrowdMaxRadius, mesh.get())) {
             crowd.reset();
             return;
         }
         crowdCapacity = capacity;
+        crowd->shortcutEvery = kShortcutEvery;
         // Cheap avoidance: a few dozen samples per agent keep sixty zombies well under budget.
-        dtObstacleAvoidanceParams oa = *crowd->getObstacleAvoidanceParams(0);
+        dtObstacleAvoidanceParams& oa = crowd->AvoidanceParams(0);
         oa.velBias = 0.5f;
         oa.adaptiveDivs = 5;
         oa.adaptiveRings = 2;
         oa.adaptiveDepth = 1;
-        crowd->setObstacleAvoidanceParams(0, &oa);
         for (auto& [id, a] : agents) Place(a);
     }
 
@@ -409,12 +408,12 @@ struct NavWorld::Impl {
         }
         dtPolyRef ref;
         Vector3 on;
-        const float* ext = crowd->getQueryHalfExtents();
+        const float* ext = crowd->PlacementExtents();
         if (!Nearest(a.position, ext, ref, on)) return;  // off the mesh: waits for a warp or a new mesh
         float pos[3];
         Put(on, pos);
         dtCrowdAgentParams cp = CrowdParams(a.params);
-        a.idx = crowd->addAgent(pos, &cp);
+        a.idx = crowd->AddAgent(pos, cp);
         if (a.idx < 0) return;
         a.position = on;
         a.holding = false;
@@ -428,11 +427,11 @@ struct NavWorld::Impl {
         if (!NearestTarget(target, ref, on)) return false;
         float pos[3];
         Put(on, pos);
-        return crowd->requestMoveTarget(a.idx, ref, pos);
+        return crowd->RequestMoveTarget(a.idx, ref, pos);
     }
 
     void Halt(Agent& a) {
-        dtCrowdAgent* ag = crowd->getEditableAgent(a.idx);
+        dtCrowdAgent* ag = crowd->EditableAgent(a.idx);
         dtVset(ag->vel, 0, 0, 0);
         dtVset(ag->dvel, 0, 0, 0);
         dtVset(ag->nvel, 0, 0, 0);
@@ -442,7 +441,7 @@ struct NavWorld::Impl {
     // cannot reach it (the point lies beyond a wall of the path's last polygons).
     void ApplySlide(Agent& a) {
         a.slidePending = false;
-        dtCrowdAgent* ag = crowd->getEditableAgent(a.idx);
+        dtCrowdAgent* ag = crowd->EditableAgent(a.idx);
         float pos[3];
         Put(a.slideTo, pos);
         if (ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
@@ -472,17 +471,9 @@ struct NavWorld::Impl {
         return d;
     }
 
-    void TakeShortcutTurn(const Agent& a, std::uint64_t step) {
-        unsigned char& flags = crowd->getEditableAgent(a.idx)->params.updateFlags;
-        if ((step + static_cast<std::uint64_t>(a.idx)) % kShortcutEvery == 0)
-            flags |= DT_CROWD_OPTIMIZE_VIS;
-        else
-            flags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
-    }
-
     void CheckStoppingDistance(Agent& a) {
         if (!a.hasDestination || a.stopped || a.holding || a.params.stoppingDistance <= 0.0f) return;
-        const dtCrowdAgent* ag = crowd->getAgent(a.idx);
+        const dtCrowdAgent* ag = crowd->Agent(a.idx);
         if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) return;
         // Brake early enough to come to rest at the stopping distance.
         float speed = dtVlen(ag->vel);
@@ -490,7 +481,7 @@ struct NavWorld::Impl {
         if (CornerDistance(ag) > a.params.stoppingDistance + braking) return;
         a.holding = true;
         float zero[3] = {0, 0, 0};
-        crowd->requestMoveVelocity(a.idx, zero);
+        crowd->RequestMoveVelocity(a.idx, zero);
     }
 };
 
@@ -828,6 +819,7 @@ bool NavWorld::RebuildTile(int tile) {
     Impl::TileBuild fresh = impl_->BakeTile(tx, ty);
     if (dtTileRef old = m->getTileRefAt(tx, ty, 0)) m->removeTile(old, nullptr, nullptr);
     impl_->targetLookups.clear();  // they may name polygons of the tile that went
+    if (impl_->crowd) impl_->crowd->MeshChanged();
     bool added = false;
     if (fresh.data) {
         added = dtStatusSucceed(m->addTile(fresh.data, fresh.size, DT_TILE_FREE_DATA, 0, nullptr));
@@ -841,6 +833,10 @@ void NavWorld::Clear() {
     impl_->DropCrowd();
     impl_->query.reset();
     impl_->mesh.reset();
+}
+
+dtNavMesh* NavWorld::DetourMesh() {
+    return impl_->mesh.get();
 }
 
 bool NavWorld::HasMesh() const {
@@ -920,7 +916,7 @@ NavWorld::AgentId NavWorld::AddAgent(Vector3 position, const NavAgentParams& par
 void NavWorld::RemoveAgent(AgentId id) {
     auto it = impl_->agents.find(id);
     if (it == impl_->agents.end()) return;
-    if (impl_->crowd && it->second.idx >= 0) impl_->crowd->removeAgent(it->second.idx);
+    if (impl_->crowd && it->second.idx >= 0) impl_->crowd->RemoveAgent(it->second.idx);
     impl_->agents.erase(it);
 }
 
@@ -933,7 +929,7 @@ void NavWorld::SetParams(AgentId id, const NavAgentParams& params) {
     a.params = params;
     if (impl_->crowd && a.idx >= 0) {
         dtCrowdAgentParams cp = impl_->CrowdParams(params);
-        impl_->crowd->updateAgentParameters(a.idx, &cp);
+        impl_->crowd->UpdateAgentParameters(a.idx, cp);
     }
 }
 
@@ -944,7 +940,7 @@ bool NavWorld::SetDestination(AgentId id, Vector3 target) {
     a.hasDestination = true;
     a.destination = target;
     if (!impl_->crowd || a.idx < 0 || a.stopped) return impl_->mesh != nullptr;
-    dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a.idx);
+    const dtCrowdAgent* ag = impl_->crowd->Agent(a.idx);
     if (a.holding) {
         if (Vector3::Distance(V(ag->npos), target) <= a.params.stoppingDistance) return true;
         a.holding = false;
@@ -971,7 +967,7 @@ void NavWorld::ResetPath(AgentId id) {
     a.hasDestination = false;
     a.holding = false;
     a.slidePending = false;
-    if (impl_->crowd && a.idx >= 0) impl_->crowd->resetMoveTarget(a.idx);
+    if (impl_->crowd && a.idx >= 0) impl_->crowd->ResetMoveTarget(a.idx);
 }
 
 void NavWorld::SetStopped(AgentId id, bool stopped) {
@@ -981,7 +977,7 @@ void NavWorld::SetStopped(AgentId id, bool stopped) {
     if (!impl_->crowd || a.idx < 0) return;
     if (stopped) {
         a.slidePending = false;
-        impl_->crowd->resetMoveTarget(a.idx);
+        impl_->crowd->ResetMoveTarget(a.idx);
         impl_->Halt(a);
     } else if (a.hasDestination) {
         a.holding = false;
@@ -997,13 +993,13 @@ bool NavWorld::Warp(AgentId id, Vector3 p) {
     }
     dtPolyRef ref;
     Vector3 on;
-    if (!impl_->Nearest(p, impl_->crowd->getQueryHalfExtents(), ref, on)) return false;
+    if (!impl_->Nearest(p, impl_->crowd->PlacementExtents(), ref, on)) return false;
     if (a.idx < 0) {
         a.position = on;
         impl_->Place(a);
         return a.idx >= 0;
     }
-    dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a.idx);
+    dtCrowdAgent* ag = impl_->crowd->EditableAgent(a.idx);
     float pos[3];
     Put(on, pos);
     ag->corridor.reset(ref, pos);
@@ -1022,7 +1018,7 @@ bool NavWorld::Warp(AgentId id, Vector3 p) {
     if (a.hasDestination && !a.stopped)
         impl_->Request(a, a.destination);
     else
-        impl_->crowd->resetMoveTarget(a.idx);
+        impl_->crowd->ResetMoveTarget(a.idx);
     return true;
 }
 
@@ -1033,17 +1029,16 @@ void NavWorld::Update(float dt) {
         if (a.idx < 0) continue;
         if (a.slidePending) impl_->ApplySlide(a);
         impl_->CheckStoppingDistance(a);
-        impl_->TakeShortcutTurn(a, step);
     }
     impl_->targetLookups.clear();
-    impl_->crowd->update(dt, nullptr);
+    impl_->crowd->Update(dt, step);
     for (auto& [id, a] : impl_->agents)
-        if (a.idx >= 0) a.position = V(impl_->crowd->getAgent(a.idx)->npos);
+        if (a.idx >= 0) a.position = V(impl_->crowd->Agent(a.idx)->npos);
 }
 
 bool NavWorld::IsOnMesh(AgentId id) const {
     const Impl::Agent& a = impl_->Get(id);
-    return impl_->crowd && a.idx >= 0 && impl_->crowd->getAgent(a.idx)->state != DT_CROWDAGENT_STATE_INVALID;
+    return impl_->crowd && a.idx >= 0 && impl_->crowd->Agent(a.idx)->state != DT_CROWDAGENT_STATE_INVALID;
 }
 
 NavWorld::AgentState NavWorld::State(AgentId id) const {
@@ -1051,7 +1046,7 @@ NavWorld::AgentState NavWorld::State(AgentId id) const {
     AgentState s;
     s.position = a.position;
     if (!impl_->crowd || a.idx < 0) return s;
-    const dtCrowdAgent* ag = impl_->crowd->getAgent(a.idx);
+    const dtCrowdAgent* ag = impl_->crowd->Agent(a.idx);
     s.onMesh = ag->state != DT_CROWDAGENT_STATE_INVALID;
     s.velocity = V(ag->vel);
     return s;
@@ -1064,13 +1059,13 @@ Vector3 NavWorld::Position(AgentId id) const {
 Vector3 NavWorld::Velocity(AgentId id) const {
     const Impl::Agent& a = impl_->Get(id);
     if (!impl_->crowd || a.idx < 0) return {};
-    return V(impl_->crowd->getAgent(a.idx)->vel);
+    return V(impl_->crowd->Agent(a.idx)->vel);
 }
 
 Vector3 NavWorld::DesiredVelocity(AgentId id) const {
     const Impl::Agent& a = impl_->Get(id);
     if (!impl_->crowd || a.idx < 0) return {};
-    return V(impl_->crowd->getAgent(a.idx)->dvel);
+    return V(impl_->crowd->Agent(a.idx)->dvel);
 }
 
 bool NavWorld::HasDestination(AgentId id) const {
@@ -1083,7 +1078,7 @@ Vector3 NavWorld::Destination(AgentId id) const {
 bool NavWorld::PathPending(AgentId id) const {
     const Impl::Agent& a = impl_->Get(id);
     if (!impl_->crowd || a.idx < 0 || !a.hasDestination) return false;
-    unsigned char s = impl_->crowd->getAgent(a.idx)->targetState;
+    unsigned char s = impl_->crowd->Agent(a.idx)->targetState;
     return s == DT_CROWDAGENT_TARGET_REQUESTING || s == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
            s == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
 }
@@ -1091,22 +1086,21 @@ bool NavWorld::PathPending(AgentId id) const {
 bool NavWorld::PathPartial(AgentId id) const {
     const Impl::Agent& a = impl_->Get(id);
     if (!impl_->crowd || a.idx < 0 || !a.hasDestination) return false;
-    return impl_->crowd->getAgent(a.idx)->partial;
+    return impl_->crowd->Agent(a.idx)->partial;
 }
 
 float NavWorld::RemainingDistance(AgentId id) const {
     const Impl::Agent& a = impl_->Get(id);
     if (!a.hasDestination) return 0.0f;
     if (!impl_->crowd || a.idx < 0) return Vector3::Distance(a.position, a.destination);
-    dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a.idx);
+    const dtCrowdAgent* ag = impl_->crowd->Agent(a.idx);
     if (a.holding || a.stopped || ag->targetState != DT_CROWDAGENT_TARGET_VALID ||
         ag->corridor.getPathCount() == 0)
         return Vector3::Distance(V(ag->npos), a.destination);
     float corners[kMaxStraightPath * 3];
     unsigned char flags[kMaxStraightPath];
     dtPolyRef polys[kMaxStraightPath];
-    int n =
-        ag->corridor.findCorners(corners, flags, polys, kMaxStraightPath, impl_->query.get(), &impl_->filter);
+    const int n = impl_->crowd->PathCorners(a.idx, corners, flags, polys, kMaxStraightPath);
     float d = 0;
     const float* from = ag->npos;
     for (int i = 0; i < n; ++i) {

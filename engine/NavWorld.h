@@ -16,6 +16,8 @@
 
 #include "engine/Math.h"
 
+class dtNavMesh;
+
 namespace engine {
 
 struct NavBuildSettings {
@@ -88,6 +90,9 @@ public:
     bool RebuildTile(int tile);
 
     bool HasMesh() const;
+    // The baked mesh as Detour holds it (tests and benchmarks that drive Detour directly); null
+    // without a mesh.
+    dtNavMesh* DetourMesh();
     int TileCount() const;
     int PolygonCount() const;
     // The closest point of the mesh within maxDistance of p.

@@ -78,6 +78,27 @@ TEST_F(Zombies, ALostPreyIsReplacedAtOnceAndNoPreyStopsTheZombie) {
     EXPECT_FALSE(z.animator->GetBool("Run"));
 }
 
+TEST_F(Zombies, TheRunBoolIsSetOnceAndAgainOnlyWhenItChangesOrTheControllerStartsAfresh) {
+    scene.Ground();
+    SurvivorHuman& prey = MakeSurvivor({4, 0, 0});
+    ZombieHuman& z = MakeZombie({.agent = true});
+    scene.Step(5);
+    ASSERT_TRUE(z.animator->GetBool("Run"));
+    EXPECT_EQ(Count(*z.animator, "Run"), 1) << "a tick that sets the same again sets nothing";
+
+    // A controller given afresh starts every parameter at its default: the zombie notices.
+    auto json =
+        nlohmann::json::parse(R"({"parameters": [{"name": "Run", "type": "Bool"}], "states": ["Idle"]})");
+    z.animator->SetController(AnimatorController::FromJson(json, "Zombie", "test controller"));
+    ASSERT_FALSE(z.animator->GetBool("Run"));
+    scene.Step();
+    EXPECT_TRUE(z.animator->GetBool("Run"));
+
+    Destroy(prey.gameObject());
+    scene.Step(2);
+    EXPECT_FALSE(z.animator->GetBool("Run"));
+}
+
 TEST_F(Zombies, FarPreyMakesTheZombieRunFiveTimesAsFast) {
     struct Case {
         GameModes mode;
