@@ -103,6 +103,7 @@ void ClownZombie::DisableZombieTrail() {
 }
 
 void ClownZombie::OnDestroy() {
+    ZombieHuman::OnDestroy();
     if (engine::TrailRenderer* trail = zombieTrail.get())
         engine::Destroy(trail->gameObject(), kLeftoversLifetime);
     if (engine::ParticleSystem* fx = flyEndFx.get()) engine::Destroy(fx->gameObject(), kLeftoversLifetime);

@@ -1,11 +1,17 @@
 #include "battle/SightSearch.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "battle/BaseBullet.h"
+#include "battle/ZombieHuman.h"
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
 #include "engine/Physics.h"
+#include "engine/PhysicsWorld.h"
+#include "engine/Time.h"
+#include "engine/World.h"
 
 engine::Transform* SightRay::ZombieTowards(engine::Vector3 target) const {
     const engine::Vector3 direction{target.x - eye.x, rise, target.z - eye.z};
@@ -20,6 +26,12 @@ bool SightRay::StaysWithin(engine::Vector3 centre, float radius) const {
 }
 
 engine::Transform* SightRay::NearestZombie(engine::Vector3 centre, float radius) const {
+    if (ZombieCensus* census = ZombieCensus::Get(); census && !census->MayReach(centre, radius)) {
+        // The query's own first step is kept: when the physics catches up with moved transforms
+        // decides the order of the simulation's work, and so the match.
+        engine::Physics::SyncTransforms();
+        return nullptr;
+    }
     const std::vector<engine::Collider*> zombies =
         engine::Physics::OverlapSphere(centre, radius, ZombieLayerMask());
     if (zombies.empty()) return nullptr;
@@ -60,4 +72,61 @@ engine::Transform* SightRay::NearestZombie(engine::Vector3 centre, float radius)
         }
     }
     return best;
+}
+
+// --- the census ----------------------------------------------------------------------------------
+
+ZombieCensus* ZombieCensus::Get() {
+    engine::World* world = engine::World::current();
+    return world ? &world->GetOrAddSystem<ZombieCensus>() : nullptr;
+}
+
+void ZombieCensus::Join(ZombieHuman& zombie) {
+    Leave(zombie);
+    members_.push_back({&zombie, ReachOf(zombie)});
+    ++version_;
+}
+
+void ZombieCensus::Leave(ZombieHuman& zombie) {
+    const auto gone = std::remove_if(members_.begin(), members_.end(),
+                                     [&](const Member& m) { return m.zombie == &zombie; });
+    if (gone == members_.end()) return;
+    members_.erase(gone, members_.end());
+    ++version_;
+}
+
+float ZombieCensus::ReachOf(const ZombieHuman& zombie) {
+    const engine::Vector3 at = zombie.transform().position();
+    float reach = 0;
+    for (const engine::Collider* collider : zombie.GetComponentsInChildren<engine::Collider>(true)) {
+        engine::PhysicsShape shape;
+        if (!collider->BuildShape(shape)) continue;
+        const float bound = shape.type == engine::PhysicsShape::Type::Box ? shape.halfExtents.magnitude()
+                            : shape.type == engine::PhysicsShape::Type::Capsule
+                                ? std::max(shape.radius, shape.height / 2)
+                                : shape.radius;
+        reach = std::max(reach, engine::Vector3::Distance(collider->transform().position(), at) +
+                                    shape.center.magnitude() + bound);
+    }
+    return reach + kSlack;
+}
+
+void ZombieCensus::Look() {
+    const int frame = engine::Time::frameCount();
+    if (frame == seenFrame_ && version_ == seenVersion_) return;
+    seenFrame_ = frame;
+    seenVersion_ = version_;
+    seen_.clear();
+    for (const Member& m : members_) seen_.push_back({m.zombie->transform().position(), m.reach});
+}
+
+bool ZombieCensus::MayReach(engine::Vector3 centre, float radius) {
+    Look();
+    for (const Seen& s : seen_) {
+        const float reach = radius + s.reach;
+        const engine::Vector3 apart = s.at - centre;
+        if (std::fabs(apart.x) > reach) continue;  // most are far off to the side: one look settles it
+        if (apart.sqrMagnitude() <= reach * reach) return true;
+    }
+    return false;
 }

@@ -2,13 +2,24 @@
 // shooter's eye towards a point, horizontally apart from a fixed rise per unit of the whole ray
 // (survivors aim with a rise of 1, the turret with 0), over `length` units against the shooter's mask;
 // it sees a zombie when the first thing it hits is tagged "Zombie" or "ZombieBoss".
+//
+// A shooter without a target searches every frame, and nearly always finds nothing in reach. The
+// ZombieCensus lets such a search skip the physics: every zombie is on it from its Awake to its
+// OnDestroy (the whole time its colliders can be in the physics world), with how far its colliders
+// reach from its place; when none of them can reach into the sphere, the physics would find none.
 #pragma once
 
+#include <cstdint>
+
+#include <vector>
+
 #include "engine/Math.h"
+#include "engine/System.h"
 
 namespace engine {
 class Transform;
 }
+class ZombieHuman;
 
 struct SightRay {
     engine::Vector3 eye;  // where rays start
@@ -24,4 +35,44 @@ struct SightRay {
     engine::Transform* NearestZombie(engine::Vector3 centre, float radius) const;
     // True when no point of a ray is farther than `radius` from `centre`.
     bool StaysWithin(engine::Vector3 centre, float radius) const;
+};
+
+// The zombies of the current World, for the sight search (see above). Zombies join and leave
+// themselves; the search asks MayReach.
+class ZombieCensus : public engine::System {
+public:
+    // Added to every collider's own bound: more than the rounding of any distance here.
+    static constexpr float kSlack = 0.25f;
+
+    // The census of the current World, made on first use; nullptr without a World.
+    static ZombieCensus* Get();
+
+    void Join(ZombieHuman& zombie);
+    void Leave(ZombieHuman& zombie);
+    // False only when no collider of a zombie on the census comes within `radius` of `centre`.
+    // Zombies stand still between two physics syncs as queries see them (nothing moves a zombie
+    // in the Update pass), so the places are read once a frame, like the physics' own.
+    bool MayReach(engine::Vector3 centre, float radius);
+
+    std::size_t size() const { return members_.size(); }
+
+private:
+    struct Member {
+        ZombieHuman* zombie;  // valid while on the census: it leaves in its OnDestroy
+        float reach;          // how far from its place its colliders reach, slack included
+    };
+    struct Seen {
+        engine::Vector3 at;
+        float reach;
+    };
+    // How far the colliders of the zombie's object and its children reach from its place.
+    static float ReachOf(const ZombieHuman& zombie);
+    void Look();
+
+    std::vector<Member> members_;
+    std::uint64_t version_ = 0;  // changes with every join and leave
+    // The places as last read: in which frame, at which version.
+    std::vector<Seen> seen_;
+    int seenFrame_ = -1;
+    std::uint64_t seenVersion_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/CameraTarget.h"
+#include "battle/SightSearch.h"
 #include "battle/SurvivorHuman.h"
 #include "data/ArenaLeague.h"
 #include "data/DataLoader.h"
@@ -58,6 +59,15 @@ void ZombieHuman::Fields(engine::FieldVisitor& v) {
 }
 
 // --- set-up ---------------------------------------------------------------------------------------
+
+void ZombieHuman::Awake() {
+    BaseHuman::Awake();
+    if (ZombieCensus* census = ZombieCensus::Get()) census->Join(*this);
+}
+
+void ZombieHuman::OnDestroy() {
+    if (ZombieCensus* census = ZombieCensus::Get()) census->Leave(*this);
+}
 
 void ZombieHuman::Start() {
     cameraTarget = engine::FindObjectOfType<CameraTarget>();

@@ -4,6 +4,7 @@
 // leaves its model to play the death animation and a blood stain on the floor.
 //
 // Lifecycle:
+//   Awake        joins the shooters' census (SightSearch.h) until its OnDestroy.
 //   Start        joins the live zombie list; an active zombie starts roaring, an inactive one stands
 //                with its agent stopped and its animator off until ActivateMe.
 //   FixedUpdate  prey search every refindTargetTime, speed, swing, destination; a zombie left off
@@ -74,8 +75,10 @@ public:
     engine::Ref<engine::NavMeshAgent> navAgent;
     engine::Ref<CameraTarget> cameraTarget;
 
+    void Awake() override;
     void Start() override;
     void FixedUpdate() override;
+    void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
     // Data start-up, on the templates: the zombie table's row of its kind.
     void SetTableStats(ZombieType type, float health, int blowDamage, float tablePower) override;

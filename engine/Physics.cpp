@@ -156,6 +156,9 @@ Vector3 gravity() {
 void SetGravity(Vector3 g) {
     PhysicsSystem::Get().world().SetGravity(g);
 }
+void SyncTransforms() {
+    PhysicsSystem::Get().SyncForQuery();
+}
 bool queriesHitTriggers() {
     return PhysicsSystem::Get().queriesHitTriggers;
 }

@@ -123,6 +123,9 @@ void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
 bool GetIgnoreLayerCollision(int layer1, int layer2);
 Vector3 gravity();
 void SetGravity(Vector3 g);
+// What every query does first: brings the physics world up to date with moved transforms. For a
+// caller that answers a query itself, so the simulation goes on as if the query had been made.
+void SyncTransforms();
 // What UseGlobal means for queries; true unless changed.
 bool queriesHitTriggers();
 void SetQueriesHitTriggers(bool hit);

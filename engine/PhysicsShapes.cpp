@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 
 #include <algorithm>
+#include <cassert>
 #include <new>
 
 namespace engine::shapes {
@@ -80,6 +81,228 @@ bool RayCapsule(const btVector3& from, const btVector3& delta, int up, btScalar 
     }
     if (found) fraction = best;
     return found;
+}
+
+namespace {
+
+// The parameter along a..b of the point nearest the box [-half, half]. The squared distance is
+// convex and quadratic between the points where the segment crosses a face plane, so the
+// minimum is found exactly, piece by piece.
+btScalar ClosestOnSegment(const btVector3& a, const btVector3& b, const btVector3& half) {
+    btVector3 d = b - a;
+    // The ends and up to six crossings, in ascending order.
+    btScalar cuts[8] = {0};
+    int n = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (btFabs(d[i]) < SIMD_EPSILON) continue;
+        for (btScalar plane : {-half[i], half[i]}) {
+            btScalar t = (plane - a[i]) / d[i];
+            if (!(t > 0 && t < 1)) continue;
+            int at = n++;
+            for (; at > 0 && cuts[at - 1] > t; --at) cuts[at] = cuts[at - 1];
+            cuts[at] = t;
+        }
+    }
+    cuts[n++] = 1;
+    btScalar best = 0, bestValue = SIMD_INFINITY;
+    for (int k = 0; k + 1 < n; ++k) {
+        btScalar lo = cuts[k], hi = cuts[k + 1];
+        btScalar mid = (lo + hi) * 0.5f;
+        // On this piece each axis is below, inside or above its slab; only the outside ones count.
+        btScalar qa = 0, qb = 0;
+        for (int i = 0; i < 3; ++i) {
+            btScalar p = a[i] + d[i] * mid;
+            btScalar bound = p > half[i] ? half[i] : p < -half[i] ? -half[i] : p;
+            if (bound == p) continue;
+            qa += d[i] * d[i];
+            qb += d[i] * (a[i] - bound);
+        }
+        btScalar t = qa > 0 ? std::clamp(-qb / qa, lo, hi) : lo;
+        btScalar value = 0;
+        for (int i = 0; i < 3; ++i) {
+            btScalar p = a[i] + d[i] * t;
+            btScalar outside = btMax(btFabs(p) - half[i], btScalar(0));
+            value += outside * outside;
+        }
+        if (value < bestValue) {
+            bestValue = value;
+            best = t;
+        }
+    }
+    return best;
+}
+
+// A sphere or capsule as its core segment a..b (a point for a sphere) and a radius.
+struct Core {
+    btVector3 a, b;
+    btScalar radius;
+};
+
+std::optional<Core> CoreOf(const btCollisionShape* shape, const btTransform& pose) {
+    switch (shape->getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            return Core{pose.getOrigin(), pose.getOrigin(),
+                        static_cast<const btSphereShape*>(shape)->getRadius()};
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+            btVector3 half = pose.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+            return Core{pose.getOrigin() - half, pose.getOrigin() + half, capsule->getRadius()};
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+// The closest points c1 on p1..q1 and c2 on p2..q2.
+void ClosestOnSegments(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2,
+                       btVector3& c1, btVector3& c2) {
+    btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+    btScalar s = 0, t = 0;
+    if (a <= SIMD_EPSILON && e > SIMD_EPSILON) {
+        t = std::clamp(f / e, btScalar(0), btScalar(1));
+    } else if (a > SIMD_EPSILON) {
+        btScalar c = d1.dot(r);
+        if (e <= SIMD_EPSILON) {
+            s = std::clamp(-c / a, btScalar(0), btScalar(1));
+        } else {
+            // Parallel segments (no single closest pair) start from the first one's end.
+            btScalar b = d1.dot(d2), denom = a * e - b * b;
+            s = denom > 0 ? std::clamp((b * f - c * e) / denom, btScalar(0), btScalar(1)) : 0;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / a, btScalar(0), btScalar(1));
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((b - c) / a, btScalar(0), btScalar(1));
+            }
+        }
+    }
+    c1 = p1 + d1 * s;
+    c2 = p2 + d2 * t;
+}
+
+std::optional<Meeting> MeetRounds(const Core& a, const Core& b) {
+    btVector3 onA, onB;
+    ClosestOnSegments(a.a, a.b, b.a, b.b, onA, onB);
+    btVector3 gap = onA - onB;
+    btScalar length = gap.length(), distance = length - a.radius - b.radius;
+    if (distance > 0) return std::nullopt;
+    // Cores that cross have no direction between them: up is as good as any.
+    btVector3 normal = length > SIMD_EPSILON ? gap / length : btVector3(0, 1, 0);
+    btVector3 surfaceA = onA - normal * a.radius, surfaceB = onB + normal * b.radius;
+    return Meeting{(surfaceA + surfaceB) * btScalar(0.5), normal, distance};
+}
+
+// The normal points from the box towards the round shape.
+std::optional<Meeting> MeetRoundBox(const Core& round, const btBoxShape& box, const btTransform& boxPose) {
+    btTransform toBox = boxPose.inverse();
+    btVector3 a = toBox * round.a, b = toBox * round.b;
+    btVector3 half = box.getHalfExtentsWithMargin();
+    btScalar t = ClosestOnSegment(a, b, half);
+    btVector3 onCore = a + (b - a) * t;
+    btVector3 onBox(std::clamp(onCore.x(), -half.x(), half.x()), std::clamp(onCore.y(), -half.y(), half.y()),
+                    std::clamp(onCore.z(), -half.z(), half.z()));
+    btVector3 gap = onCore - onBox;
+    btScalar coreDistance = gap.length();
+    btVector3 normal;
+    btScalar distance;
+    if (coreDistance > SIMD_EPSILON) {
+        distance = coreDistance - round.radius;
+        if (distance > 0) return std::nullopt;
+        normal = gap / coreDistance;
+    } else {
+        // The core reaches into the box: out through the nearest face.
+        int axis = 0;
+        btScalar depth = SIMD_INFINITY;
+        for (int i = 0; i < 3; ++i) {
+            btScalar d = half[i] - btFabs(onCore[i]);
+            if (d < depth) {
+                depth = d;
+                axis = i;
+            }
+        }
+        normal.setZero();
+        normal[axis] = onCore[axis] < 0 ? -1 : 1;
+        onBox[axis] = normal[axis] * half[axis];
+        distance = -(depth + round.radius);
+    }
+    btVector3 worldNormal = boxPose.getBasis() * normal;
+    btVector3 surfaceRound = boxPose * onCore - worldNormal * round.radius;
+    return Meeting{(surfaceRound + boxPose * onBox) * btScalar(0.5), worldNormal, distance};
+}
+
+// Two boxes by separating axes: the three faces of each and the nine edge pairs. They meet when
+// no axis separates them; the axis of least overlap gives the normal.
+std::optional<Meeting> MeetBoxes(const btBoxShape& boxA, const btTransform& poseA, const btBoxShape& boxB,
+                                 const btTransform& poseB) {
+    const btMatrix3x3 &ra = poseA.getBasis(), &rb = poseB.getBasis();
+    btVector3 ha = boxA.getHalfExtentsWithMargin(), hb = boxB.getHalfExtentsWithMargin();
+    btVector3 centres = poseA.getOrigin() - poseB.getOrigin();  // from b towards a
+    btVector3 axesA[3] = {ra.getColumn(0), ra.getColumn(1), ra.getColumn(2)};
+    btVector3 axesB[3] = {rb.getColumn(0), rb.getColumn(1), rb.getColumn(2)};
+    btScalar least = SIMD_INFINITY;
+    btVector3 normal(0, 1, 0);
+    auto test = [&](btVector3 axis) {
+        btScalar length = axis.length();
+        if (length < btScalar(1e-5)) return true;  // parallel edges: the face axes decide
+        axis /= length;
+        btScalar reach = 0;
+        for (int i = 0; i < 3; ++i)
+            reach += ha[i] * btFabs(axis.dot(axesA[i])) + hb[i] * btFabs(axis.dot(axesB[i]));
+        btScalar along = axis.dot(centres), overlap = reach - btFabs(along);
+        if (overlap < 0) return false;
+        if (overlap < least) {
+            least = overlap;
+            normal = along < 0 ? -axis : axis;
+        }
+        return true;
+    };
+    for (int i = 0; i < 3; ++i)
+        if (!test(axesA[i]) || !test(axesB[i])) return std::nullopt;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (!test(axesA[i].cross(axesB[j]))) return std::nullopt;
+    // A point of b near a, and the point of a nearest to it.
+    auto clampInto = [](const btVector3& p, const btTransform& pose, const btVector3& h) {
+        btVector3 local = pose.invXform(p);
+        for (int i = 0; i < 3; ++i) local[i] = std::clamp(local[i], -h[i], h[i]);
+        return pose * local;
+    };
+    btVector3 onB = clampInto(clampInto(poseB.getOrigin(), poseA, ha), poseB, hb);
+    btVector3 onA = clampInto(onB, poseA, ha);
+    return Meeting{(onA + onB) * btScalar(0.5), normal, -least};
+}
+
+Meeting Flipped(Meeting m) {
+    m.normal = -m.normal;
+    return m;
+}
+
+}  // namespace
+
+bool HasClosedForm(const btCollisionShape* shape) {
+    int type = shape->getShapeType();
+    return type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE || type == BOX_SHAPE_PROXYTYPE;
+}
+
+std::optional<Meeting> Meet(const btCollisionShape* a, const btTransform& poseA, const btCollisionShape* b,
+                            const btTransform& poseB) {
+    std::optional<Core> coreA = CoreOf(a, poseA), coreB = CoreOf(b, poseB);
+    if (coreA && coreB) return MeetRounds(*coreA, *coreB);
+    bool boxA = a->getShapeType() == BOX_SHAPE_PROXYTYPE, boxB = b->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    if (coreA && boxB) return MeetRoundBox(*coreA, *static_cast<const btBoxShape*>(b), poseB);
+    if (boxA && coreB) {
+        std::optional<Meeting> m = MeetRoundBox(*coreB, *static_cast<const btBoxShape*>(a), poseA);
+        if (m) return Flipped(*m);
+        return std::nullopt;
+    }
+    if (boxA && boxB)
+        return MeetBoxes(*static_cast<const btBoxShape*>(a), poseA, *static_cast<const btBoxShape*>(b),
+                         poseB);
+    assert(false && "Meet takes only shapes with closed forms");
+    return std::nullopt;
 }
 
 // Whether a sphere touches or reaches into a single shape at `pose`; nothing for shapes without a
@@ -199,53 +422,6 @@ public:
 private:
     // Below this the core counts as touching the box, where the closed form has no normal.
     static constexpr btScalar kCoreInside = 1e-4f;
-
-    // The parameter along a..b of the point nearest the box [-half, half]. The squared distance is
-    // convex and quadratic between the points where the segment crosses a face plane, so the
-    // minimum is found exactly, piece by piece.
-    static btScalar ClosestOnSegment(const btVector3& a, const btVector3& b, const btVector3& half) {
-        btVector3 d = b - a;
-        // The ends and up to six crossings, in ascending order.
-        btScalar cuts[8] = {0};
-        int n = 1;
-        for (int i = 0; i < 3; ++i) {
-            if (btFabs(d[i]) < SIMD_EPSILON) continue;
-            for (btScalar plane : {-half[i], half[i]}) {
-                btScalar t = (plane - a[i]) / d[i];
-                if (!(t > 0 && t < 1)) continue;
-                int at = n++;
-                for (; at > 0 && cuts[at - 1] > t; --at) cuts[at] = cuts[at - 1];
-                cuts[at] = t;
-            }
-        }
-        cuts[n++] = 1;
-        btScalar best = 0, bestValue = SIMD_INFINITY;
-        for (int k = 0; k + 1 < n; ++k) {
-            btScalar lo = cuts[k], hi = cuts[k + 1];
-            btScalar mid = (lo + hi) * 0.5f;
-            // On this piece each axis is below, inside or above its slab; only the outside ones count.
-            btScalar qa = 0, qb = 0;
-            for (int i = 0; i < 3; ++i) {
-                btScalar p = a[i] + d[i] * mid;
-                btScalar bound = p > half[i] ? half[i] : p < -half[i] ? -half[i] : p;
-                if (bound == p) continue;
-                qa += d[i] * d[i];
-                qb += d[i] * (a[i] - bound);
-            }
-            btScalar t = qa > 0 ? std::clamp(-qb / qa, lo, hi) : lo;
-            btScalar value = 0;
-            for (int i = 0; i < 3; ++i) {
-                btScalar p = a[i] + d[i] * t;
-                btScalar outside = btMax(btFabs(p) - half[i], btScalar(0));
-                value += outside * outside;
-            }
-            if (value < bestValue) {
-                bestValue = value;
-                best = t;
-            }
-        }
-        return best;
-    }
 
     void General(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
                  const btDispatcherInfo& info, btManifoldResult* out) {

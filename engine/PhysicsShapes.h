@@ -25,6 +25,19 @@ bool RayCapsule(const btVector3& from, const btVector3& delta, int up, btScalar 
 std::optional<bool> SphereReaches(const btVector3& centre, btScalar radius, const btCollisionShape* shape,
                                   const btTransform& pose);
 
+// How two shapes meet when they touch or reach into each other: the point halfway between their
+// surfaces, the normal from b towards a and the surface distance (negative inside).
+struct Meeting {
+    btVector3 point;
+    btVector3 normal;
+    btScalar distance = 0;
+};
+// Whether a shape has a closed form in Meet: spheres, capsules and boxes.
+bool HasClosedForm(const btCollisionShape* shape);
+// Two shapes with closed forms at their poses: how they meet, nothing while they are apart.
+std::optional<Meeting> Meet(const btCollisionShape* a, const btTransform& poseA, const btCollisionShape* b,
+                            const btTransform& poseB);
+
 // Makes the contact algorithm of sphere/box and capsule/box pairs. `general` is the dispatcher's
 // usual convex algorithm, which takes the deep cases (a core inside the box); set it before
 // registering this with the dispatcher.

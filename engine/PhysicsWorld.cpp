@@ -105,6 +105,22 @@ std::unique_ptr<btCollisionShape> MakeShape(const PhysicsShape& s) {
     }
 }
 
+struct PairKey {
+    uint64_t a, b;
+    bool trigger;
+    auto operator<=>(const PairKey&) const = default;
+};
+
+struct Touch {
+    float depth;  // most negative distance seen
+    Vector3 point, normal;
+    Vector3 velocityA, velocityB;
+    uint32_t seen = 0;  // the order the step found it in, which settles ties between points of a pair
+};
+
+// Touching pairs by key, one entry each.
+using Touches = std::vector<std::pair<PairKey, Touch>>;
+
 bool InMask(uint32_t mask, int layer) {
     return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0;
 }
@@ -128,6 +144,10 @@ struct Body {
     float drag = 0.0f, angularDrag = 0.05f;
     btVector3 linearFactor{1, 1, 1}, angularFactor{1, 1, 1};
     Vector3 velocityBefore;
+    // How far apart its contacts last (Bullet's breaking threshold for its shape), and whether
+    // every shape has a closed form for trigger overlaps.
+    btScalar reach = 0;
+    bool closedForm = false;
     bool posed = true;         // given a pose since the last step
     bool boundsFresh = false;  // and its bounds were refreshed at that pose
     // A kinematic body's spin over its last step, worked out only when something reads it: the
@@ -184,6 +204,94 @@ struct PairFilter : btOverlapFilterCallback {
         if (a->desc.owner != 0 && a->desc.owner == b->desc.owner) return false;
         int la = a->desc.layer & 31, lb = b->desc.layer & 31;
         return (matrix[la] & (1u << lb)) == 0;
+    }
+};
+
+// The broadphase keeps a pair while the widened bounds of its bodies overlap, which is well before
+// and after they can touch. The narrowphase runs only for pairs whose own bounds come within
+// their contact reach; a pair further apart has no contact points, and any it kept are dropped as
+// the narrowphase would drop them. Trigger pairs report only whether they overlap: spheres,
+// capsules and boxes are settled in closed form, without contact manifolds, which nothing reads
+// for them and which would only be carried and refreshed.
+struct GameDispatcher : btCollisionDispatcher {
+    const uint32_t* matrix = nullptr;  // the layer matrix, as PairFilter's
+    Touches triggers;                  // the trigger overlaps of the step, in the order found
+    btManifoldArray scratch;
+
+    explicit GameDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+        setNearCallback(&Near);
+    }
+
+    // Bounds apart by more than `reach` on some axis: the shapes inside are too.
+    static bool Apart(const btBroadphaseProxy& p, const btBroadphaseProxy& q, btScalar reach) {
+        for (int i = 0; i < 3; ++i)
+            if (p.m_aabbMin[i] - reach > q.m_aabbMax[i] || q.m_aabbMin[i] - reach > p.m_aabbMax[i])
+                return true;
+        return false;
+    }
+
+    static void Near(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        auto& self = static_cast<GameDispatcher&>(d);
+        auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        const Body* b0 = BodyOf(o0);
+        const Body* b1 = BodyOf(o1);
+        if (!b0 || !b1) {
+            defaultNearCallback(pair, d, info);
+            return;
+        }
+        bool trigger = b0->desc.isTrigger || b1->desc.isTrigger;
+        if (Apart(*pair.m_pProxy0, *pair.m_pProxy1, trigger ? 0 : std::min(b0->reach, b1->reach))) {
+            if (pair.m_algorithm) self.DropPoints(*pair.m_algorithm);
+            return;
+        }
+        if (trigger && b0->closedForm && b1->closedForm) {
+            if (self.needsCollision(o0, o1)) self.Overlaps(*b0, *o0, *b1, *o1);
+            return;
+        }
+        defaultNearCallback(pair, d, info);
+    }
+
+    void DropPoints(btCollisionAlgorithm& algorithm) {
+        scratch.resize(0);
+        algorithm.getAllContactManifolds(scratch);
+        for (int i = 0; i < scratch.size(); ++i)
+            if (scratch[i]->getNumContacts() > 0) scratch[i]->clearManifold();
+    }
+
+    // Every overlapping pair of shapes of two bodies, one at least a trigger, as CollectTouching
+    // reports manifold points: keys in order, the normal from the second towards the first.
+    void Overlaps(const Body& b0, const btCollisionObject& o0, const Body& b1, const btCollisionObject& o1) {
+        const int n0 = b0.compound ? b0.compound->getNumChildShapes() : 1;
+        const int n1 = b1.compound ? b1.compound->getNumChildShapes() : 1;
+        for (int i = 0; i < n0; ++i) {
+            uint64_t k0 = b0.KeyOf(i);
+            int l0 = b0.LayerOf(i);
+            const btCollisionShape* s0 = b0.compound ? b0.compound->getChildShape(i) : o0.getCollisionShape();
+            btTransform p0 = b0.compound ? o0.getWorldTransform() * b0.compound->getChildTransform(i)
+                                         : o0.getWorldTransform();
+            for (int j = 0; j < n1; ++j) {
+                uint64_t k1 = b1.KeyOf(j);
+                int l1 = b1.LayerOf(j);
+                if (matrix[l0 & 31] & (1u << (l1 & 31))) continue;
+                if (k0 == 0 || k1 == 0 || k0 == k1) continue;
+                const btCollisionShape* s1 =
+                    b1.compound ? b1.compound->getChildShape(j) : o1.getCollisionShape();
+                btTransform p1 = b1.compound ? o1.getWorldTransform() * b1.compound->getChildTransform(j)
+                                             : o1.getWorldTransform();
+                std::optional<shapes::Meeting> m = shapes::Meet(s0, p0, s1, p1);
+                if (!m || m->distance > 0) continue;
+                Vector3 normal = FromBt(m->normal);
+                Vector3 v0 = b0.velocityBefore, v1 = b1.velocityBefore;
+                PairKey key{k0, k1, true};
+                if (k0 > k1) {
+                    key = {k1, k0, true};
+                    normal = -normal;
+                    std::swap(v0, v1);
+                }
+                triggers.push_back({key, Touch{m->distance, FromBt(m->point), normal, v0, v1, 0}});
+            }
+        }
     }
 };
 
@@ -306,16 +414,16 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
             const btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
             if (body && !body->isStaticOrKinematicObject()) movers_.push_back(m_collisionObjects[i]);
         }
-        // Trigger volumes have manifolds too (their overlaps are reported from them), but they must
-        // never push: only pairs that answer contacts go to the solver. A kinematic trigger would
-        // otherwise shove any dynamic body it overlaps like a wall of infinite mass.
+        // Only pairs that answer contacts and have points go to the solver. A trigger volume of a
+        // shape without a closed form has a manifold too, but must never push: a kinematic trigger
+        // would otherwise shove any dynamic body it overlaps like a wall of infinite mass.
         touches_.clear();
         const int all = m_dispatcher1->getNumManifolds();
         btPersistentManifold** manifolds = all > 0 ? m_dispatcher1->getInternalManifoldPointer() : nullptr;
         for (int i = 0; i < all; ++i) {
             const btCollisionObject* a = manifolds[i]->getBody0();
             const btCollisionObject* b = manifolds[i]->getBody1();
-            if (!m_dispatcher1->needsResponse(a, b)) continue;
+            if (manifolds[i]->getNumContacts() == 0 || !m_dispatcher1->needsResponse(a, b)) continue;
             touches_.push_back(manifolds[i]);
             ResolveSpin(a);
             ResolveSpin(b);
@@ -373,24 +481,11 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
     }
 };
 
-struct PairKey {
-    uint64_t a, b;
-    bool trigger;
-    auto operator<=>(const PairKey&) const = default;
-};
-
-struct Touch {
-    float depth;  // most negative distance seen
-    Vector3 point, normal;
-    Vector3 velocityA, velocityB;
-    uint32_t seen = 0;  // the order the step found it in, which settles ties between points of a pair
-};
-
 }  // namespace
 
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    GameDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     GameDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -408,8 +503,7 @@ struct PhysicsWorld::Impl {
     std::vector<Slot> slots;
     std::vector<uint32_t> freeSlots;  // reused last-in first-out: the same calls give the same slots
     size_t live = 0;
-    // Touching pairs by key, one entry each; the last step's, and scratch for the next.
-    using Touches = std::vector<std::pair<PairKey, Touch>>;
+    // The last step's touching pairs, and scratch for the next.
     Touches touching, found, kept;
     std::vector<ContactEvent> events;
     std::vector<const btCollisionObject*> candidates;  // scratch of OverlapSphere
@@ -422,6 +516,7 @@ struct PhysicsWorld::Impl {
             dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, round, &roundBox);
         }
         filter.matrix = ignoreMatrix;
+        dispatcher.matrix = ignoreMatrix;
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(btVector3(0, -9.81f, 0));
         // Tuned for a few hundred bodies, many of them moving every step: bounds of resting
@@ -486,6 +581,9 @@ struct PhysicsWorld::Impl {
 
     void CreateObject(Body& b, const btTransform& pose) {
         BuildShape(b);
+        b.reach = b.shape->getContactBreakingThreshold(gContactBreakingThreshold);
+        b.closedForm = std::all_of(b.children.begin(), b.children.end(),
+                                   [](const auto& c) { return shapes::HasClosedForm(c.get()); });
         b.boundsFresh = false;
         b.spinDue = false;
         btTransform t = pose * b.offset;
@@ -606,6 +704,10 @@ struct PhysicsWorld::Impl {
                 Vector3 point = (FromBt(p.getPositionWorldOnA()) + FromBt(p.getPositionWorldOnB())) * 0.5f;
                 out.push_back({key, Touch{dist, point, normal, v0, v1, static_cast<uint32_t>(out.size())}});
             }
+        }
+        for (const auto& [key, touch] : dispatcher.triggers) {
+            out.push_back({key, touch});
+            out.back().second.seen = static_cast<uint32_t>(out.size() - 1);
         }
         // One entry per pair: the first point seen unless a later one lies deeper.
         std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) {
@@ -913,6 +1015,7 @@ void PhysicsWorld::Step(float dt) {
     }
     impl_->ForEach(
         [](Body& b) { b.velocityBefore = b.rigid ? FromBt(b.rigid->getLinearVelocity()) : Vector3{}; });
+    impl_->dispatcher.triggers.clear();
     impl_->world.stepSimulation(dt, 0);
     impl_->ForEach([](Body& b) { b.posed = false; });
     impl_->CollectTouching(impl_->found);

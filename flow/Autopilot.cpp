@@ -1,6 +1,7 @@
 #include "flow/Autopilot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -47,14 +48,32 @@ Vector3 FlatDirection(Vector3 from, Vector3 to) {
 // How close the zombies come to `at`: the sum over those within the danger radius of
 // (1 - distance / radius) squared, so one zombie at the squad's feet outweighs several far off.
 float Danger(Vector3 at, const std::vector<Vector3>& threats) {
+    // Most zombies are far off: a squared distance well beyond the radius rules them out without the
+    // square root. The margin keeps every zombie the exact distance could count.
+    constexpr float kFarSquared = Autopilot::kDangerRadius * Autopilot::kDangerRadius * 1.001f;
     float danger = 0;
     for (const Vector3& zombie : threats) {
+        const float dx = at.x - zombie.x, dz = at.z - zombie.z;
+        if (dx * dx + dz * dz > kFarSquared) continue;
         const float d = Flat(at, zombie);
         if (d >= Autopilot::kDangerRadius) continue;
         const float closeness = 1.0f - d / Autopilot::kDangerRadius;
         danger += closeness * closeness;
     }
     return danger;
+}
+
+// The candidate headings, evenly spread round the compass, worked out once.
+const std::array<Vector3, Autopilot::kDirections>& Headings() {
+    static const std::array<Vector3, Autopilot::kDirections> headings = [] {
+        std::array<Vector3, Autopilot::kDirections> all{};
+        for (int i = 0; i < Autopilot::kDirections; ++i) {
+            const float angle = 2.0f * engine::Mathf::PI * static_cast<float>(i) / Autopilot::kDirections;
+            all[static_cast<std::size_t>(i)] = {std::sin(angle), 0.0f, std::cos(angle)};
+        }
+        return all;
+    }();
+    return headings;
 }
 
 // A heading is blocked when the ground ahead is not walkable or scenery stands in the way.
@@ -107,6 +126,7 @@ void Autopilot::Release() {
 void Autopilot::Decide(const GameManager& game, double now) {
     if (!game.cameraTarget) return;
     const Vector3 centre = game.cameraTarget->transform().position();
+    walk_.reset();
 
     std::vector<Vector3> threats;
     threats.reserve(game.zombies.size());
@@ -146,24 +166,38 @@ Vector3 Autopilot::ChooseHeading(Vector3 centre, std::optional<Vector3> waypoint
     const Vector3 towards = waypoint ? FlatDirection(centre, *waypoint) : Vector3{};
     // Danger is probed halfway and at the full look-ahead, so a heading that brushes past a zombie
     // pays for it; standing still pays twice the danger where the squad is, and makes no progress.
-    Vector3 best{};
-    float bestScore = -2.0f * kDangerWeight * Danger(centre, threats);
+    struct Candidate {
+        float score;  // before the probe for walls
+        int index;
+    };
+    const auto& headings = Headings();
+    std::array<Candidate, kDirections> candidates{};
     for (int i = 0; i < kDirections; ++i) {
-        const float angle = 2.0f * engine::Mathf::PI * static_cast<float>(i) / kDirections;
-        const Vector3 heading{std::sin(angle), 0.0f, std::cos(angle)};
+        const Vector3& heading = headings[static_cast<std::size_t>(i)];
         float score = -kDangerWeight * (Danger(centre + heading * (kLookAhead / 2), threats) +
                                         Danger(centre + heading * kLookAhead, threats));
         if (waypoint) score += kGoalWeight * Vector3::Dot(heading, towards);
         score += kKeepWeight * Vector3::Dot(heading, lastHeading);
-        // The probes for walls are the costly part: skip them for a heading that cannot win anyway.
-        if (score <= bestScore) continue;
-        if (Blocked(centre, heading)) score -= kBlockedPenalty;
-        if (score > bestScore) {
+        candidates[static_cast<std::size_t>(i)] = {score, i};
+    }
+    // The best heading after the wall penalty, the first in compass order among equals, and only if
+    // it beats standing still. The probes for walls are the costly part: the candidates are probed
+    // best first, and the search stops at the first that cannot reach the best found.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+    float bestScore = -2.0f * kDangerWeight * Danger(centre, threats);
+    int bestIndex = -1;  // standing still
+    for (const Candidate& c : candidates) {
+        if (c.score < bestScore || (c.score == bestScore && (bestIndex < 0 || c.index > bestIndex))) break;
+        const float score = Blocked(centre, headings[static_cast<std::size_t>(c.index)])
+                                ? c.score - kBlockedPenalty
+                                : c.score;
+        if (score > bestScore || (score == bestScore && bestIndex >= 0 && c.index < bestIndex)) {
             bestScore = score;
-            best = heading;
+            bestIndex = c.index;
         }
     }
-    return best;
+    return bestIndex < 0 ? Vector3{} : headings[static_cast<std::size_t>(bestIndex)];
 }
 
 std::vector<Autopilot::Pickup> Autopilot::Pickups() const {
@@ -208,6 +242,7 @@ void Autopilot::ChooseGoal(Vector3 centre, const std::vector<Vector3>& threats, 
     // The nearest pickup by the length of the walk there (straight distance when no walk is found).
     const Pickup* nearest = nullptr;
     float nearestLength = std::numeric_limits<float>::max();
+    Walk walk;
     std::vector<Vector3> corners;
     const std::vector<Pickup> pickups = Pickups();
     for (const Pickup& pickup : pickups) {
@@ -215,13 +250,16 @@ void Autopilot::ChooseGoal(Vector3 centre, const std::vector<Vector3>& threats, 
         // Not worth walking into the zombies for.
         if (Danger(pickup.position, threats) > 0) continue;
         float length = Flat(centre, pickup.position);
-        if (engine::NavMesh::CalculatePath(centre, pickup.position, corners)) {
+        const bool found = engine::NavMesh::CalculatePath(centre, pickup.position, corners);
+        if (found) {
             length = 0;
             for (std::size_t i = 1; i < corners.size(); ++i) length += Flat(corners[i - 1], corners[i]);
         }
         if (length < nearestLength) {
             nearestLength = length;
             nearest = &pickup;
+            walk.found = found;
+            walk.corners.swap(corners);
         }
     }
     if (!nearest) {
@@ -235,6 +273,9 @@ void Autopilot::ChooseGoal(Vector3 centre, const std::vector<Vector3>& threats, 
     }
     goal_ = nearest->position;
     goalRef_ = nearest->transform;
+    walk.from = centre;
+    walk.to = nearest->position;
+    walk_ = std::move(walk);
 }
 
 std::optional<Vector3> Autopilot::ArenaGoal(Vector3 centre) {
@@ -271,9 +312,12 @@ std::optional<Vector3> Autopilot::TutorialGoal() {
 
 std::optional<Vector3> Autopilot::Waypoint(Vector3 centre) const {
     if (!goal_) return std::nullopt;
-    std::vector<Vector3> corners;
-    if (engine::NavMesh::CalculatePath(centre, *goal_, corners))
-        for (const Vector3& corner : corners)
+    // The walk the goal was chosen by, when it was chosen just now, is the walk asked for here.
+    std::vector<Vector3> own;
+    const bool chosenNow = walk_ && walk_->from == centre && walk_->to == *goal_;
+    const bool found = chosenNow ? walk_->found : engine::NavMesh::CalculatePath(centre, *goal_, own);
+    if (found)
+        for (const Vector3& corner : chosenNow ? walk_->corners : own)
             if (Flat(corner, centre) > kGoalReached) return corner;
     return goal_;
 }
@@ -343,6 +387,7 @@ void Autopilot::Press(Vector2 stick) {
         const engine::Graphic* top = ui_.RaycastTopmost(home);
         if (top && &top->gameObject() == &joystick->gameObject()) {
             thumbHome_ = thumbAt_ = home;
+            thumbStick_ = {};
             ui_.PointerDown(home);
             pressing_ = true;
         }
@@ -351,10 +396,12 @@ void Autopilot::Press(Vector2 stick) {
         // The ring stands where the thumb went down; an offset of one ring size is full deflection.
         JoystickF* held = VisibleJoystick();
         if (held && held->touchCounter > 0) {
+            // A thumb held still sends no move, as a finger's doesn't: it stays on its pixel.
+            if (stick == thumbStick_) return;
+            thumbStick_ = stick;
             const auto ring = held->bgImage->rectTransform().GetWorldCorners();
             const Vector2 size{ring[2].x - ring[0].x, ring[2].y - ring[0].y};
             const Vector2 at{thumbHome_.x + stick.x * size.x, thumbHome_.y + stick.y * size.y};
-            // A thumb held still sends no move, as a finger's doesn't.
             if (at != thumbAt_) ui_.PointerMove(at);
             thumbAt_ = at;
             return;

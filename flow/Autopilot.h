@@ -92,6 +92,12 @@ private:
         engine::Vector3 position;
         double until;
     };
+    // A walk on the navigation mesh from the squad centre to a pickup, as a path search found it.
+    struct Walk {
+        engine::Vector3 from, to;
+        bool found = false;
+        std::vector<engine::Vector3> corners;
+    };
 
     void Decide(const GameManager& game, double now);
     std::vector<Pickup> Pickups() const;
@@ -119,6 +125,7 @@ private:
     double progressDeadline_ = 0;  // give up the goal when this passes without progress
     float bestGoalDistance_ = 0;
     std::vector<Shunned> shunned_;
+    std::optional<Walk> walk_;  // the walk to the goal chosen in this decision, if it was chosen in it
 
     std::vector<engine::Ref<AbilityButton>> buttons_;  // the HUD's booster buttons, once found
     double nextButtonSearch_ = 0;
@@ -131,4 +138,5 @@ private:
     bool pressing_ = false;                  // the thumb is down on the joystick
     engine::Vector2 thumbHome_;              // where it went down, in screen pixels
     engine::Vector2 thumbAt_;                // where it is now, in screen pixels
+    engine::Vector2 thumbStick_;             // the stick it stands for
 };

@@ -158,30 +158,34 @@ void MatchTracker::Begin(int number, const GameManager& game) {
 }
 
 void MatchTracker::Observe(const GameManager& game) {
-    std::vector<engine::ObjectId> listed;
-    listed.reserve(game.zombies.size());
-    for (const engine::Ref<ZombieHuman>& ref : game.zombies) {
-        listed.push_back(ref.id());
+    // The live list by id (ids only grow, so it comes nearly sorted), merged with the last look's.
+    listed_.assign(game.zombies.begin(), game.zombies.end());
+    const auto byId = [](const auto& a, const auto& b) { return a.id() < b.id(); };
+    std::sort(listed_.begin(), listed_.end(), byId);
+    listed_.erase(std::unique(listed_.begin(), listed_.end()), listed_.end());
+    seen_.clear();
+    auto was = alive_.begin();
+    for (const engine::Ref<ZombieHuman>& ref : listed_) {
+        const engine::ObjectId id = ref.id();
+        // During play a zombie leaves the live list only through its death report.
+        for (; was != alive_.end() && was->id < id; ++was)
+            if (was->active) CountKill(was->type);
+        const bool known = was != alive_.end() && was->id == id;
         const ZombieHuman* zombie = ref.get();
-        if (!zombie) continue;
-        if (auto seen = alive_.find(ref.id()); seen != alive_.end())
-            seen->second.active = zombie->isActive;
-        else
-            alive_.emplace(ref.id(), Seen{zombie->zombieType, zombie->isActive});
+        if (known)
+            seen_.push_back({id, was->type, zombie ? zombie->isActive : was->active});
+        else if (zombie)
+            seen_.push_back({id, zombie->zombieType, zombie->isActive});
+        if (known) ++was;
     }
-    // During play a zombie leaves the live list only through its death report.
-    std::sort(listed.begin(), listed.end());
-    for (auto it = alive_.begin(); it != alive_.end();) {
-        if (std::binary_search(listed.begin(), listed.end(), it->first)) {
-            ++it;
-            continue;
-        }
-        if (it->second.active) {
-            ++killsByKind_[EnumName(it->second.type)];
-            ++kills_;
-        }
-        it = alive_.erase(it);
-    }
+    for (; was != alive_.end(); ++was)
+        if (was->active) CountKill(was->type);
+    alive_.swap(seen_);
+}
+
+void MatchTracker::CountKill(ZombieType type) {
+    ++killsByKind_[EnumName(type)];
+    ++kills_;
 }
 
 MatchSummary MatchTracker::Finish(const GameManager& game, std::string ended) {

@@ -11,7 +11,6 @@
 
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +20,7 @@
 #include "engine/Signal.h"
 
 class GameManager;
+class ZombieHuman;
 
 // What the frames of a match cost on the main thread, in wall-clock milliseconds: what a player
 // would see as a hitch. These figures differ from run to run; everything else in a summary is the
@@ -115,11 +115,15 @@ private:
     double startExperience_ = 0;
     int startBossKills_ = 0;
     struct Seen {
+        engine::ObjectId id;
         ZombieType type;
         bool active;  // a sleeping guard leaves the list when it is cleared away, not killed
     };
-    // Zombies on the live list at the last look, by object id.
-    std::unordered_map<engine::ObjectId, Seen> alive_;
+    void CountKill(ZombieType type);
+    // Zombies on the live list at the last look, by object id; the ids of the list now, and the
+    // next look being put together (kept to reuse their memory).
+    std::vector<Seen> alive_, seen_;
+    std::vector<engine::Ref<ZombieHuman>> listed_;
     bool arena_ = false;
     int ratingBefore_ = 0;
     int arenaNumber_ = 0;

@@ -13,6 +13,7 @@
 #include "battle/DoubleGunSurvivor.h"
 #include "battle/HealerSurvivor.h"
 #include "battle/SMGSurvivor.h"
+#include "battle/SightSearch.h"
 #include "battle/SoldierSurvivor.h"
 #include "battle/Test.h"
 #include "engine/Input.h"
@@ -341,6 +342,49 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"every one hidden", {{0, 0, 4}}, {{{0, 0, 2.5f}, {3, 3, 0.5f}}}, -1},
         SearchCase{"out of reach", {{0, 0, 11}}, {}, -1}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return "Case" + std::to_string(info.index); });
+
+// A search that the census lets skip the physics must come to what the physics would: zombies whose
+// colliders reach into the sphere from beyond it, one made this very frame, and one killed this frame
+// (its colliders are there until the frame ends).
+TEST_F(Survivors, TheCensusSkipsOnlySearchesThePhysicsWouldFindEmpty) {
+    scene.Ground();
+    SoldierSurvivor& soldier = Make<SoldierSurvivor>({0, 0, 0});
+    scene.Step();
+    ZombieCensus& census = *ZombieCensus::Get();
+    auto search = [&] {
+        soldier.targetZombie = nullptr;
+        soldier.FindTargetShoot();
+        return soldier.targetZombie.get();
+    };
+    const std::size_t before = census.size();
+
+    ZombieHuman& far = MakeZombie({.position = {0, 0, -14}, .health = 1e6f});
+    scene.Step();
+    EXPECT_EQ(search(), nullptr) << "out of reach";
+    EXPECT_FALSE(census.MayReach(soldier.transform().position(), soldier.aimDistance));
+
+    // Its place is 10.3 away, its capsule (radius 0.5) 9.8.
+    ZombieHuman& edge = MakeZombie({.position = {10.3f, 0, 0}, .health = 1e6f});
+    EXPECT_EQ(search(), &edge.transform()) << "made this frame, reaching in from beyond the sphere";
+    Destroy(edge.gameObject());
+    scene.Step();
+
+    ZombieHuman& big = MakeZombie({.position = {11.5f, 0, 0}, .health = 1e6f, .scale = 4});  // radius 2
+    scene.Step();
+    EXPECT_EQ(search(), &big.transform()) << "a big one reaches farther";
+    Destroy(big.gameObject());
+    scene.Step();
+
+    ZombieHuman& killed = MakeZombie({.position = {5, 0, 0}, .health = 10});
+    scene.Step();
+    killed.TakeDamage(100);
+    EXPECT_EQ(search(), &killed.transform()) << "still in the physics until the frame ends";
+    EXPECT_EQ(census.size(), before + 2);
+    scene.Step();
+    EXPECT_EQ(census.size(), before + 1) << "only the far one is left";
+    EXPECT_EQ(search(), nullptr);
+    (void)far;
+}
 
 TEST_F(Survivors, MinerThrowsAfterTheThrowAnimationStarts) {
     GameObject& bullet = BulletTemplate("TestMine");

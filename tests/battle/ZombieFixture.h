@@ -32,6 +32,7 @@ struct ZombieSpec {
     int damage = 10;
     float power = 1;
     std::string tag = "Zombie";
+    float scale = 1;
 };
 
 class ZombieFixture : public ::testing::Test {
@@ -63,6 +64,7 @@ protected:
         object.tag = desc.tag;
         object.SetLayer(kZombieLayer);
         object.transform().SetPosition(desc.position);
+        object.transform().SetLocalScale(engine::Vector3::one() * desc.scale);
         auto& rb = object.AddComponent<engine::Rigidbody>();
         rb.SetKinematic(true);
         auto& capsule = object.AddComponent<engine::CapsuleCollider>();

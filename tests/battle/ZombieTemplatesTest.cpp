@@ -2,7 +2,9 @@
 // under, bosses carry names the language files know, and a clown built from content throws.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "battle/ProtestingZombie.h"
 #include "data/ZombieTemplateData.h"
 #include "engine/Application.h"
+#include "engine/Collider.h"
 #include "engine/LayerMask.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -116,6 +119,33 @@ TEST_F(ZombieTemplates, AClownFromContentThrowsAZombieFromContent) {
         1.5);
     EXPECT_GT(peak, 4.5f) << "the clown's reach on its own child trigger";
     EXPECT_FALSE(clown.readyToThrow);
+}
+
+// Shooters skip the physics when no zombie on the census can reach them (SightSearch.h), so a
+// collider on the "Zombie" layer must belong to a zombie: no other template puts one there.
+TEST_F(ZombieTemplates, OnlyZombiesHaveCollidersOnTheZombieLayer) {
+    const int zombieLayer = LayerMask::NameToLayer("Zombie");
+    ASSERT_GE(zombieLayer, 0);
+    int zombies = 0;
+    for (const auto& file :
+         std::filesystem::directory_iterator(std::string(VEXLINGS_CONTENT_DIR) + "/templates")) {
+        if (file.path().extension() != ".json") continue;
+        const std::string name = file.path().stem().string();
+        SCOPED_TRACE(name);
+        LogCapture quiet;
+        const GameObject* t = Templates::Get(name);
+        if (!t) continue;  // a template that does not load is the loading tests' business
+        std::function<void(const GameObject&, bool)> walk = [&](const GameObject& o, bool inZombie) {
+            inZombie = inZombie || o.GetComponent<ZombieHuman>() != nullptr;
+            if (o.layer() == zombieLayer && o.GetComponent<Collider>()) {
+                EXPECT_TRUE(inZombie) << o.name << " has a collider on the Zombie layer";
+                zombies += inZombie;
+            }
+            for (const Transform* child : o.transform().children()) walk(child->gameObject(), inZombie);
+        };
+        walk(*t, false);
+    }
+    EXPECT_GT(zombies, 10);
 }
 
 }  // namespace

@@ -684,6 +684,91 @@ TEST(PhysicsTest, RoundShapesMeetBoxesAtTheirSurface) {
         }
 }
 
+// Trigger volumes overlap the other shape kinds exactly to their surfaces: a little apart is no
+// overlap, a little into each other is one, whichever of the two was made first, and a body of
+// several shapes reports the shape that overlaps.
+TEST(PhysicsTest, TriggersOverlapEachShapeKindToItsSurface) {
+    using Type = PhysicsShape::Type;
+    constexpr uint64_t kVolume = 1, kOther = 2,
+                       kFarPart = 3;  // the normal points from the other to the volume
+    const Quaternion turned = Quaternion::Euler(0, 45, 0);
+    struct Case {
+        const char* name;
+        PhysicsShape volume, other;
+        Quaternion otherRotation;
+        Vector3 along;  // unit direction from the volume to the other
+        float reach;    // centre to centre where the surfaces meet
+        Quaternion volumeRotation = {};
+    };
+    const PhysicsShape sphere{.type = Type::Sphere, .radius = 1.5f};
+    const PhysicsShape capsule{.type = Type::Capsule, .radius = 0.4f, .height = 1.8f};
+    const PhysicsShape lying{.type = Type::Capsule, .radius = 0.4f, .height = 1.8f, .direction = 0};
+    const PhysicsShape box{.type = Type::Box, .halfExtents = {1, 0.5f, 2}};
+    const PhysicsShape cube{.type = Type::Box, .halfExtents = {1, 1, 1}};
+    const float edge = std::sqrt(2.0f);  // the cube turned about its up axis reaches this far along x
+    const std::vector<Case> cases = {
+        {"sphere and upright capsule side by side", sphere, capsule, {}, {1, 0, 0}, 1.9f},
+        {"sphere and sphere one above the other", sphere, sphere, {}, {0, 1, 0}, 3.0f},
+        {"capsule and capsule side by side", capsule, capsule, {}, {1, 0, 0}, 0.8f},
+        {"capsule end on a capsule end", capsule, capsule, {}, {0, 1, 0}, 1.8f},
+        {"box and a capsule standing on it", box, capsule, {}, {0, 1, 0}, 1.4f},
+        {"box and a lying capsule beside it", box, lying, {}, {1, 0, 0}, 1.9f},
+        {"box and sphere", box, sphere, {}, {0, 0, 1}, 3.5f},
+        {"box and box face to face", box, cube, {}, {1, 0, 0}, 2.0f},
+        {"box and the edge of a turned box", box, cube, turned, {1, 0, 0}, 1.0f + edge},
+        {"capsule and the edge of a turned box", capsule, cube, turned, {1, 0, 0}, 0.4f + edge},
+        // Along a slant the bounds overlap well before the shapes do.
+        {"spheres on a slant", sphere, sphere, {}, Vector3{1, 1, 0}.normalized(), 3.0f},
+        {"turned boxes face to face", cube, cube, turned, turned * Vector3{1, 0, 0}, 2.0f, turned},
+        {"capsule and a turned box face", capsule, cube, turned, turned * Vector3{1, 0, 0}, 1.4f},
+    };
+    for (const Case& c : cases)
+        for (float gap : {0.02f, -0.02f})
+            for (bool volumeFirst : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (gap > 0 ? ", apart" : ", overlapping") +
+                             (volumeFirst ? "" : ", volume made last"));
+                PhysicsWorld world;
+                BodyDesc volume{.isTrigger = true, .rotation = c.volumeRotation};
+                volume.shapes = {c.volume};
+                volume.shapes[0].key = kVolume;
+                BodyDesc other{.kind = BodyKind::Kinematic,
+                               .owner = 7,
+                               .position = c.along * (c.reach + gap),
+                               .rotation = c.otherRotation};
+                other.shapes = {c.other};
+                other.shapes[0].key = kOther;
+                if (volumeFirst) world.CreateBody(volume);
+                world.CreateBody(other);
+                if (!volumeFirst) world.CreateBody(volume);
+                world.Step(0.02f);
+                auto events = world.Events();
+                ASSERT_EQ(events.size(), gap < 0 ? 1u : 0u);
+                if (events.empty()) continue;
+                const ContactEvent& e = events[0];
+                EXPECT_EQ(e.phase, ContactPhase::Enter);
+                EXPECT_TRUE(e.trigger);
+                EXPECT_EQ(e.a, kVolume);
+                EXPECT_EQ(e.b, kOther);
+                EXPECT_NEAR(e.separation, gap, 0.005f);
+                EXPECT_GT(Vector3::Dot(e.normal, -c.along), 0.99f);
+            }
+
+    // A body of two shapes: only the one reaching into the volume overlaps it.
+    PhysicsWorld world;
+    BodyDesc volume{.isTrigger = true, .shapes = {sphere}};
+    volume.shapes[0].key = kVolume;
+    BodyDesc other{.kind = BodyKind::Kinematic, .owner = 7, .position = {1.8f, 0, 0}};
+    other.shapes = {capsule, sphere};
+    other.shapes[0].key = kOther;
+    other.shapes[1].key = kFarPart;
+    other.shapes[1].center = {6, 0, 0};
+    world.CreateBody(volume);
+    world.CreateBody(other);
+    world.Step(0.02f);
+    ASSERT_EQ(world.Events().size(), 1u);
+    EXPECT_EQ(world.Events()[0].b, kOther);
+}
+
 }  // namespace
 
 namespace {

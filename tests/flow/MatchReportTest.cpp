@@ -95,4 +95,33 @@ TEST_F(MatchTrackerTest, CountsKillsByKindAndSumsUpTheMatch) {
     EXPECT_NE(text.find("kills 3: COP 1, NORMAL 2"), std::string::npos) << text;
 }
 
+TEST_F(MatchTrackerTest, GuardsAsleepAreNoKillsAndLateZombiesCount) {
+    ReturningPlayer();
+    GameManager& game = MakeGame();
+    game.Go();
+    ZombieHuman& sleeper = Zombie(1, 10);
+    ZombieHuman& woken = Zombie(1, 10);
+    sleeper.isActive = woken.isActive = false;
+    Frames(1);
+
+    MatchTracker tracker;
+    tracker.Begin(1, game);
+    ZombieHuman& late = Zombie(2, 10);
+    woken.isActive = true;
+    Frames(1);
+    tracker.Observe(game);
+    EXPECT_EQ(tracker.zombiesAlive(), 3);
+
+    // The sleeper is cleared away in the same look in which the others die.
+    std::erase(game.zombies, engine::Ref<ZombieHuman>(sleeper));
+    late.TakeDamage(100);
+    woken.TakeDamage(100);
+    Frames(30);
+    tracker.Observe(game);
+    EXPECT_EQ(tracker.zombiesAlive(), 0);
+    EXPECT_EQ(tracker.killsSoFar(), 2);
+    EXPECT_EQ(tracker.Finish(game, MatchSummary::kSquadFell).kills,
+              (std::map<std::string, int>{{"NORMAL", 2}}));
+}
+
 }  // namespace
