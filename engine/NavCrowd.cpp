@@ -566,15 +566,6 @@ int NavCrowd::QueryGrid(float minX, float minY, float maxX, float maxY, int* out
     return n;
 }
 
-// An agent that does not plan this step keeps the neighbours it planned with, less those that left:
-// they are only pushed apart from it, by where they stand now.
-void NavCrowd::KeepNeighbours(dtCrowdAgent& ag) const {
-    int kept = 0;
-    for (int j = 0; j < ag.nneis; ++j)
-        if (agents_[ag.neis[j].idx].active) ag.neis[kept++] = ag.neis[j];
-    ag.nneis = kept;
-}
-
 // Each walking agent's wall boundary (refreshed once it walked a quarter of its range from where it
 // was gathered) and its nearest neighbours within its range whose heights overlap its own, picked
 // from the candidates the grid gives.
@@ -584,10 +575,6 @@ void NavCrowd::FindNeighbours() {
     for (int idx : active_) {
         dtCrowdAgent& ag = agents_[idx];
         if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
-        if (!plans_[static_cast<size_t>(idx)]) {
-            KeepNeighbours(ag);
-            continue;
-        }
         const float range = ag.params.collisionQueryRange;
         const float updateThr = range * 0.25f;
         if (dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) > dtSqr(updateThr))
@@ -610,8 +597,8 @@ void NavCrowd::FindNeighbours() {
     }
 }
 
-// Agents far from their target plan on every other step, taking turns by slot; on the steps between
-// they steer as they planned and keep their neighbours. The rest plan on every step.
+// Agents far from their target plan their steering on every other step, taking turns by slot; on the
+// steps between they steer as they planned. The rest plan on every step.
 void NavCrowd::ChoosePlanners(std::uint64_t step) {
     if (plans_.size() < static_cast<size_t>(capacity_)) plans_.resize(static_cast<size_t>(capacity_), 1);
     for (int idx : active_) {

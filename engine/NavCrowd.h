@@ -61,9 +61,9 @@ public:
     // Agents with DT_CROWD_OPTIMIZE_VIS look for a shortcut along their path (a ray cast) on every
     // shortcutEvery-th step only, taking turns by slot.
     int shortcutEvery = 1;
-    // Agents farther than this from their target plan (their neighbours, wall boundary, corners, the
-    // desired and the avoiding velocity) on every other step only, taking turns by slot; they still
-    // move, push apart and follow the mesh on every step. 0: everyone plans on every step.
+    // Agents farther than this from their target plan their steering (corners, the desired and the
+    // avoiding velocity) on every other step only, taking turns by slot; they still find their
+    // neighbours, move, push apart and follow the mesh on every step. 0: everyone plans every step.
     float farPlanDistance = 0;
 
     // The corners of the agent's path ahead, at most max, as dtPathCorridor::findCorners gives them.
@@ -95,7 +95,6 @@ private:
     void BuildGrid();
     int QueryGrid(float minX, float minY, float maxX, float maxY, int* out);
     void FindNeighbours();
-    void KeepNeighbours(dtCrowdAgent& ag) const;
     void ChoosePlanners(std::uint64_t step);
     void FindCorners(std::uint64_t step);
     void Steer();
