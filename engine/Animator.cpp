@@ -1,6 +1,8 @@
 #include "engine/Animator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -40,20 +42,32 @@ void Animator::WarnOnce(std::string_view name, std::string_view what) {
                  std::string(what));
 }
 
+const Animator::NamedParameter* Animator::Named(std::string_view name) const {
+    for (const NamedParameter& p : parameters_)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
 Animator::Parameter* Animator::Find(std::string_view name, Type type, bool creating) {
-    auto it = parameters_.find(name);
-    if (it == parameters_.end()) {
+    NamedParameter* found = const_cast<NamedParameter*>(Named(name));
+    if (!found) {
         if (!controller_ && creating)
-            return &parameters_.emplace(std::string(name), Parameter{type}).first->second;
+            return &parameters_.emplace_back(std::string(name), Parameter{type}).value;
         // A free-form animator reads parameters never set as their defaults, silently.
         if (controller_) WarnOnce(name, "does not exist");
         return nullptr;
     }
-    if (!Compatible(it->second.type, type)) {
-        WarnOnce(name, std::string("is a ") + TypeName(it->second.type) + ", not a " + TypeName(type));
+    Parameter& p = found->value;
+    if (!Compatible(p.type, type)) {
+        WarnOnce(name, std::string("is a ") + TypeName(p.type) + ", not a " + TypeName(type));
         return nullptr;
     }
-    return &it->second;
+    return &p;
+}
+
+Animator::Parameter* Animator::FindToWrite(std::string_view name, Type type) {
+    resolved_.settled = false;
+    return Find(name, type, true);
 }
 
 void Animator::Record(AnimatorRecordKind kind, std::string_view name, float value) {
@@ -63,7 +77,7 @@ void Animator::Record(AnimatorRecordKind kind, std::string_view name, float valu
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
-    if (Parameter* p = Find(name, Type::Bool, true)) {
+    if (Parameter* p = FindToWrite(name, Type::Bool)) {
         p->b = value;
         Record(AnimatorRecordKind::Bool, name, value ? 1.0f : 0.0f);
     }
@@ -75,7 +89,7 @@ bool Animator::GetBool(std::string_view name) {
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
-    if (Parameter* p = Find(name, Type::Float, true)) {
+    if (Parameter* p = FindToWrite(name, Type::Float)) {
         p->f = value;
         Record(AnimatorRecordKind::Float, name, value);
     }
@@ -87,7 +101,7 @@ float Animator::GetFloat(std::string_view name) {
 }
 
 void Animator::SetInteger(std::string_view name, int value) {
-    if (Parameter* p = Find(name, Type::Int, true)) {
+    if (Parameter* p = FindToWrite(name, Type::Int)) {
         p->i = value;
         Record(AnimatorRecordKind::Int, name, static_cast<float>(value));
     }
@@ -99,14 +113,14 @@ int Animator::GetInteger(std::string_view name) {
 }
 
 void Animator::SetTrigger(std::string_view name) {
-    if (Parameter* p = Find(name, Type::Trigger, true)) {
+    if (Parameter* p = FindToWrite(name, Type::Trigger)) {
         p->b = true;
         Record(AnimatorRecordKind::Trigger, name, 1.0f);
     }
 }
 
 void Animator::ResetTrigger(std::string_view name) {
-    if (Parameter* p = Find(name, Type::Trigger, true)) {
+    if (Parameter* p = FindToWrite(name, Type::Trigger)) {
         p->b = false;
         Record(AnimatorRecordKind::ResetTrigger, name, 0.0f);
     }
@@ -116,23 +130,27 @@ bool Animator::ConsumeTrigger(std::string_view name) {
     Parameter* p = Find(name, Type::Trigger, false);
     if (!p || !p->b) return false;
     p->b = false;
+    resolved_.settled = false;
     return true;
 }
 
 bool Animator::HasParameter(std::string_view name) const {
-    return parameters_.contains(name);
+    return Named(name) != nullptr;
 }
 
 std::vector<AnimatorControllerParameter> Animator::parameters() const {
     if (controller_) return controller_->parameters;
+    // A free-form animator lists its parameters by name.
     std::vector<AnimatorControllerParameter> out;
     for (const auto& [name, p] : parameters_) out.push_back({name, p.type, p.f, p.i, p.b});
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return out;
 }
 
 void Animator::Enter(const AnimatorState* state, std::string name, float normalizedTime) {
     stateDef_ = state;
     state_ = std::move(name);
+    resolved_.settled = false;
     stateLength_ = state && controller_ ? controller_->StateLength(*state) : 1.0f;
     stateTime_ = normalizedTime * stateLength_;
 }
@@ -182,6 +200,8 @@ std::vector<AnimatorClipInfo> Animator::GetNextAnimatorClipInfo(int) const {
 void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
     controller_ = std::move(c);
     resolved_.list.clear();
+    resolved_.order.clear();
+    resolved_.firstOf.clear();
     resolved_.built = false;
     parameters_.clear();
     warned_.clear();
@@ -189,8 +209,10 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
     state_.clear();
     stateTime_ = 0;
     if (!controller_) return;
+    // A name listed twice keeps its first entry.
     for (const auto& p : controller_->parameters)
-        parameters_.emplace(p.name, Parameter{p.type, p.defaultFloat, p.defaultInt, p.defaultBool});
+        if (!Named(p.name))
+            parameters_.push_back({p.name, Parameter{p.type, p.defaultFloat, p.defaultInt, p.defaultBool}});
     const AnimatorState* start = controller_->FindState(controller_->defaultState);
     if (!start && !controller_->states.empty()) start = &controller_->states.front();
     if (start) Enter(start, start->name, 0.0f);
@@ -204,16 +226,41 @@ std::optional<AnimatorRecordEntry> Animator::LastRecord(std::string_view name) c
 
 void Animator::Resolve() {
     // With a controller the parameter set is fixed, so these pointers hold until the next one.
-    resolved_.list.clear();
+    ResolvedTransitions& r = resolved_;
+    r.list.clear();
     for (const AnimatorStateTransition& t : controller_->transitions) {
-        ResolvedTransition& r = resolved_.list.emplace_back();
+        ResolvedTransition& resolved = r.list.emplace_back();
+        resolved.definition = &t;
         for (const AnimatorCondition& c : t.conditions) {
-            auto it = parameters_.find(c.parameter);
-            r.parameters.push_back(it == parameters_.end() ? nullptr : &it->second);
+            NamedParameter* p = const_cast<NamedParameter*>(Named(c.parameter));
+            resolved.parameters.push_back(p ? &p->value : nullptr);
         }
-        r.to = controller_->FindState(t.to);
+        resolved.to = controller_->FindState(t.to);
+        if (!resolved.to)
+            Log::Warning("Animator on '" + gameObject().name + "': a transition leads to state '" + t.to +
+                         "', which does not exist; it never fires");
     }
-    resolved_.built = true;
+    // States are told apart by name, and a name finds its first state: the one Play and every
+    // transition enter.
+    const std::vector<AnimatorState>& states = controller_->states;
+    r.order.clear();
+    r.firstOf.assign(1, 0);
+    for (const AnimatorState& state : states) {
+        const AnimatorState* self = controller_->FindState(state.name);
+        for (std::uint32_t i = 0; i < r.list.size(); ++i) {
+            const ResolvedTransition& t = r.list[i];
+            if (t.to && t.definition->from.empty() && (t.definition->canTransitionToSelf || t.to != self))
+                r.order.push_back(i);
+        }
+        for (std::uint32_t i = 0; i < r.list.size(); ++i) {
+            const ResolvedTransition& t = r.list[i];
+            if (t.to && !t.definition->from.empty() && controller_->FindState(t.definition->from) == self)
+                r.order.push_back(i);
+        }
+        r.firstOf.push_back(static_cast<std::uint32_t>(r.order.size()));
+    }
+    r.built = true;
+    r.settled = false;
 }
 
 bool Animator::Holds(const AnimatorCondition& c, const Parameter* parameter) {
@@ -245,28 +292,29 @@ void Animator::Update() {
     if (!controller_ || !stateDef_) return;
     if (!resolved_.built) Resolve();
     stateTime_ += Time::deltaTime() * speed * stateDef_->speed;
-    float normalized = stateLength_ > 0 ? stateTime_ / stateLength_ : 1.0f;
-    // Transitions from any state go first, then those of the current state, each in listed order.
-    const auto& transitions = controller_->transitions;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (std::size_t i = 0; i < transitions.size(); ++i) {
-            const AnimatorStateTransition& t = transitions[i];
-            const ResolvedTransition& r = resolved_.list[i];
-            bool fromAny = t.from.empty();
-            if (fromAny != (pass == 0)) continue;
-            if (!fromAny && t.from != state_) continue;
-            if (fromAny && !t.canTransitionToSelf && t.to == state_) continue;
-            if (t.exitTime && normalized < *t.exitTime) continue;
-            bool holds = true;
-            for (std::size_t k = 0; holds && k < t.conditions.size(); ++k)
-                holds = Holds(t.conditions[k], r.parameters[k]);
-            if (!holds) continue;
-            for (Parameter* p : r.parameters)
-                if (p && p->type == Type::Trigger) p->b = false;
-            Enter(r.to, r.to->name, 0.0f);
-            return;
+    const float normalized = stateLength_ > 0 ? stateTime_ / stateLength_ : 1.0f;
+    ResolvedTransitions& r = resolved_;
+    if (r.settled && normalized < r.settledUntil) return;
+    const auto state = static_cast<std::size_t>(stateDef_ - controller_->states.data());
+    float until = std::numeric_limits<float>::infinity();
+    for (std::uint32_t k = r.firstOf[state]; k < r.firstOf[state + 1]; ++k) {
+        const ResolvedTransition& t = r.list[r.order[k]];
+        const AnimatorStateTransition& definition = *t.definition;
+        bool holds = true;
+        for (std::size_t c = 0; holds && c < definition.conditions.size(); ++c)
+            holds = Holds(definition.conditions[c], t.parameters[c]);
+        if (!holds) continue;
+        if (definition.exitTime && normalized < *definition.exitTime) {
+            until = std::min(until, *definition.exitTime);
+            continue;
         }
+        for (Parameter* p : t.parameters)
+            if (p && p->type == Type::Trigger) p->b = false;
+        Enter(t.to, t.to->name, 0.0f);
+        return;
     }
+    r.settled = true;
+    r.settledUntil = until;
 }
 
 void Animator::Fields(FieldVisitor& v) {

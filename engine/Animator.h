@@ -15,8 +15,8 @@
 // recordLimit entries (the oldest go first).
 #pragma once
 
+#include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -107,21 +107,40 @@ private:
         bool b = false;  // bools and triggers
     };
 
-    // The controller's transitions with their parameters and target looked up once. A copy of the
-    // animator starts without them: they point into the parameters of the one that built them.
+    struct NamedParameter {
+        std::string name;
+        Parameter value;
+    };
+
+    // The controller's transitions with their parameters and states looked up once, and for each
+    // state the ones it may take, in the order they are tried: those from any state, then its own,
+    // each in listed order. A copy of the animator starts without them: they point into the
+    // parameters of the one that built them.
     struct ResolvedTransition {
+        const AnimatorStateTransition* definition = nullptr;
         std::vector<Parameter*> parameters;  // per condition; null where the parameter is missing
         const AnimatorState* to = nullptr;
     };
     struct ResolvedTransitions {
         std::vector<ResolvedTransition> list;
+        // The tries of state s (its index in the controller) are order[firstOf[s] .. firstOf[s + 1]).
+        std::vector<std::uint32_t> order;
+        std::vector<std::uint32_t> firstOf;
         bool built = false;
+        // Set when a look found nothing to take: until a parameter is written or the state changes,
+        // nothing can be taken before the normalised time reaches settledUntil (the least exit time
+        // of the transitions whose conditions held).
+        bool settled = false;
+        float settledUntil = 0;
         ResolvedTransitions() = default;
         ResolvedTransitions(const ResolvedTransitions&) {}
         ResolvedTransitions& operator=(const ResolvedTransitions&) = delete;
     };
 
     Parameter* Find(std::string_view name, AnimatorControllerParameterType type, bool creating);
+    // Every write of a parameter goes through here: the transitions are looked at again.
+    Parameter* FindToWrite(std::string_view name, AnimatorControllerParameterType type);
+    const NamedParameter* Named(std::string_view name) const;
     void Resolve();
     void Record(AnimatorRecordKind kind, std::string_view name, float value);
     void WarnOnce(std::string_view name, std::string_view what);
@@ -129,7 +148,9 @@ private:
     void Enter(const AnimatorState* state, std::string name, float normalizedTime);
 
     std::shared_ptr<const AnimatorController> controller_;
-    std::map<std::string, Parameter, std::less<>> parameters_;
+    // A handful per controller, so a walk comparing lengths first beats any tree or hash. With a
+    // controller the list never grows, so the resolved transitions' pointers into it hold.
+    std::vector<NamedParameter> parameters_;
     std::string state_;
     const AnimatorState* stateDef_ = nullptr;  // in controller_, which this animator keeps alive
     float stateTime_ = 0;                      // seconds in the current state

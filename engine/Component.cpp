@@ -19,6 +19,10 @@ void Component::SetEnabled(bool enabled) {
     if (owner_) owner_->world_->EnableChanged(*this);
 }
 
+bool Component::IsOfClass(const void* key, bool (*isA)(const Component&)) const {
+    return owner_ ? owner_->world_->ClassIsA(*this, key, isA) : isA(*this);
+}
+
 bool Component::isActiveAndEnabled() const {
     return enabled_ && owner_ && owner_->activeInHierarchy() && !owner_->isTemplate();
 }

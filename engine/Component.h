@@ -167,6 +167,9 @@ private:
         return [self, method] { (self->*method)(); };
     }
     void Schedule(std::string_view name, float delay, float rate, std::function<void()> call);
+    // Whether this component is of the class `key` stands for (see GameObject::GetComponent): asked
+    // once per class of component and class asked for, then remembered by the World.
+    bool IsOfClass(const void* key, bool (*isA)(const Component&)) const;
     [[noreturn]] void FailClaim(const char* slotType) const;
     void DestroyOwnObject();
     void WarnReplaced() const;

@@ -108,6 +108,27 @@ private:
 
 // --- templates -------------------------------------------------------------------------------------
 
+namespace detail {
+// One address per class asked for: the key of the World's remembered answers.
+template <class T>
+inline constexpr char kClassKey = 0;
+template <class T>
+bool IsA(const Component& c) {
+    if constexpr (std::is_base_of_v<T, Component>)
+        return true;
+    else
+        return dynamic_cast<const T*>(&c) != nullptr;
+}
+// A component known to be a T, as one: a plain cast where the classes allow it.
+template <class T>
+T* KnownAs(Component* c) {
+    if constexpr (requires { static_cast<T*>(c); })
+        return static_cast<T*>(c);
+    else
+        return dynamic_cast<T*>(c);
+}
+}  // namespace detail
+
 template <class T>
 T& GameObject::AddComponent() {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a component class");
@@ -122,7 +143,7 @@ T* GameObject::GetComponent() const {
         return const_cast<Transform*>(&transform_);
     } else {
         for (const auto& c : components_)
-            if (auto* match = dynamic_cast<T*>(c.get())) return match;
+            if (c->IsOfClass(&detail::kClassKey<T>, &detail::IsA<T>)) return detail::KnownAs<T>(c.get());
         return nullptr;
     }
 }
@@ -132,7 +153,7 @@ std::vector<T*> GameObject::GetComponents() const {
     static_assert(!std::is_same_v<T, Transform>, "an object has exactly one transform()");
     std::vector<T*> out;
     for (const auto& c : components_)
-        if (auto* match = dynamic_cast<T*>(c.get())) out.push_back(match);
+        if (c->IsOfClass(&detail::kClassKey<T>, &detail::IsA<T>)) out.push_back(detail::KnownAs<T>(c.get()));
     return out;
 }
 
@@ -141,8 +162,8 @@ void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, b
     static_assert(!std::is_same_v<T, Transform>, "walk transform().children() instead");
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& c : components_) {
-        if (auto* match = dynamic_cast<T*>(c.get())) {
-            out.push_back(match);
+        if (c->IsOfClass(&detail::kClassKey<T>, &detail::IsA<T>)) {
+            out.push_back(detail::KnownAs<T>(c.get()));
             if (firstOnly) return;
         }
     }

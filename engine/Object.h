@@ -67,10 +67,6 @@ bool InLoadedScene(const Component& component);
 // included. Kept by class, so a search costs the components that qualify, not every one there is.
 void ComponentsOfClass(std::type_index type, bool (*isA)(const Component&), std::vector<Component*>& out);
 template <class T>
-bool IsA(const Component& c) {
-    return dynamic_cast<const T*>(&c) != nullptr;
-}
-template <class T>
 std::vector<T*> Found(bool includeInactive, bool firstOnly) {
     std::vector<Component*> candidates;
     ComponentsOfClass(typeid(T), &IsA<T>, candidates);
@@ -78,7 +74,7 @@ std::vector<T*> Found(bool includeInactive, bool firstOnly) {
     for (Component* c : candidates) {
         if (!InLoadedScene(*c)) continue;
         if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
-        out.push_back(dynamic_cast<T*>(c));
+        out.push_back(KnownAs<T>(c));
         if (firstOnly) break;
     }
     return out;

@@ -1,6 +1,8 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -22,6 +24,22 @@ template <class T>
 bool SameBits(const T& a, const T& b) {
     static_assert(std::is_trivially_copyable_v<T>);
     return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Through a transform with the identity placement the full arithmetic keeps every finite
+// component as it is, except that a zero may come out with the other sign. Going up, the +0
+// position added last turns every zero into +0, which adding +0 does too; going down and for
+// directions, the sign of a -0 depends on the other components, so only a vector without one skips
+// the arithmetic. Infinities and NaN always take it.
+bool Finite(Vector3 v) {
+    return std::isfinite(v.x + v.y + v.z);
+}
+bool PassesIdentity(Vector3 v) {
+    std::uint32_t bits[3];
+    std::memcpy(bits, &v, sizeof bits);
+    bool passes = true;
+    for (const std::uint32_t b : bits) passes &= (b != 0x80000000u) & ((b & 0x7f800000u) != 0x7f800000u);
+    return passes;
 }
 }  // namespace
 
@@ -61,23 +79,30 @@ void Transform::ListIn() {
     owner_->world_->transformChanges().Note(*this);
 }
 
-const Transform::WorldCache& Transform::Fresh() const {
-    const WorldCache* up = parent_ ? &parent_->Fresh() : nullptr;
+const Transform::WorldCache& Transform::Recompose() const {
     WorldCache& c = cache_;
-    if (c.valid && (!up || c.parentStamp == up->stamp)) return c;
-    if (up) {
-        c.rotation = (up->rotation * localRotation_).normalized();
-        c.scale = Vector3::Scale(up->scale, localScale_);
+    if (parent_) {
+        const WorldCache& up = parent_->Fresh();
+        c.rotation = (up.rotation * localRotation_).normalized();
+        c.scale = Vector3::Scale(up.scale, localScale_);
         c.position = parent_->TransformPoint(localPosition_);
-        c.parentStamp = up->stamp;
     } else {
         c.rotation = localRotation_;
         c.scale = localScale_;
         c.position = localPosition_;
     }
-    ++c.stamp;
     c.valid = true;
     return c;
+}
+
+void Transform::DropWorldBelow() {
+    cache_.valid = false;
+    for (Transform* child : children_) child->DropWorld();
+}
+
+bool Transform::IsIdentity() const {
+    return SameBits(localPosition_, Vector3{}) && SameBits(localRotation_, Quaternion{}) &&
+           SameBits(localScale_, Vector3::one());
 }
 
 void Transform::SetParentLink(Transform* parent) {
@@ -116,31 +141,27 @@ void Transform::SetLocalPositionAndRotation(Vector3 local, Quaternion rotation) 
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    Vector3 p = localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
+    const Vector3 p = identity_ && Finite(local)
+                          ? local + Vector3{}
+                          : localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
     return parent_ ? parent_->TransformPoint(p) : p;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-    Vector3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
+    const Vector3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
+    if (identity_ && PassesIdentity(inParent)) return inParent;
     return Vector3::Scale(SafeInverse(localScale_),
                           Quaternion::Inverse(localRotation_) * (inParent - localPosition_));
 }
 
 Vector3 Transform::TransformVector(Vector3 local) const {
-    Vector3 v = localRotation_ * Vector3::Scale(localScale_, local);
+    const Vector3 v =
+        identity_ && PassesIdentity(local) ? local : localRotation_ * Vector3::Scale(localScale_, local);
     return parent_ ? parent_->TransformVector(v) : v;
-}
-
-Vector3 Transform::position() const {
-    return parent_ ? Fresh().position : localPosition_;
 }
 
 void Transform::SetPosition(Vector3 world) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
-}
-
-Quaternion Transform::rotation() const {
-    return parent_ ? Fresh().rotation : localRotation_;
 }
 
 void Transform::SetRotation(Quaternion world) {
@@ -160,13 +181,8 @@ void Transform::PlaceBySimulation(Vector3 world, Quaternion rot) {
     if (SameBits(position, localPosition_) && SameBits(rotation, localRotation_)) return;
     localPosition_ = position;
     localRotation_ = rotation;
-    cache_.valid = false;
-    ++changes_;
+    LocalChanged();
     for (Transform* child : children_) child->Listed();
-}
-
-Vector3 Transform::lossyScale() const {
-    return parent_ ? Fresh().scale : localScale_;
 }
 
 void Transform::LookAt(Vector3 target, Vector3 worldUp) {

@@ -3,9 +3,10 @@
 // translate-rotate-scale chain), so moving a parent moves its children at once.
 //
 // Every write of the local placement goes through a setter, so a change is never missed: it bumps
-// the transform's changeCount() and drops its kept world placement. World position, rotation and scale
-// are kept between reads and recomposed only after a change on the chain of parents: the same
-// arithmetic as composing from scratch, bit for bit.
+// the transform's changeCount() and drops the kept world placement of the transform and of everything
+// below it. World position, rotation and scale are kept between reads, so reading an unchanged
+// transform costs no walk up the parents; they are recomposed only after a change on the chain: the
+// same arithmetic as composing from scratch, bit for bit.
 #pragma once
 
 #include <cstdint>
@@ -62,9 +63,9 @@ public:
     GameObject& gameObject() const { return *owner_; }
 
     // --- world placement ---
-    Vector3 position() const;
+    Vector3 position() const { return parent_ ? Fresh().position : localPosition_; }
     void SetPosition(Vector3 world);
-    Quaternion rotation() const;
+    Quaternion rotation() const { return parent_ ? Fresh().rotation : localRotation_; }
     void SetRotation(Quaternion world);
     void SetPositionAndRotation(Vector3 world, Quaternion rotation);
     // World Euler angles in degrees, each in [0, 360).
@@ -73,7 +74,7 @@ public:
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
     // Product of the scales up the chain (exact for uniform scales).
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const { return parent_ ? Fresh().scale : localScale_; }
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
@@ -118,26 +119,37 @@ private:
     friend class PhysicsSystem;
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
-    // World values, and what a read checks before trusting them.
+    // World values. A kept one is valid only while its parent's is (see DropWorld), so a valid
+    // cache is up to date and a read needs to look no further.
     struct WorldCache {
-        std::uint64_t stamp = 0;        // bumped at every recomposition; children compare it
-        std::uint64_t parentStamp = 0;  // the parent's stamp when this was composed
-        bool valid = false;             // false after a local change or a new parent
+        bool valid = false;  // false after a change here or above, or a new parent
         Vector3 position, scale;
         Quaternion rotation;
     };
-    // Brings the cache of this transform and its parents up to date with the local placement.
-    const WorldCache& Fresh() const;
+    // The cache of this transform, brought up to date with the local placements up the chain.
+    const WorldCache& Fresh() const { return cache_.valid ? cache_ : Recompose(); }
+    const WorldCache& Recompose() const;
+    // Drops the kept world values of this transform and of everything below it. Below a dropped
+    // cache every cache is dropped already, so the walk stops at the first one it meets.
+    void DropWorld() {
+        if (cache_.valid) DropWorldBelow();
+    }
+    void DropWorldBelow();
     void SetParentLink(Transform* parent);
     // SetPositionAndRotation for a pose the physics simulation gave this transform's body: the
     // body is already there, so only what sits below goes on the list of changes.
     void PlaceBySimulation(Vector3 world, Quaternion rotation);
     // Every local change ends here.
     void Changed() {
-        cache_.valid = false;
-        ++changes_;
+        LocalChanged();
         Listed();
     }
+    void LocalChanged() {
+        DropWorld();
+        identity_ = IsIdentity();
+        ++changes_;
+    }
+    bool IsIdentity() const;
     // Puts it on its World's list of changes, once.
     void Listed() {
         if (listedAt_ == kUnlisted) ListIn();
@@ -163,7 +175,10 @@ private:
     std::uint32_t changes_ = 0;
     std::uint32_t listedAt_ = kUnlisted;  // its slot in the World's TransformChanges
     bool reshaped_ = false;               // listed for more than a new pose (see Reshaped)
-    std::int32_t physicsBelow_ = 0;       // registered colliders and rigid bodies on it and below it
+    // Placed at its parent's origin, unturned and unscaled (containers, most often): the
+    // conversions through it then keep a point as it is (see Transform.cpp).
+    bool identity_ = true;
+    std::int32_t physicsBelow_ = 0;  // registered colliders and rigid bodies on it and below it
     // The physics system's records of its own object's registered colliders and rigid bodies,
     // chained through the records.
     detail::ColliderRec* colliders_ = nullptr;

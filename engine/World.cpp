@@ -217,6 +217,8 @@ GameObject& World::CreateObject(std::string name, Scene* scene, bool asTemplate)
 }
 
 void World::RegisterComponent(Component& c) {
+    // Class lists, and what ClassIsA keeps for them, go by the class the component was made as.
+    assert(std::type_index(typeid(c)) == c.type_ && "a component made without ComponentRegistry::SetCloner");
     c.id_ = NextId();
     c.slot_ = components_.size();
     components_.push_back(&c);
@@ -269,6 +271,21 @@ void World::ComponentsOfClass(std::type_index type, bool (*isA)(const Component&
     if (search.lists.size() > 1)
         std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
                   [](const Component* a, const Component* b) { return a->slot_ < b->slot_; });
+}
+
+bool World::ClassIsA(const Component& c, const void* key, bool (*isA)(const Component&)) {
+    if (c.classList_ >= classLists_.size()) return isA(c);  // the World is being torn down
+    std::vector<std::pair<const void*, bool>>& known = classLists_[c.classList_]->isA;
+    for (std::size_t i = 0; i < known.size(); ++i) {
+        if (known[i].first != key) continue;
+        const bool answer = known[i].second;
+        // One step to the front per hit, so the classes asked about most are found first.
+        if (i > 0) std::swap(known[i], known[i - 1]);
+        return answer;
+    }
+    const bool answer = isA(c);
+    known.emplace_back(key, answer);
+    return answer;
 }
 
 // Off the creation-order list, its class's list and the tick passes' lists; the slots go at

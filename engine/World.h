@@ -206,6 +206,9 @@ public:
     // subclasses (`isA` tells of one component), templates and inactive ones included. Only the
     // lists of the classes that qualify are visited, not every component of the World.
     void ComponentsOfClass(std::type_index type, bool (*isA)(const Component&), std::vector<Component*>& out);
+    // Whether `component` is of the class `key` stands for; `isA` tells the first time a class of
+    // component is asked about it, and the answer is kept for that class.
+    bool ClassIsA(const Component& component, const void* key, bool (*isA)(const Component&));
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     // Transforms moved, re-parented or given other components since the physics last looked.
     TransformChanges& transformChanges() { return transformChanges_; }
@@ -323,6 +326,8 @@ private:
     struct ClassList {
         std::type_index type;
         std::vector<Component*> members;
+        // ClassIsA's answers: the key of the class asked about, and whether this class is one.
+        std::vector<std::pair<const void*, bool>> isA;
     };
     std::vector<std::unique_ptr<ClassList>> classLists_;
     std::unordered_map<std::type_index, std::uint32_t> classListOf_;

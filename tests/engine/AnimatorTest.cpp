@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+#include <string>
+
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -79,6 +83,107 @@ TEST_F(AnimatorTest, TransitionsConsumeTriggersAndExitAfterTheirClip) {
 
     animator.Play("Idle");
     EXPECT_TRUE(animator.GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+}
+
+// The rule for taking transitions written out plainly, looking at every transition every frame.
+struct PlainAnimator {
+    const AnimatorController& controller;
+    std::string state;
+    float time = 0;
+    std::map<std::string, float> values;  // flags as 1 / 0
+
+    void Step(float dt) {
+        const AnimatorState& s = *controller.FindState(state);
+        time += dt * s.speed;
+        const float length = controller.StateLength(s);
+        const float normalized = length > 0 ? time / length : 1.0f;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const AnimatorStateTransition& t : controller.transitions) {
+                const bool fromAny = t.from.empty();
+                if (fromAny != (pass == 0) || (!fromAny && t.from != state)) continue;
+                if (fromAny && !t.canTransitionToSelf && t.to == state) continue;
+                if (t.exitTime && normalized < *t.exitTime) continue;
+                bool holds = true;
+                for (const AnimatorCondition& c : t.conditions) {
+                    const float v = values[c.parameter];
+                    switch (c.mode) {
+                        case AnimatorConditionMode::If:
+                            holds &= v != 0;
+                            break;
+                        case AnimatorConditionMode::IfNot:
+                            holds &= v == 0;
+                            break;
+                        case AnimatorConditionMode::Greater:
+                            holds &= v > c.threshold;
+                            break;
+                        default:
+                            holds = false;
+                    }
+                }
+                if (!holds) continue;
+                for (const AnimatorCondition& c : t.conditions)
+                    if (controller.FindParameter(c.parameter)->type ==
+                        AnimatorControllerParameterType::Trigger)
+                        values[c.parameter] = 0;
+                state = t.to;
+                time = 0;
+                return;
+            }
+    }
+};
+
+// The animator skips the search while nothing it depends on has changed; whatever is written and
+// whenever, it must take the same transitions on the same frames as the plain rule.
+TEST_F(AnimatorTest, TakesTheTransitionsThePlainRuleTakesFrameByFrame) {
+    auto controller = AnimatorController::FromJson(nlohmann::json::parse(R"({
+        "parameters": [{"name": "Hit", "type": "Trigger"}, {"name": "Die", "type": "Trigger"},
+                       {"name": "Run", "type": "Bool"}, {"name": "Speed", "type": "Float"}],
+        "clips": [{"name": "Idle", "length": 1}, {"name": "Run", "length": 0.5},
+                  {"name": "Hit", "length": 0.375}, {"name": "Dead", "length": 2}],
+        "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Running", "clip": "Run", "speed": 2},
+                   {"name": "Hit", "clip": "Hit"}, {"name": "Dead", "clip": "Dead"}],
+        "transitions": [
+            {"from": "Any", "to": "Hit", "conditions": [{"parameter": "Hit"}]},
+            {"from": "Any", "to": "Dead", "canTransitionToSelf": true, "conditions": [{"parameter": "Die"}]},
+            {"from": "Idle", "to": "Running", "exitTime": 0.5, "conditions": [{"parameter": "Run"}]},
+            {"from": "Running", "to": "Idle", "conditions": [{"parameter": "Run", "mode": "IfNot"}]},
+            {"from": "Hit", "to": "Idle", "exitTime": 1},
+            {"from": "Hit", "to": "Running", "exitTime": 0.25,
+             "conditions": [{"parameter": "Speed", "mode": "Greater", "threshold": 0.5}]},
+            {"from": "Dead", "to": "Idle", "exitTime": 1.5, "conditions": [{"parameter": "Run"}]}
+        ]
+    })"),
+                                                   "Plain", "test controller");
+    ASSERT_NE(controller, nullptr);
+    Animator& animator = Make(controller);
+    PlainAnimator plain{*controller, "Idle"};
+    std::uint32_t seed = 12345;
+    auto next = [&](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    const char* names[] = {"Hit", "Die", "Run", "Speed"};
+    for (int frame = 0; frame < 3000; ++frame) {
+        // Most frames write nothing; some write one parameter, sometimes the value it has.
+        if (next(4) == 0) {
+            const std::string name = names[next(4)];
+            if (name == "Hit" || name == "Die") {
+                animator.SetTrigger(name);
+                plain.values[name] = 1;
+            } else if (name == "Run") {
+                const bool on = next(2) == 0;
+                animator.SetBool(name, on);
+                plain.values[name] = on ? 1.0f : 0.0f;
+            } else {
+                const float speed = static_cast<float>(next(3)) * 0.5f;
+                animator.SetFloat(name, speed);
+                plain.values[name] = speed;
+            }
+        }
+        world.Step(kFrame);
+        plain.Step(static_cast<float>(kFrame));
+        ASSERT_TRUE(animator.GetCurrentAnimatorStateInfo(0).IsName(plain.state)) << "frame " << frame;
+    }
 }
 
 TEST_F(AnimatorTest, ACopyTransitionsOnItsOwnParameters) {

@@ -380,6 +380,41 @@ TEST_F(LifecycleTest, FindObjectsOfTypeByABaseClassKeepsCreationOrderThroughDeat
     EXPECT_EQ(FindObjectsOfType<Probe>(), std::vector<Probe*>{});
 }
 
+// An interface a component takes on beside its component base: found by a cross cast.
+struct Hittable {
+    virtual ~Hittable() = default;
+    int hits = 0;
+};
+class HittableKind : public KindA, public Hittable {};
+
+// The World remembers, per class of component, which classes it counts as; every answer must stay
+// the one a cast gives, whichever order the classes are asked in and however often.
+TEST_F(LifecycleTest, GetComponentAnswersByClassAsACastWould) {
+    auto& o = GameObject::Create("mixed");
+    auto& probe = o.AddComponent<Probe>();
+    auto& b = o.AddComponent<KindB>();
+    auto& hittable = o.AddComponent<HittableKind>();
+    auto& deep = o.AddComponent<KindOfA>();
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(o.GetComponent<Component>(), &probe);
+        EXPECT_EQ(o.GetComponent<Kind>(), &b);
+        EXPECT_EQ(o.GetComponent<KindA>(), &hittable);
+        EXPECT_EQ(o.GetComponent<KindOfA>(), &deep);
+        EXPECT_EQ(o.GetComponent<Hittable>(), static_cast<Hittable*>(&hittable));
+        EXPECT_NE(static_cast<void*>(o.GetComponent<Hittable>()), static_cast<void*>(&hittable));
+        EXPECT_EQ(o.GetComponent<HittableKind>(), &hittable);
+        EXPECT_EQ(o.GetComponents<Kind>(), (std::vector<Kind*>{&b, &hittable, &deep}));
+        EXPECT_EQ(o.GetComponents<KindA>(), (std::vector<KindA*>{&hittable, &deep}));
+        EXPECT_EQ(o.GetComponent<Manager>(), nullptr);
+    }
+    // Another object of the same classes gets its own components, not the first object's.
+    auto& other = GameObject::Create("other");
+    auto& otherHittable = other.AddComponent<HittableKind>();
+    EXPECT_EQ(other.GetComponent<Hittable>(), static_cast<Hittable*>(&otherHittable));
+    EXPECT_EQ(other.GetComponent<KindB>(), nullptr);
+    EXPECT_EQ(FindObjectsOfType<Hittable>(), (std::vector<Hittable*>{&hittable, &otherHittable}));
+}
+
 TEST_F(LifecycleTest, GetComponentInChildrenSearchesDepthFirstAndSkipsInactive) {
     auto& root = GameObject::Create("root");
     auto& hidden = GameObject::Create("hidden");

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "engine/GameObject.h"
@@ -93,6 +94,60 @@ TEST_F(TransformTest, KeptWorldValuesFollowEveryLocalWriteAndReparent) {
             EXPECT_TRUE(same(want.rotation, rotation));
         }
     }
+}
+
+// The conversions as the chain defines them, level by level, with no step skipped.
+Vector3 SafeInverse(Vector3 s) {
+    auto inv = [](float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; };
+    return {inv(s.x), inv(s.y), inv(s.z)};
+}
+Vector3 PointUp(const Transform& t, Vector3 p) {
+    for (const Transform* at = &t; at; at = at->parent())
+        p = at->localPosition() + at->localRotation() * Vector3::Scale(at->localScale(), p);
+    return p;
+}
+Vector3 VectorUp(const Transform& t, Vector3 v) {
+    for (const Transform* at = &t; at; at = at->parent())
+        v = at->localRotation() * Vector3::Scale(at->localScale(), v);
+    return v;
+}
+Vector3 PointDown(const Transform& t, Vector3 w) {
+    const Vector3 inParent = t.parent() ? PointDown(*t.parent(), w) : w;
+    return Vector3::Scale(SafeInverse(t.localScale()),
+                          Quaternion::Inverse(t.localRotation()) * (inParent - t.localPosition()));
+}
+
+// Containers sit at their parent's origin unturned, and the conversions pass through them without
+// the arithmetic: the answers must still be the full arithmetic's, signs of zeros included.
+TEST_F(TransformTest, ConversionsThroughUnmovedParentsKeepTheFullArithmeticsBits) {
+    Transform& root = parent.transform();  // both left at the identity placement
+    Transform& container = child.transform();
+    container.SetParent(&root, false);
+    Transform& mover = GameObject::Create("mover").transform();
+    mover.SetParent(&container, false);
+    mover.SetLocalPositionAndRotation({3, -2, 5}, Quaternion::Euler(10, 70, 0));
+    mover.SetLocalScale({1, 2, 1});
+    Transform& body = GameObject::Create("body").transform();  // unmoved below a moved one
+    body.SetParent(&mover, false);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector3 inputs[] = {{-0.0f, 0.0f, 5},       {0, -0.0f, -0.0f}, {-0.0f, -0.0f, -0.0f},
+                              {1.5f, -2.25f, 1e-30f}, {-7, 0, 0},        {1e30f, -1e30f, 2},
+                              {inf, 0, -0.0f},        {nan, -0.0f, 1}};
+    auto same = [](Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const Transform* t : {&root, &container, &mover, &body})
+        for (const Vector3 in : inputs) {
+            SCOPED_TRACE(t->gameObject().name + " at (" + std::to_string(in.x) + ", " + std::to_string(in.y) +
+                         ", " + std::to_string(in.z) + ")");
+            EXPECT_TRUE(same(t->TransformPoint(in), PointUp(*t, in)));
+            EXPECT_TRUE(same(t->TransformVector(in), VectorUp(*t, in)));
+            EXPECT_TRUE(same(t->InverseTransformPoint(in), PointDown(*t, in)));
+        }
+    // A container that moves away from the origin and back converts the full way, then skips again.
+    container.SetLocalPosition({0, 1, 0});
+    EXPECT_TRUE(same(body.TransformPoint({-0.0f, 1, 2}), PointUp(body, {-0.0f, 1, 2})));
+    container.SetLocalPosition({});
+    EXPECT_TRUE(same(body.InverseTransformPoint({-0.0f, 1, 2}), PointDown(body, {-0.0f, 1, 2})));
+    EXPECT_TRUE(same(body.position(), PointUp(mover, body.localPosition())));
 }
 
 // What watches a transform for moves relies on the count: every real change bumps it, a write of
