@@ -39,12 +39,6 @@ std::uint64_t SceneryVersion() {
 
 constexpr float kNoStep = 1e-3f;  // a fighter that moved less stood still: no wall can lie between
 
-float LevelStep(Vector3 from, Vector3 to) {
-    Vector3 along = to - from;
-    along.y = 0;
-    return along.magnitude();
-}
-
 // Scenery between two places, at knee height.
 bool WallBetween(Vector3 from, Vector3 to) {
     const int scenery = SceneryMask();
@@ -154,16 +148,8 @@ std::optional<Vector3> PlayArea::CheckShove(Vector3 position, float now) {
         hasPrevious_ = true;
         return lastGood_;
     }
-    if (hasPrevious_) {
-        if (!ClearBetween(previous_, position, now)) {
-            if (WallBetween(previous_, position)) return previous_;
-        } else if (LevelStep(previous_, position) >= kNoStep) {
-            // The ray's query used to bring the physics up to date with this tick's moves here, and
-            // the simulation's order of contacts hangs on where that happens: it still happens here,
-            // so the same seed plays the same match.
-            if (engine::PhysicsSystem* physics = engine::PhysicsSystem::Find()) physics->SyncForQuery();
-        }
-    }
+    if (hasPrevious_ && !ClearBetween(previous_, position, now) && WallBetween(previous_, position))
+        return previous_;
     previous_ = position;
     hasPrevious_ = true;
     return std::nullopt;

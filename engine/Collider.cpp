@@ -19,6 +19,10 @@ Vector3 Abs(Vector3 v) {
 }  // namespace
 
 Rigidbody* Collider::attachedRigidbody() const {
+    // The physics keeps the answer while the chain of parents and their components stay as they are.
+    Rigidbody* known = nullptr;
+    if (const detail::ColliderRec* rec = physics_.get(); rec && PhysicsSystem::KnownCarrier(*rec, known))
+        return known;
     return GetComponentInParent<Rigidbody>();
 }
 

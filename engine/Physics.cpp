@@ -47,23 +47,43 @@ bool SameBody(const BodyDesc& a, const BodyDesc& b) {
     return true;
 }
 
-// Hooks are called on the enabled components of the collider's object and of
-// the object of the rigid body it rides on; ids first, since a hook may add components.
-void Receivers(const Collider& c, std::vector<ObjectId>& out) {
-    out.clear();
-    Rigidbody* rb = c.attachedRigidbody();
-    const GameObject* rider = rb && &rb->gameObject() != &c.gameObject() ? &rb->gameObject() : nullptr;
-    out.reserve(c.gameObject().components().size() + (rider ? rider->components().size() : 0));
-    for (const auto& comp : c.gameObject().components()) out.push_back(comp->id());
-    if (rider)
-        for (const auto& comp : rider->components()) out.push_back(comp->id());
-}
+// Hooks are called on the enabled components of the collider's object and of the object of the
+// rigid body it rides on. Their ids are taken first, since a hook may add components; most objects
+// have a handful, which fit in place.
+class Receivers {
+public:
+    explicit Receivers(const Collider& c) {
+        Rigidbody* rb = c.attachedRigidbody();
+        const GameObject* rider = rb && &rb->gameObject() != &c.gameObject() ? &rb->gameObject() : nullptr;
+        Take(c.gameObject());
+        if (rider) Take(*rider);
+    }
+    std::span<const ObjectId> ids() const {
+        return more_.empty() ? std::span<const ObjectId>(few_.data(), count_)
+                             : std::span<const ObjectId>(more_);
+    }
+
+private:
+    void Take(const GameObject& o) {
+        for (const auto& comp : o.components()) {
+            if (more_.empty() && count_ < few_.size()) {
+                few_[count_++] = comp->id();
+                continue;
+            }
+            if (more_.empty()) more_.assign(few_.begin(), few_.begin() + static_cast<std::ptrdiff_t>(count_));
+            more_.push_back(comp->id());
+        }
+    }
+    static constexpr std::size_t kFew = 16;
+    std::array<ObjectId, kFew> few_;
+    std::size_t count_ = 0;
+    std::vector<ObjectId> more_;
+};
 
 template <class F>
 void Dispatch(const Collider& c, const char* hook, F&& call) {
-    std::vector<ObjectId> ids;
-    Receivers(c, ids);
-    for (ObjectId id : ids) {
+    const Receivers receivers(c);
+    for (ObjectId id : receivers.ids()) {
         Component* comp = detail::FindComponentById(id);
         if (!comp || !comp->isActiveAndEnabled()) continue;
         GuardedHook(*comp, hook, [&] { call(*comp); });
@@ -352,14 +372,26 @@ void PhysicsSystem::ForgetChainsThrough(const Transform& t) {
     }
 }
 
-Rigidbody* PhysicsSystem::AttachedRigidbody(const Collider& c) const {
+Rigidbody* PhysicsSystem::AttachedRigidbody(const Collider& c, Rigidbody** nearest) const {
     for (const Transform* t = &c.transform(); t; t = t->parent())
         for (const auto& comp : t->gameObject().components())
             if (auto* rb = dynamic_cast<Rigidbody*>(comp.get())) {
+                if (nearest) *nearest = rb;
                 const RigidRec* rec = RecordOf(*rb);
                 return rec && rec->system == this ? rb : nullptr;
             }
+    if (nearest) *nearest = nullptr;
     return nullptr;
+}
+
+bool PhysicsSystem::KnownCarrier(const ColliderRec& rec, Rigidbody*& carrier) {
+    const Placement& where = rec.where;
+    if (!where.known || where.stale || where.deep || rec.attachedAt != where.rebuilds) return false;
+    // A parent or component that changed since the last sync has not reached the record yet.
+    for (const Transform* t = &rec.collider->transform(); t; t = t->parent_)
+        if (t->reshaped_) return false;
+    carrier = rec.nearest;
+    return true;
 }
 
 Rigidbody* PhysicsSystem::AttachedRigidbody(ColliderRec& rec) {
@@ -367,7 +399,7 @@ Rigidbody* PhysicsSystem::AttachedRigidbody(ColliderRec& rec) {
     // components, or a rigid body on that chain coming or going (which forgets the chain).
     Place(rec);
     if (rec.where.deep || rec.attachedAt != rec.where.rebuilds) {
-        rec.attached = AttachedRigidbody(*rec.collider);
+        rec.attached = AttachedRigidbody(*rec.collider, &rec.nearest);
         rec.attachedId = rec.attached ? rec.attached->id() : 0;
         rec.attachedAt = rec.where.rebuilds;
     }
@@ -464,9 +496,8 @@ PhysicsSystem::BodyRec& PhysicsSystem::SyncBody(BodyRec*& slot, uint64_t key, co
 void PhysicsSystem::SyncRigid(RigidRec& r, std::span<ColliderRec* const> parts) {
     // Shapes of parts on the rigid body's own object do not depend on its pose: a body that only
     // moved needs a new pose, not a new shape. Parts on children are described afresh.
-    bool poseOnly = !r.reshape && r.body;
-    for (const ColliderRec* part : parts)
-        if (&part->collider->transform() != &r.rigidbody->transform()) poseOnly = false;
+    r.ownParts = OwnParts(r, parts);
+    bool poseOnly = !r.reshape && r.body && r.ownParts;
     BodyRec* body = r.body;
     if (poseOnly) {
         body->target = r.where.position;
@@ -478,6 +509,12 @@ void PhysicsSystem::SyncRigid(RigidRec& r, std::span<ColliderRec* const> parts) 
     }
     if (!Near(body->target, body->position, kPoseEpsilon) || !Near(body->targetRotation, body->rotation))
         moved_.push_back(body);
+}
+
+bool PhysicsSystem::OwnParts(const RigidRec& r, std::span<ColliderRec* const> parts) {
+    return std::ranges::all_of(parts, [&](const ColliderRec* part) {
+        return &part->collider->transform() == &r.rigidbody->transform();
+    });
 }
 
 void PhysicsSystem::SyncLone(ColliderRec& rec, Rigidbody* rider) {
@@ -559,7 +596,7 @@ void PhysicsSystem::Refresh(Rigidbody& r) {
 }
 
 void PhysicsSystem::Sync() {
-    SyncAll(true);
+    SyncAll();
 }
 
 void PhysicsSystem::SettingsChanged(ColliderRec& rec) {
@@ -594,20 +631,19 @@ void PhysicsSystem::MakeDue(RigidRec& rec) {
 
 void PhysicsSystem::Unlist(ColliderRec& rec) {
     if (rec.due) dueColliders_.erase(std::find(dueColliders_.begin(), dueColliders_.end(), &rec));
-    if (auto it = std::find(justColliders_.begin(), justColliders_.end(), &rec); it != justColliders_.end())
-        justColliders_.erase(it);
+    if (auto it = std::find(posingColliders_.begin(), posingColliders_.end(), &rec);
+        it != posingColliders_.end())
+        posingColliders_.erase(it);
 }
 
 void PhysicsSystem::Unlist(RigidRec& rec) {
     if (rec.due) dueRigidbodies_.erase(std::find(dueRigidbodies_.begin(), dueRigidbodies_.end(), &rec));
-    if (auto it = std::find(justRigidbodies_.begin(), justRigidbodies_.end(), &rec);
-        it != justRigidbodies_.end())
-        justRigidbodies_.erase(it);
+    if (auto it = std::find(posingRigidbodies_.begin(), posingRigidbodies_.end(), &rec);
+        it != posingRigidbodies_.end())
+        posingRigidbodies_.erase(it);
 }
 
 void PhysicsSystem::TakeTransformChanges() {
-    justColliders_.clear();
-    justRigidbodies_.clear();
     World* w = World::current();
     if (!w || w->transformChanges().size() == 0) return;
     w->transformChanges().TakeInto(changed_);
@@ -617,35 +653,105 @@ void PhysicsSystem::TakeTransformChanges() {
     changed_.clear();
 }
 
+namespace {
+
+// Whether a record's placement can be brought up to date on its own: it was read before, its chain
+// is as it was then, and nothing it is made of changed since.
+template <class Rec>
+bool Settled(const Rec& rec) {
+    return !rec.due && !rec.reshape && rec.where.known && !rec.where.stale && !rec.where.deep;
+}
+
+}  // namespace
+
+PhysicsSystem::Posing PhysicsSystem::PosingOf(const ColliderRec& rec) {
+    if (!Settled(rec) || rec.attachedAt != rec.where.rebuilds) return Posing::Due;
+    if (rec.lone) return rec.body ? Posing::Alone : Posing::Due;
+    // A solid part on its rigid body's own object has the body's placement, which the rigid body's
+    // record reads for both.
+    const RigidRec* carrier = rec.attached ? RecordOf(*rec.attached) : nullptr;
+    const bool carried = carrier && !rec.collider->isTrigger() &&
+                         &rec.attached->transform() == &rec.collider->transform() &&
+                         PosingOf(*carrier) == Posing::Alone;
+    return carried ? Posing::Carried : Posing::Due;
+}
+
+PhysicsSystem::Posing PhysicsSystem::PosingOf(const RigidRec& rec) {
+    return Settled(rec) && rec.body && rec.ownParts ? Posing::Alone : Posing::Due;
+}
+
 void PhysicsSystem::FindBelow(const Transform& t, bool reshaped) {
     // A moved or re-parented transform moves everything below it, so the walk goes all the way
-    // down, through the branches that hold something of the physics.
+    // down, through the branches that hold something of the physics. What only moved takes its
+    // new pose in PlacePoses; the rest waits for the tick as due.
     if (t.physicsBelow_ <= 0) return;
     reshaped = reshaped || t.reshaped_;
-    const auto take = [&](auto* head, auto& found) {
+    const auto take = [&](auto* head, auto& list) {
         for (auto* rec = head; rec; rec = rec->next) {
             if (reshaped) {
                 rec->where.stale = true;
                 rec->reshape = true;
             }
-            MakeDue(*rec);
-            if (rec->seen != take_) {
+            const Posing posing = PosingOf(*rec);
+            if (posing == Posing::Due) {
+                MakeDue(*rec);
+            } else if (posing == Posing::Alone && rec->seen != take_) {
                 rec->seen = take_;
-                found.push_back(rec);
+                list.push_back(rec);
             }
         }
     };
-    take(t.colliders_, justColliders_);
-    take(t.rigidbodies_, justRigidbodies_);
+    take(t.colliders_, posingColliders_);
+    take(t.rigidbodies_, posingRigidbodies_);
     for (const Transform* child : t.children()) FindBelow(*child, reshaped);
 }
 
-void PhysicsSystem::SyncAll(bool refreshBounds) {
+void PhysicsSystem::PlacePoses() {
+    // A placement that turns out rescaled (Place marks it for a new shape) goes to the tick's due
+    // work instead. The pose is pushed even when the transform reads as before: a dynamic body may
+    // have been carried elsewhere by the simulation since.
+    for (ColliderRec* rec : posingColliders_) {
+        if (rec->due) continue;
+        Place(*rec);
+        if (rec->reshape) {
+            MakeDue(*rec);
+        } else {
+            BodyRec& body = *rec->body;
+            body.target = rec->where.position;
+            body.targetRotation = rec->where.rotation;
+            MovePose(body, false);
+        }
+    }
+    posingColliders_.clear();
+    for (RigidRec* rec : posingRigidbodies_) {
+        if (rec->due) continue;
+        Place(*rec);
+        // Its parts sit on its object (ownParts): the same placement is theirs.
+        for (ColliderRec* part = rec->rigidbody->transform().colliders_; part; part = part->next) {
+            if (part->attached != rec->rigidbody || part->collider->isTrigger()) continue;
+            if (rec->reshape) {
+                MakeDue(*part);
+            } else {
+                part->where.Follow(rec->where);
+            }
+        }
+        if (rec->reshape) {
+            MakeDue(*rec);
+        } else {
+            BodyRec& body = *rec->body;
+            body.target = rec->where.position;
+            body.targetRotation = rec->where.rotation;
+            MovePose(body, false);
+        }
+    }
+    posingRigidbodies_.clear();
+}
+
+void PhysicsSystem::SyncAll() {
     dirty_ = false;
     ++tick_;
     TakeTransformChanges();
-    justColliders_.clear();
-    justRigidbodies_.clear();
+    PlacePoses();
     for (uint64_t id : freshColliders_)
         if (auto* rec = colliders_.find(id)) SettingsChanged(**rec);
     for (uint64_t id : freshRigidbodies_)
@@ -712,7 +818,7 @@ void PhysicsSystem::SyncAll(bool refreshBounds) {
     for (auto [id, rec] : parts_)
         if (rec->lone) DropLone(*rec);
     lastPushFrame_ = *frame_;
-    for (BodyRec* body : moved_) MovePose(*body, refreshBounds);
+    for (BodyRec* body : moved_) MovePose(*body, false);
     moved_.clear();
 }
 
@@ -734,7 +840,7 @@ void PhysicsSystem::SyncChanges() {
         }
         rec.lone = false;  // described afresh: it came, or changed hands
         SyncLone(rec, rb);
-        if (rec.body) MovePose(*rec.body, true);
+        if (rec.body) MovePose(*rec.body, false);
     }
     freshColliders_.clear();
     std::sort(freshRigidbodies_.begin(), freshRigidbodies_.end());
@@ -751,7 +857,8 @@ void PhysicsSystem::SyncChanges() {
         Describe(r, mine_, scratch_);
         BodyRec& body = SyncBody(r.body, id, scratch_, r.rigidbody, nullptr, false);
         r.reshape = false;
-        MovePose(body, true);
+        r.ownParts = OwnParts(r, mine_);
+        MovePose(body, false);
     }
     freshRigidbodies_.clear();
     moved_.clear();  // moved already, one by one
@@ -761,28 +868,11 @@ void PhysicsSystem::SyncQueries() {
     if (dirty_) SyncChanges();
     if (*frame_ == lastPushFrame_) return;
     lastPushFrame_ = *frame_;
+    // Bodies whose transforms moved since the last sync take their new poses; anything else that
+    // changed waits for the tick, which has them all as due. A pose leaves the simulation as it
+    // would be had the tick given it (the bounds wait for the step either way).
     TakeTransformChanges();
-    // Bodies whose transforms moved since the last sync take their new poses, in body order;
-    // anything else that changed waits for the tick, which has them all as due.
-    moved_.clear();
-    for (ColliderRec* c : justColliders_)
-        if (c->body) moved_.push_back(c->body);
-    for (RigidRec* r : justRigidbodies_)
-        if (r->body) moved_.push_back(r->body);
-    justColliders_.clear();
-    justRigidbodies_.clear();
-    for (BodyRec* rec : moved_) rec->moving = true;
-    InIdOrder(moved_, bodies_, &BodyRec::moving,
-              [](const BodyRec* a, const BodyRec* b) { return a->key < b->key; });
-    for (BodyRec* rec : moved_) {
-        rec->moving = false;
-        const Placement& where = rec->singleRec ? (Place(*rec->singleRec), rec->singleRec->where)
-                                                : (Place(*rec->rigidRec), rec->rigidRec->where);
-        rec->target = where.position;
-        rec->targetRotation = where.rotation;
-        MovePose(*rec, true);
-    }
-    moved_.clear();
+    PlacePoses();
 }
 
 void PhysicsSystem::MovePose(BodyRec& rec, bool refreshBounds) {
@@ -796,19 +886,24 @@ void PhysicsSystem::MovePose(BodyRec& rec, bool refreshBounds) {
 }
 
 void PhysicsSystem::PullPoses() {
+    riders_.clear();
     for (auto& [key, body] : bodies_) {
         BodyRec& rec = *body;
-        if (rec.single || rec.desc.kind != BodyKind::Dynamic || world_.IsSleeping(rec.id)) continue;
+        if (rec.single) {
+            if (rec.rigidbody && !rec.rigidbody->isKinematic()) riders_.push_back(&rec);
+            continue;
+        }
+        if (rec.desc.kind != BodyKind::Dynamic || world_.IsSleeping(rec.id)) continue;
         world_.GetPose(rec.id, rec.position, rec.rotation);
         rec.target = rec.position;
         rec.targetRotation = rec.rotation;
         // The body is where the simulation put it: its own transform stays off the list of changes.
         rec.rigidbody->transform().PlaceBySimulation(rec.position, rec.rotation);
     }
-    // Triggers riding on dynamic bodies follow at once, not a tick late.
-    for (auto& [key, body] : bodies_) {
-        BodyRec& rec = *body;
-        if (!rec.single || !rec.rigidbody || rec.rigidbody->isKinematic()) continue;
+    // Triggers riding on dynamic bodies follow at once, not a tick late (once their carriers are
+    // where the simulation put them).
+    for (BodyRec* rider : riders_) {
+        BodyRec& rec = *rider;
         const Transform& t = rec.single->transform();
         rec.position = t.position();
         rec.rotation = t.rotation();
@@ -837,7 +932,7 @@ void PhysicsSystem::SimulateWheels(float dt) {
 }
 
 void PhysicsSystem::OnFixedStep(float dt) {
-    SyncAll(false);  // the step itself brings the bounds up to date
+    SyncAll();
     SimulateWheels(dt);
     world_.Step(dt);
     PullPoses();
@@ -845,11 +940,11 @@ void PhysicsSystem::OnFixedStep(float dt) {
 }
 
 void PhysicsSystem::Deliver() {
+    // A copy: hooks may change the world the events came from. Only the tick delivers, never again
+    // from inside a hook, so the copy can keep its room from tick to tick.
     auto events = world_.Events();
     delivering_.assign(events.begin(), events.end());
-    std::vector<ContactEvent> batch;
-    batch.swap(delivering_);
-    for (const ContactEvent& e : batch) {
+    for (const ContactEvent& e : delivering_) {
         // Each side is looked up afresh: an earlier hook may have disabled it.
         Collider* a = FindCollider(e.a);
         Collider* b = FindCollider(e.b);

@@ -205,6 +205,13 @@ struct Placement {
     // Brings the placement up to date with t (always the same transform), whose world pose is p, q
     // and scale s, and says what changed.
     Change Update(const Transform& t, Vector3 p, Quaternion q, Vector3 s);
+    // Takes what another record's placement of the same transform has just read.
+    void Follow(const Placement& other) {
+        position = other.position;
+        rotation = other.rotation;
+        scale = other.scale;
+        last = other.last;
+    }
     void Forget() { known = false; }
 };
 
@@ -228,7 +235,6 @@ struct BodyRec {
         int constraints = -1;
     } applied;
     bool staticScenery = false;
-    bool moving = false;  // listed in a query sync's moves
 };
 
 struct ColliderRec {
@@ -238,6 +244,7 @@ struct ColliderRec {
     ColliderRec* next = nullptr;  // the next of its object's colliders
     Placement where;
     Rigidbody* attached = nullptr;  // as found when the chain last changed
+    Rigidbody* nearest = nullptr;   // the nearest Rigidbody up the chain then, registered or not
     uint64_t attachedId = 0;        // its id, to look it up safely once it may be gone
     uint32_t attachedAt = 0;        // where.rebuilds when it was found
     // Its body of its own, if it has one, and what that body was last made from, so a tick
@@ -263,6 +270,7 @@ struct RigidRec {
     BodyRec* body = nullptr;
     std::vector<ColliderRec*> parts;  // scratch of a tick: its colliders, by id
     bool reshape = true;              // as for colliders: settings, parts or chain changed
+    bool ownParts = false;            // every part sits on its own object (as last described)
     uint32_t seen = 0;
     bool due = false;
 };
@@ -306,6 +314,9 @@ public:
     }
     // Applies one rigid body's changed settings now, so a setter that follows sees them.
     void Refresh(Rigidbody& r);
+    // The collider's attachedRigidbody as its record last found it, while the chain of parents and
+    // their components are still as they were then; false when that cannot be told.
+    static bool KnownCarrier(const detail::ColliderRec& rec, Rigidbody*& carrier);
     // A setting of a registered component changed: its body is built again at the next tick.
     static void SettingsChanged(detail::ColliderRec& rec);
     static void SettingsChanged(detail::RigidRec& rec);
@@ -347,8 +358,9 @@ private:
     Placement::Change Place(Placement& where, const Transform& t);
     Placement::Change Place(ColliderRec& rec);
     Placement::Change Place(RigidRec& rec);
-    // The registered rigid body the collider rides on, walking up from its object.
-    Rigidbody* AttachedRigidbody(const Collider& c) const;
+    // The registered rigid body the collider rides on, walking up from its object; `nearest` is
+    // the first Rigidbody found on the way, registered or not.
+    Rigidbody* AttachedRigidbody(const Collider& c, Rigidbody** nearest = nullptr) const;
     // The same, remembered until the collider's chain of parents changes.
     Rigidbody* AttachedRigidbody(ColliderRec& rec);
     static RigidRec* RecordOf(const Rigidbody& r) { return r.physics_.get(); }
@@ -360,9 +372,18 @@ private:
     // The once-a-frame part of SyncForQuery.
     void SyncQueries();
     // Takes the World's list of changed transforms: every collider and rigid body at or below one
-    // becomes due at the next tick and is listed in justColliders_ / justRigidbodies_.
+    // is listed for PlacePoses when a new pose is all it may need, else it becomes due at the tick.
     void TakeTransformChanges();
     void FindBelow(const Transform& t, bool reshaped);
+    // What a record below a changed transform needs: its body's new pose read from its own
+    // placement (Alone), nothing of its own (Carried: a part that moves with its rigid body), or
+    // the tick's full look (Due).
+    enum class Posing : uint8_t { Due, Alone, Carried };
+    static Posing PosingOf(const ColliderRec& rec);
+    static Posing PosingOf(const RigidRec& rec);
+    // The listed records read their placements and their bodies take the new poses.
+    void PlacePoses();
+    static bool OwnParts(const RigidRec& r, std::span<ColliderRec* const> parts);
     void MakeDue(ColliderRec& rec);
     void MakeDue(RigidRec& rec);
     // Makes the record of a component that registers: held by the component, chained on its
@@ -386,7 +407,7 @@ private:
     // Drops a collider's body of its own (it joined a rigid body or has no shape now).
     void DropLone(ColliderRec& rec);
     void ApplyRigidSettings(Rigidbody& r, BodyRec& rec);
-    void SyncAll(bool refreshBounds);
+    void SyncAll();
     void PullPoses();
     void SimulateWheels(float dt);
     void Deliver();
@@ -411,11 +432,12 @@ private:
     std::vector<std::pair<uint64_t, ColliderRec*>> parts_;
     std::vector<std::pair<ColliderRec*, Rigidbody*>> lone_;
     std::vector<ColliderRec*> mine_;
-    std::vector<BodyRec*> moved_;  // bodies whose transforms moved, found by a sync
+    std::vector<BodyRec*> moved_;   // bodies whose transforms moved, found by a sync
+    std::vector<BodyRec*> riders_;  // scratch of PullPoses: triggers riding on dynamic bodies
     BodyDesc scratch_;
-    // What the next tick looks at, and what the latest take of the change list found.
-    std::vector<ColliderRec*> dueColliders_, justColliders_;
-    std::vector<RigidRec*> dueRigidbodies_, justRigidbodies_;
+    // What the next tick looks at, and what only needs a new pose.
+    std::vector<ColliderRec*> dueColliders_, posingColliders_;
+    std::vector<RigidRec*> dueRigidbodies_, posingRigidbodies_;
     std::vector<Transform*> changed_;
     uint32_t take_ = 0;
     uint32_t tick_ = 0;  // syncs of a physics tick so far

@@ -150,6 +150,14 @@ struct Body {
     bool closedForm = false;
     bool posed = true;         // given a pose since the last step
     bool boundsFresh = false;  // and its bounds were refreshed at that pose
+    // Posed since the broadphase last took its bounds; the step takes them, so when a pose is given
+    // leaves no trace on the simulation. Queries cannot trust the broadphase for such a body until
+    // they have seen that its leaf still holds it (queued until then); one that left it (escaped)
+    // they test themselves.
+    bool stale = false;
+    bool queued = false;  // waiting for a query's look
+    bool escaped = false;
+    uint32_t layers = 0;  // of its shapes, for the queries that look
     // A kinematic body's spin over its last step, worked out only when something reads it: the
     // solver for a body in contact, or a caller. A crowd that touches nothing never needs it.
     btMatrix3x3 spinFrom, spinTo;
@@ -392,7 +400,11 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
             }
         } walk(from, to, result);
         m_broadphasePairCache->rayTest(from, to, walk);
+        // Bodies posed out of their broadphase leaves since the last step (one already met above is
+        // met again to no effect).
+        for (btCollisionObject* stray : strays_) walk.process(stray->getBroadphaseHandle());
     }
+    std::span<btCollisionObject* const> strays_;  // set by the caller for one query
 
     static void ResolveSpin(const btCollisionObject* o) {
         if (Body* b = BodyOf(o)) b->ResolveSpin();
@@ -507,6 +519,11 @@ struct PhysicsWorld::Impl {
     Touches touching, found, kept;
     std::vector<ContactEvent> events;
     std::vector<const btCollisionObject*> candidates;  // scratch of OverlapSphere
+    // Bodies with stale bounds (see Body::stale), those of them posed since queries last looked, and
+    // those found outside their broadphase leaves.
+    std::vector<BodyId> stale, unchecked, escaped;
+    uint32_t uncheckedLayers = 0;            // every layer of the unchecked ones (and maybe more)
+    std::vector<btCollisionObject*> strays;  // scratch: the escaped bodies' objects, for a query
 
     Impl() {
         roundBox.general =
@@ -553,6 +570,77 @@ struct PhysicsWorld::Impl {
             if (s.body) f(*s.body);
     }
 
+    void RefreshBounds(Body& b) {
+        world.updateSingleAabb(b.object.get());
+        b.stale = b.escaped = false;
+    }
+    void MarkStale(Body& b) {
+        if (!b.stale) {
+            b.stale = true;
+            stale.push_back(b.id);
+        }
+        if (b.queued || b.escaped) return;
+        b.queued = true;
+        unchecked.push_back(b.id);
+        uncheckedLayers |= b.layers;
+    }
+    static bool Meets(const Body& b, uint32_t layerMask, bool triggers) {
+        return (b.layers & layerMask) != 0 && (triggers || !b.desc.isTrigger);
+    }
+    // The objects of stale bodies that a query of this mask may meet and the broadphase cannot find
+    // where they are now. Each body posed since the last query is looked at once, by the first
+    // query that may meet it: its bounds against its broadphase leaf, which is wider than the bounds
+    // it was given, so a crowd that shuffles about stays inside.
+    std::span<btCollisionObject* const> Strays(uint32_t layerMask, bool triggers) {
+        if ((uncheckedLayers & layerMask) != 0) Check(layerMask, triggers);
+        strays.clear();
+        for (BodyId id : escaped)
+            if (Body* b = Find(id); b && b->escaped && b->object && Meets(*b, layerMask, triggers))
+                strays.push_back(b->object.get());
+        return strays;
+    }
+    // Looks at the unchecked bodies a query of this mask may meet; the others wait for one that may.
+    void Check(uint32_t layerMask, bool triggers) {
+        size_t kept = 0;
+        uncheckedLayers = 0;
+        for (BodyId id : unchecked) {
+            Body* b = Find(id);
+            if (!b || !b->stale || b->escaped || !b->object) {
+                if (b) b->queued = false;
+                continue;
+            }
+            if (!Meets(*b, layerMask, triggers)) {
+                unchecked[kept++] = id;
+                uncheckedLayers |= b->layers;
+                continue;
+            }
+            b->queued = false;
+            btVector3 lo, hi;
+            b->object->getCollisionShape()->getAabb(b->object->getWorldTransform(), lo, hi);
+            const auto* proxy = static_cast<const btDbvtProxy*>(b->object->getBroadphaseHandle());
+            if (proxy && proxy->leaf && proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) continue;
+            b->escaped = true;
+            escaped.push_back(id);
+        }
+        unchecked.resize(kept);
+    }
+    // Before a step: scenery posed by hand takes its bounds, in a fixed order (the step itself takes
+    // those of the rigid bodies, in its own).
+    void RefreshStaleScenery() {
+        std::sort(stale.begin(), stale.end());
+        for (BodyId id : stale)
+            if (Body* b = Find(id); b && b->stale && !b->rigid && b->object) RefreshBounds(*b);
+    }
+    // After a step, which took every posed rigid body's bounds.
+    void ForgetStale() {
+        for (BodyId id : stale)
+            if (Body* b = Find(id)) b->stale = b->queued = b->escaped = false;
+        stale.clear();
+        unchecked.clear();
+        uncheckedLayers = 0;
+        escaped.clear();
+    }
+
     void BuildShape(Body& b) {
         b.children.clear();
         b.compound.reset();
@@ -585,6 +673,9 @@ struct PhysicsWorld::Impl {
         b.closedForm = std::all_of(b.children.begin(), b.children.end(),
                                    [](const auto& c) { return shapes::HasClosedForm(c.get()); });
         b.boundsFresh = false;
+        b.stale = b.queued = b.escaped = false;  // the broadphase takes its bounds as it is added
+        b.layers = 0;
+        for (const PhysicsShape& shape : b.desc.shapes) b.layers |= 1u << (shape.layer & 31);
         b.spinDue = false;
         btTransform t = pose * b.offset;
         const BodyDesc& d = b.desc;
@@ -827,8 +918,11 @@ void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation, boo
             if (b.desc.kind == BodyKind::Dynamic) b.rigid->activate(true);
         }
     }
-    b.boundsFresh = refreshBounds || !b.rigid;
-    if (b.boundsFresh) impl_->world.updateSingleAabb(b.object.get());
+    b.boundsFresh = refreshBounds;
+    if (refreshBounds)
+        impl_->RefreshBounds(b);
+    else
+        impl_->MarkStale(b);
 }
 
 Vector3 PhysicsWorld::Position(BodyId id) const {
@@ -1015,8 +1109,10 @@ void PhysicsWorld::Step(float dt) {
     }
     impl_->ForEach(
         [](Body& b) { b.velocityBefore = b.rigid ? FromBt(b.rigid->getLinearVelocity()) : Vector3{}; });
+    impl_->RefreshStaleScenery();
     impl_->dispatcher.triggers.clear();
     impl_->world.stepSimulation(dt, 0);
+    impl_->ForgetStale();
     impl_->ForEach([](Body& b) { b.posed = false; });
     impl_->CollectTouching(impl_->found);
     impl_->Diff(impl_->found);
@@ -1142,7 +1238,9 @@ std::optional<RayHitResult> PhysicsWorld::Raycast(Vector3 origin, Vector3 direct
     float length = std::min(maxDistance, 1.0e5f);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     RayCallback cb(layerMask, includeTriggers, ignoreOwner);
+    impl_->world.strays_ = impl_->Strays(layerMask, includeTriggers);
     impl_->world.rayTest(from, to, cb);
+    impl_->world.strays_ = {};
     if (!cb.body) return std::nullopt;
     RayHitResult hit;
     hit.key = cb.body->KeyOf(cb.child);
@@ -1171,6 +1269,8 @@ std::vector<uint64_t> PhysicsWorld::OverlapSphere(Vector3 center, float radius, 
     candidates.clear();
     Gather gather(candidates);
     impl_->broadphase.aabbTest(c - btVector3(r, r, r), c + btVector3(r, r, r), gather);
+    // Bodies posed out of their broadphase leaves since the last step; duplicates are dropped below.
+    for (btCollisionObject* stray : impl_->Strays(layerMask, includeTriggers)) candidates.push_back(stray);
     std::optional<btSphereShape> sphere;
     std::optional<btCollisionObject> probe;
     for (const btCollisionObject* object : candidates) {

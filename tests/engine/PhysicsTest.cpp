@@ -42,6 +42,15 @@ public:
     }
 };
 
+// Runs `ask` from its fixed updates, which come before the physics tick of their frame.
+class Asker : public Component {
+public:
+    std::function<void()> ask;
+    void FixedUpdate() override {
+        if (ask) ask();
+    }
+};
+
 // Collapses runs of the same line: {"Enter a", "Stay a", "Stay a", "Exit a"} -> {"Enter a", "Stay a", "Exit
 // a"}.
 std::vector<std::string> Runs(const std::vector<std::string>& lines) {
@@ -98,6 +107,37 @@ TEST(PhysicsTest, RaySeesObjectsCreatedAndMovedThisFrame) {
     scene.Step();
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+
+    // Moved far by hand, then asked about before the next tick (from a fixed update, ahead of the
+    // tick of its frame): a kinematic body, a dynamic one and a piece of scenery are found where
+    // they are now, not where the last tick left them, by rays and spheres alike.
+    auto& ball =
+        scene.Body({.name = "ball", .position = {3, 0, 0}, .shape = Shape::Sphere, .useGravity = false});
+    auto& post = scene.Body({.name = "post", .position = {-3, 0, 0}, .motion = Motion::Static});
+    auto& asker = scene.Make<Asker>("asker");
+    scene.Step(3);
+    const std::pair<GameObject*, Vector3> moves[] = {
+        {&target, {0, 0, 40}}, {&ball, {40, 0, 0}}, {&post, {-40, 0, 0}}};
+    for (auto [object, to] : moves) {
+        SCOPED_TRACE(object->name);
+        const Vector3 from = object->transform().position();
+        object->transform().SetPosition(to);
+        int asked = 0;
+        asker.ask = [&, object = object, to = to] {
+            ++asked;
+            const Vector3 towards = to.normalized();
+            RaycastHit seen;
+            ASSERT_TRUE(Physics::Raycast({0, 0, 0}, towards, seen, 100.0f));
+            EXPECT_EQ(seen.gameObject(), object);
+            EXPECT_NEAR(seen.distance, 39.5f, 1e-3f);
+            EXPECT_FALSE(Physics::Raycast({0, 0, 0}, towards, 10.0f)) << "nothing left where it was";
+            const auto found = Physics::OverlapSphere(to, 0.1f);
+            EXPECT_TRUE(found.size() == 1 && &found[0]->gameObject() == object);
+            EXPECT_TRUE(Physics::OverlapSphere(from, 0.1f).empty());
+        };
+        while (asked == 0) scene.Step();
+        asker.ask = nullptr;
+    }
 }
 
 TEST(PhysicsTest, OverlapSphereFindsExactlyTheCollidersInside) {
@@ -390,8 +430,26 @@ TEST(PhysicsTest, CameraMapsBetweenWorldAndScreen) {
 
 namespace {
 
+// Asks the physics about the walkers after they have moved, before the next tick: rays and
+// spheres that must see them where they are, and must leave the simulation as it would have been.
+class Prober : public Component {
+public:
+    std::vector<GameObject*> walkers;
+    int seen = 0;
+    void LateUpdate() override {
+        for (GameObject* w : walkers) {
+            const Vector3 at = w->transform().position();
+            RaycastHit hit;
+            if (Physics::Raycast(at + Vector3{0, 1, 3}, {0, 0, -1}, hit, 6.0f) && hit.gameObject() == w)
+                ++seen;
+            for (Collider* c : Physics::OverlapSphere(at + Vector3{0, 1, 0}, 0.2f))
+                if (&c->gameObject() == w) ++seen;
+        }
+    }
+};
+
 // Everything a run leaves behind: contact lines in delivery order and final poses.
-std::vector<std::string> RunBusyScene() {
+std::vector<std::string> RunBusyScene(bool probed = false) {
     TestScene scene(3);
     scene.Ground();
     scene.Wall({0, 0, 4}, {8, 2, 1});
@@ -417,7 +475,16 @@ std::vector<std::string> RunBusyScene() {
         walker.GetComponent<NavMeshAgent>()->SetDestination({6.0f - float(i) * 4.0f, 0, 8});
         things.push_back(&walker);
     }
+    Prober* prober = nullptr;
+    if (probed) {
+        prober = &scene.Make<Prober>("prober");
+        prober->walkers.assign(things.end() - 4, things.end());
+    }
     scene.StepSeconds(6);
+    // Each walker is seen by the ray and the sphere of nearly every frame.
+    if (prober) {
+        EXPECT_GT(prober->seen, 4 * 2 * 300);
+    }
     char line[128];
     for (GameObject* o : things) {
         Vector3 p = o->transform().position();
@@ -432,6 +499,12 @@ TEST(PhysicsTest, SameInputsGiveSameResults) {
     std::vector<std::string> second = RunBusyScene();
     EXPECT_GT(first.size(), 16u);
     EXPECT_EQ(first, second);
+}
+
+// Queries between the moves and the tick see the moved bodies, and whether or when they were
+// asked changes nothing the simulation does: the same contacts in the same order, the same poses.
+TEST(PhysicsTest, QueriesLeaveNoTraceOnTheSimulation) {
+    EXPECT_EQ(RunBusyScene(true), RunBusyScene(false));
 }
 
 }  // namespace
