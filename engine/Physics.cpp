@@ -710,38 +710,30 @@ void PhysicsSystem::PlacePoses() {
     // A placement that turns out rescaled (Place marks it for a new shape) goes to the tick's due
     // work instead. The pose is pushed even when the transform reads as before: a dynamic body may
     // have been carried elsewhere by the simulation since.
-    for (ColliderRec* rec : posingColliders_) {
-        if (rec->due) continue;
-        Place(*rec);
-        if (rec->reshape) {
-            MakeDue(*rec);
-        } else {
-            BodyRec& body = *rec->body;
-            body.target = rec->where.position;
-            body.targetRotation = rec->where.rotation;
-            MovePose(body, false);
+    const auto reposition = [this](auto& rec) {
+        Place(rec);
+        if (rec.reshape) {
+            MakeDue(rec);
+            return;
         }
-    }
+        BodyRec& body = *rec.body;
+        body.target = rec.where.position;
+        body.targetRotation = rec.where.rotation;
+        MovePose(body, false);
+    };
+    for (ColliderRec* rec : posingColliders_)
+        if (!rec->due) reposition(*rec);
     posingColliders_.clear();
     for (RigidRec* rec : posingRigidbodies_) {
         if (rec->due) continue;
-        Place(*rec);
+        reposition(*rec);
         // Its parts sit on its object (ownParts): the same placement is theirs.
         for (ColliderRec* part = rec->rigidbody->transform().colliders_; part; part = part->next) {
             if (part->attached != rec->rigidbody || part->collider->isTrigger()) continue;
-            if (rec->reshape) {
+            if (rec->reshape)
                 MakeDue(*part);
-            } else {
+            else
                 part->where.Follow(rec->where);
-            }
-        }
-        if (rec->reshape) {
-            MakeDue(*rec);
-        } else {
-            BodyRec& body = *rec->body;
-            body.target = rec->where.position;
-            body.targetRotation = rec->where.rotation;
-            MovePose(body, false);
         }
     }
     posingRigidbodies_.clear();
