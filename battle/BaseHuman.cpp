@@ -109,8 +109,10 @@ void BaseHuman::SetAnimatorBool(std::string_view name, bool value) {
     engine::Animator* model = animator.get();
     if (!model) return;
     const engine::AnimatorController* controller = model->runtimeAnimatorController();
-    const bool known =
-        shown_.name == name && shown_.animator == animator.id() && shown_.controller == controller;
+    // Callers pass their named constants, so the name is nearly always the very same text.
+    const bool sameName =
+        (shown_.name.data() == name.data() && shown_.name.size() == name.size()) || shown_.name == name;
+    const bool known = shown_.animator == animator.id() && shown_.controller == controller && sameName;
     if (known && shown_.value == value) return;
     if (known || model->GetBool(name) != value) model->SetBool(name, value);
     shown_ = {name, animator.id(), controller, value};

@@ -25,13 +25,16 @@ bool SightRay::StaysWithin(engine::Vector3 centre, float radius) const {
     return engine::Vector3::Distance(eye, centre) + length <= radius;
 }
 
+bool SightRay::NoneWithin(engine::Vector3 centre, float radius) {
+    ZombieCensus* census = ZombieCensus::Get();
+    if (!census || census->MayReach(centre, radius)) return false;
+    // The query's own first step is kept: when the physics catches up with moved transforms
+    // decides the order of the simulation's work, and so the match.
+    engine::Physics::SyncTransforms();
+    return true;
+}
+
 engine::Transform* SightRay::NearestZombie(engine::Vector3 centre, float radius) const {
-    if (ZombieCensus* census = ZombieCensus::Get(); census && !census->MayReach(centre, radius)) {
-        // The query's own first step is kept: when the physics catches up with moved transforms
-        // decides the order of the simulation's work, and so the match.
-        engine::Physics::SyncTransforms();
-        return nullptr;
-    }
     const std::vector<engine::Collider*> zombies =
         engine::Physics::OverlapSphere(centre, radius, ZombieLayerMask());
     if (zombies.empty()) return nullptr;

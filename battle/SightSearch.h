@@ -33,6 +33,9 @@ struct SightRay {
     // a candidate, and the target is the candidate strictly nearest to `centre` (the first on ties).
     // Usually one ray settles it (see the .cpp); the answer is always the one of a ray per collider.
     engine::Transform* NearestZombie(engine::Vector3 centre, float radius) const;
+    // True when the census shows that NearestZombie would find nothing there, so a search can end
+    // without asking the physics (or even placing its eye).
+    static bool NoneWithin(engine::Vector3 centre, float radius);
     // True when no point of a ray is farther than `radius` from `centre`.
     bool StaysWithin(engine::Vector3 centre, float radius) const;
 };

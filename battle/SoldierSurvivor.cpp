@@ -5,7 +5,6 @@
 #include "battle/BaseBullet.h"
 #include "battle/Mine.h"
 #include "battle/ShotGunBullet.h"
-#include "battle/SightSearch.h"
 #include "engine/Animator.h"
 #include "engine/Object.h"
 #include "engine/ParticleSystem.h"
@@ -53,14 +52,19 @@ void SoldierSurvivor::Update() {
 }
 
 void SoldierSurvivor::FindTargetShoot() {
-    const engine::Transform* eye = body.get();
-    const SightRay ray{(eye ? *eye : transform()).position(), kSightRise, aimDistance, maskAimSurvivors};
     const float now = engine::Time::time();
     if (engine::Transform* target = targetZombie.get(); target && now - lastFindTime < refindTargetTime) {
-        if (ray.ZombieTowards(target->position())) return;
+        if (Sight().ZombieTowards(target->position())) return;
     }
-    targetZombie = ray.NearestZombie(transform().position(), aimDistance);
+    const engine::Vector3 centre = transform().position();
+    targetZombie =
+        SightRay::NoneWithin(centre, aimDistance) ? nullptr : Sight().NearestZombie(centre, aimDistance);
     lastFindTime = now;
+}
+
+SightRay SoldierSurvivor::Sight() const {
+    const engine::Transform* eye = body.get();
+    return {(eye ? *eye : transform()).position(), kSightRise, aimDistance, maskAimSurvivors};
 }
 
 engine::GameObject* SoldierSurvivor::MakeProjectile() {

@@ -11,6 +11,7 @@
 
 #include <string_view>
 
+#include "battle/SightSearch.h"
 #include "battle/SurvivorHuman.h"
 #include "engine/LayerMask.h"
 
@@ -45,6 +46,8 @@ public:
     void SetBulletDamage(engine::GameObject& projectile) const;
 
 protected:
+    // The sight rays of the body (of the survivor itself without one).
+    SightRay Sight() const;
     // The projectile made at the muzzle (under the bullets container), or nullptr without a muzzle
     // or template.
     engine::GameObject* MakeProjectile();

@@ -134,6 +134,14 @@ Vector3 SurvivorHuman::WayRound(Vector3 from, Vector3 to) {
     return to;
 }
 
+const Test* SurvivorHuman::Lead(const engine::Transform& point) {
+    // The squad's move point keeps its Test for good: looked up once, not every physics tick.
+    if (Test* known = lead_.get(); known && &known->transform() == &point) return known;
+    Test* found = point.gameObject().GetComponent<Test>();
+    lead_ = found;
+    return found;
+}
+
 void SurvivorHuman::Walk() {
     const Vector3 position = transform().position();
     // At full speed a survivor covers about kStillDistance per tick, a little less on the ground
@@ -164,7 +172,7 @@ void SurvivorHuman::Walk() {
         previousTargetPos = at;
         // A held stick keeps the squad going: otherwise a squad that was held up for a few ticks
         // would stand for good, its point standing still with it.
-        const Test* lead = point->gameObject().GetComponent<Test>();
+        const Test* lead = Lead(*point);
         pointMoving = framesTargetStay < kStillTicks || (lead && lead->Steered());
         // Survivors walk straight at the point; one held up by scenery on that line (a wreck between
         // it and the squad) takes the walkable way round instead, or it would be left behind for good.

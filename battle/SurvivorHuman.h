@@ -32,6 +32,8 @@ class SkinnedMeshRenderer;
 class TrailRenderer;
 }  // namespace engine
 
+class Test;
+
 class SurvivorHuman : public BaseHuman, public HeroUnit {
 public:
     // --- names scheduled by name ---
@@ -139,6 +141,9 @@ private:
     void MakeMissingEffects();
     engine::ParticleSystem* EnsureHealingFx();
     void Walk();
+    // The move point's Test (the squad's lead), if it has one.
+    const Test* Lead(const engine::Transform& point);
+    engine::Ref<Test> lead_;
     void Die();
     engine::Material* Overlay();
     bool FlashRunning() const;

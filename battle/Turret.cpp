@@ -59,7 +59,7 @@ void Turret::FindTargetShoot() {
     if (engine::Transform* target = targetZombie.get(); target && now - lastFindTime < refindTargetTime) {
         if (ray.ZombieTowards(target->position())) return;
     }
-    targetZombie = ray.NearestZombie(at, aimDistance);
+    targetZombie = SightRay::NoneWithin(at, aimDistance) ? nullptr : ray.NearestZombie(at, aimDistance);
     lastFindTime = now;
 }
 

@@ -83,17 +83,35 @@ struct Hunt {
             horde[static_cast<size_t>(i)]->SetDestination(squad[static_cast<size_t>(i % kSquad)]->position());
         world->Step(kFrame);
     }
+
+    // Mean flat distance from each agent to its prey.
+    double MeanGap() const {
+        double sum = 0;
+        for (size_t i = 0; i < horde.size(); ++i) {
+            Vector3 d = horde[i]->transform().position() - squad[i % kSquad]->position();
+            sum += Vector2{d.x, d.z}.magnitude();
+        }
+        return sum / static_cast<double>(horde.size());
+    }
 };
 
 void BM_NavHuntAtCap(benchmark::State& state) {
     Hunt hunt;
-    for (auto _ : state) hunt.Frame();
+    double gaps = 0, frames = 0;
+    for (auto _ : state) {
+        hunt.Frame();
+        state.PauseTiming();
+        gaps += hunt.MeanGap();
+        ++frames;
+        state.ResumeTiming();
+    }
     double near = 0;
     for (size_t i = 0; i < hunt.horde.size(); ++i) {
         Vector3 d = hunt.horde[i]->transform().position() - hunt.squad[i % kSquad]->position();
         if (Vector2{d.x, d.z}.magnitude() < 6.0f) ++near;
     }
     state.counters["near_squad"] = near;  // agents within 6 units of their prey at the end
+    state.counters["mean_gap"] = frames > 0 ? gaps / frames : 0;  // units from agent to prey, over the frames
 }
 BENCHMARK(BM_NavHuntAtCap)->Iterations(60 * 60)->Unit(benchmark::kMicrosecond);
 

@@ -296,6 +296,7 @@ void NavCrowd::Update(float dt, std::uint64_t step) {
     CheckPathValidity(dt);
     UpdateMoveRequests();
     UpdateTopology(dt);
+    ChoosePlanners(step);
     FindNeighbours();
     FindCorners(step);
     Steer();
@@ -596,11 +597,24 @@ void NavCrowd::FindNeighbours() {
     }
 }
 
+// Agents far from their target plan their steering on every other step, taking turns by slot; on the
+// steps between they steer as they planned. The rest plan on every step.
+void NavCrowd::ChoosePlanners(std::uint64_t step) {
+    if (plans_.size() < static_cast<size_t>(capacity_)) plans_.resize(static_cast<size_t>(capacity_), 1);
+    for (int idx : active_) {
+        const dtCrowdAgent& ag = agents_[idx];
+        const bool far = farPlanDistance > 0.0f && NeedsPath(ag) &&
+                         dtVdist2DSqr(ag.npos, ag.targetPos) > dtSqr(farPlanDistance);
+        plans_[static_cast<size_t>(idx)] = !far || (step + static_cast<std::uint64_t>(idx)) % 2 == 0;
+    }
+}
+
 void NavCrowd::FindCorners(std::uint64_t step) {
     const auto every = static_cast<std::uint64_t>(std::max(shortcutEvery, 1));
     for (int idx : active_) {
         dtCrowdAgent& ag = agents_[idx];
-        if (ag.state != DT_CROWDAGENT_STATE_WALKING || !NeedsPath(ag)) continue;
+        if (ag.state != DT_CROWDAGENT_STATE_WALKING || !NeedsPath(ag) || !plans_[static_cast<size_t>(idx)])
+            continue;
         ag.ncorners = Corners(idx);
         // Is the corner after the next one in sight? Then the path cuts straight there.
         const bool shortcutTurn = (step + static_cast<std::uint64_t>(idx)) % every == 0;
@@ -772,7 +786,9 @@ int NavCrowd::StraightPath(int idx, const float* start, const float* end, float*
 void NavCrowd::Steer() {
     for (int idx : active_) {
         dtCrowdAgent& ag = agents_[idx];
-        if (ag.state != DT_CROWDAGENT_STATE_WALKING || ag.targetState == DT_CROWDAGENT_TARGET_NONE) continue;
+        if (ag.state != DT_CROWDAGENT_STATE_WALKING || ag.targetState == DT_CROWDAGENT_TARGET_NONE ||
+            !plans_[static_cast<size_t>(idx)])
+            continue;
         float dvel[3] = {0, 0, 0};
         if (ag.targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
             dtVcopy(dvel, ag.targetPos);
@@ -820,7 +836,7 @@ void NavCrowd::Steer() {
 void NavCrowd::PlanVelocities() {
     for (int idx : active_) {
         dtCrowdAgent& ag = agents_[idx];
-        if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
+        if (ag.state != DT_CROWDAGENT_STATE_WALKING || !plans_[static_cast<size_t>(idx)]) continue;
         // Not wanting to move, nor pushed by the separation: every sample of the avoidance would be
         // the standstill.
         const bool still = ag.desiredSpeed == 0.0f && ag.dvel[0] == 0.0f && ag.dvel[2] == 0.0f;

@@ -61,6 +61,10 @@ public:
     // Agents with DT_CROWD_OPTIMIZE_VIS look for a shortcut along their path (a ray cast) on every
     // shortcutEvery-th step only, taking turns by slot.
     int shortcutEvery = 1;
+    // Agents farther than this from their target plan their steering (corners, the desired and the
+    // avoiding velocity) on every other step only, taking turns by slot; they still find their
+    // neighbours, move, push apart and follow the mesh on every step. 0: everyone plans every step.
+    float farPlanDistance = 0;
 
     // The corners of the agent's path ahead, at most max, as dtPathCorridor::findCorners gives them.
     int PathCorners(int idx, float* verts, unsigned char* flags, dtPolyRef* polys, int max) const;
@@ -91,6 +95,7 @@ private:
     void BuildGrid();
     int QueryGrid(float minX, float minY, float maxX, float maxY, int* out);
     void FindNeighbours();
+    void ChoosePlanners(std::uint64_t step);
     void FindCorners(std::uint64_t step);
     void Steer();
     void PlanVelocities();
@@ -112,6 +117,7 @@ private:
     std::vector<PortalCache> portals_;  // per slot
     PortalCache spare_;
     std::vector<int> active_;  // slots of the active agents, in slot order
+    std::vector<char> plans_;  // per slot: plans its steering this step
     // The neighbour grid of the step: (cell, agent's place in active_) pairs sorted by cell.
     struct Binned {
         std::int64_t cell;

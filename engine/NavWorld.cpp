@@ -41,6 +41,10 @@ constexpr float kNeighbourRange = 6.0f;
 // Each agent looks for a shortcut along its path (a ray cast) on every kShortcutEvery-th crowd step,
 // the agents taking turns: a shortcut found a few steps late is one the path's corners already hug.
 constexpr int kShortcutEvery = 3;
+// Agents farther than this from their destination plan their steering on every other crowd step: a
+// zombie that far from its prey walks a straight line through the horde, and its motion, its pushes
+// and its walls still step at the crowd's rate.
+constexpr float kFarPlanDistance = 20.0f;
 // Destinations looked up since the last crowd step that are remembered: a horde chases a handful of
 // prey, so most agents ask for a point another one just asked for.
 constexpr std::size_t kMaxTargetLookups = 64;
@@ -391,6 +395,7 @@ struct NavWorld::Impl {
         }
         crowdCapacity = capacity;
         crowd->shortcutEvery = kShortcutEvery;
+        crowd->farPlanDistance = kFarPlanDistance;
         // Cheap avoidance: a few dozen samples per agent keep sixty zombies well under budget.
         dtObstacleAvoidanceParams& oa = crowd->AvoidanceParams(0);
         oa.velBias = 0.5f;

@@ -31,20 +31,6 @@ namespace {
 constexpr const char* kLoadingScene = "Loading";
 constexpr int kFirstScene = 0;  // build index a launch starts from
 
-// A system call on most machines: read at the ends of a stretch of frames, never per frame.
-// A system call on most machines: read once per batch of frames.
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Read in user space (no system call) where the clock source allows it, as on phones and desktops.
-double MonotonicMicros() {
-    using namespace std::chrono;
-    return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
-}
-
 std::string Clock(double seconds) {
     const int whole = static_cast<int>(seconds);
     char text[32];
@@ -64,56 +50,6 @@ bool SquadStands() {
 }
 
 }  // namespace
-
-void FrameStats::Record(double micros, double gameSeconds) {
-    micros = std::max(micros, 0.0);
-    ++buckets_[static_cast<std::size_t>(std::min(micros, static_cast<double>(kMaxMicros)))];
-    ++frames_;
-    if (micros > kHitchMicros) ++hitches_;
-    frameMicros_ += micros;
-    gameSeconds_ += gameSeconds;
-    maxMicros_ = std::max(maxMicros_, micros);
-}
-
-void FrameStats::Add(const FrameStats& other) {
-    for (std::size_t i = 0; i < buckets_.size(); ++i) buckets_[i] += other.buckets_[i];
-    frames_ += other.frames_;
-    hitches_ += other.hitches_;
-    frameMicros_ += other.frameMicros_;
-    cpuSeconds_ += other.cpuSeconds_;
-    gameSeconds_ += other.gameSeconds_;
-    maxMicros_ = std::max(maxMicros_, other.maxMicros_);
-}
-
-FrameCost FrameStats::Cost() const {
-    return {.mean = meanMicros() / 1000.0,
-            .p99 = percentileMicros(99) / 1000.0,
-            .max = maxMicros() / 1000.0,
-            .over_2ms = hitches()};
-}
-
-double FrameStats::percentileMicros(double p) const {
-    if (frames_ == 0) return 0;
-    // The frame of this rank (1 = the cheapest) is the percentile; a bucket stands for its middle.
-    const auto rank = static_cast<long long>(
-        std::clamp(std::ceil(p / 100.0 * static_cast<double>(frames_)), 1.0, static_cast<double>(frames_)));
-    long long seen = 0;
-    for (std::size_t i = 0; i < buckets_.size(); ++i) {
-        seen += buckets_[i];
-        if (seen >= rank) return i + 1 < buckets_.size() ? std::min(i + 0.5, maxMicros_) : maxMicros_;
-    }
-    return maxMicros_;
-}
-
-std::string FrameStats::Describe() const {
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "Speed: %.0f game s in %.2f CPU s (%.0fx real time); frame mean %.3f ms, p99 %.3f ms, "
-                  "worst %.3f ms, %lld over 2 ms, of %lld frames",
-                  gameSeconds(), cpuSeconds(), gameSecondsPerCpuSecond(), meanMicros() / 1000.0,
-                  percentileMicros(99) / 1000.0, maxMicros() / 1000.0, hitches(), frames());
-    return text;
-}
 
 MatchRunner::MatchRunner(RunnerOptions options) : options_(std::move(options)) {}
 
@@ -326,7 +262,7 @@ std::string MatchRunner::GiveUpReason() {
 MatchSummary MatchRunner::EndMatch() {
     autopilot_.Release();
     running_ = false;
-    CloseBatch();
+    timer_.Close();
     MatchSummary summary;
     summary.number = tracker_.number();
     summary.ended = ended_.empty() ? "no game" : ended_;
@@ -382,41 +318,21 @@ void MatchRunner::StepFrame(bool measured) {
         return;
     }
     if (!measured) {
-        CloseBatch();
+        timer_.Close();
         loop_->RunFrames(1);
         return;
     }
-    if (!batchStart_) batchStart_ = ThreadCpuSeconds();
-    const double gameBefore = engine::Time::timeAsDouble();
-    const double before = MonotonicMicros();
-    loop_->RunFrames(1);
-    const double wall = MonotonicMicros() - before;
-    batch_.emplace_back(wall, engine::Time::timeAsDouble() - gameBefore);
-    if (wall > FrameStats::kHitchMicros || batch_.size() >= static_cast<std::size_t>(kCpuBatch))
-        CloseBatch(true);
-}
-
-void MatchRunner::CloseBatch(bool next) {
-    if (!batchStart_) return;
-    const double now = ThreadCpuSeconds();
-    const double cpu = now - *batchStart_;
-    batchStart_.reset();
-    if (next) batchStart_ = now;
-    for (auto [wallMicros, gameSeconds] : batch_) {
-        const double cost = std::min(wallMicros, cpu * 1e6);
-        stats_.Record(cost, gameSeconds);
-        matchStats_.Record(cost, gameSeconds);
-    }
-    batch_.clear();
-    stats_.RecordCpu(cpu);
-    matchStats_.RecordCpu(cpu);
+    timer_.Time([this] {
+        const double before = engine::Time::timeAsDouble();
+        loop_->RunFrames(1);
+        return engine::Time::timeAsDouble() - before;
+    });
 }
 
 void MatchRunner::ClearStats() {
     stats_ = {};
     matchStats_ = {};
-    batchStart_.reset();
-    batch_.clear();
+    timer_.Drop();
 }
 
 bool MatchRunner::RunUntil(const std::function<bool()>& done, double seconds) {

@@ -17,13 +17,8 @@
 //                  Reset); progress was saved by the end of the match.
 //
 // Every frame is one fixed step of the headless loop; the autopilot acts between frames. Frame
-// costs (CPU time of a whole frame: logic, physics and navigation) are kept for the speed report.
-// The thread's CPU clock is a system call, so it is read once per batch of kCpuBatch frames; each
-// frame is timed on the monotonic clock (no system call) and counts as its wall time or the CPU
-// time of its whole batch, whichever is less: never less than what the frame cost, and a frame
-// in which the system lent the core to another program does not pass for a slow one. A frame
-// whose wall time makes it a hitch ends its batch at once, so the CPU time that bounds it is its
-// own and that of the few frames before it, not of frames that came after.
+// costs (a whole frame: logic, physics and navigation) are kept for the speed report by a
+// FrameTimer, which reads the CPU clock once per batch of frames.
 #pragma once
 
 #include <algorithm>
@@ -38,6 +33,7 @@
 #include "engine/HeadlessLoop.h"
 #include "engine/World.h"
 #include "flow/Autopilot.h"
+#include "flow/FrameTimer.h"
 #include "flow/MatchReport.h"
 #include "flow/ScreenPilot.h"
 
@@ -62,43 +58,6 @@ struct RunnerOptions {
     std::function<void(const std::string&)> print;  // progress and summary lines; none when empty
     // Where baked navigation meshes are kept; empty: the data directory's kCacheFolder.
     std::string cacheDirectory;
-};
-
-// Cost of the frames played in matches (not in the tutorial). Frame costs are counted in 1 us
-// buckets (frames above kMaxMicros share the last one), so a season of thousands of matches needs
-// no more memory than one. The CPU time comes separately, a batch of frames at a time; without
-// it (a stats object fed by hand) the frames' own costs stand for it.
-class FrameStats {
-public:
-    static constexpr int kMaxMicros = 20000;
-    static constexpr double kHitchMicros = 2000;  // a frame over this is a visible hitch
-
-    // One frame that cost `micros` and advanced `gameSeconds` of game time.
-    void Record(double micros, double gameSeconds);
-    // CPU time of a batch of recorded frames (and of the runner's own work between them).
-    void RecordCpu(double seconds) { cpuSeconds_ += std::max(seconds, 0.0); }
-    void Add(const FrameStats& other);
-
-    long long frames() const { return frames_; }
-    double gameSeconds() const { return gameSeconds_; }
-    double cpuSeconds() const { return cpuSeconds_ > 0 ? cpuSeconds_ : frameMicros_ * 1e-6; }
-    double meanMicros() const { return frames_ > 0 ? frameMicros_ / static_cast<double>(frames_) : 0; }
-    double maxMicros() const { return maxMicros_; }
-    long long hitches() const { return hitches_; }
-    // The p-th percentile (0..100) of the frame costs, to the microsecond.
-    double percentileMicros(double p) const;
-    double gameSecondsPerCpuSecond() const { return cpuSeconds() > 0 ? gameSeconds_ / cpuSeconds() : 0; }
-    FrameCost Cost() const;
-    std::string Describe() const;
-
-private:
-    std::vector<long long> buckets_ = std::vector<long long>(kMaxMicros + 1);
-    long long frames_ = 0;
-    long long hitches_ = 0;
-    double frameMicros_ = 0;
-    double cpuSeconds_ = 0;
-    double gameSeconds_ = 0;
-    double maxMicros_ = 0;
 };
 
 class MatchRunner {
@@ -137,11 +96,9 @@ public:
     engine::World& world() { return *world_; }
     Autopilot& autopilot() { return autopilot_; }
     const MatchTracker& tracker() const { return tracker_; }
-    static constexpr int kCpuBatch = 4;
-
     // Every measured frame so far (the batch under way included).
     const FrameStats& stats() {
-        CloseBatch();
+        timer_.Close();
         return stats_;
     }
     void ClearStats();
@@ -157,9 +114,6 @@ private:
     // Why the runner leaves the match now (the pause menu's quit), or empty to play on.
     std::string GiveUpReason();
     void StepFrame(bool measured);
-    // Books the frames of the batch under way with the CPU time they took. With `next`, the
-    // following batch starts at once, so the work between two frames of a match is counted too.
-    void CloseBatch(bool next = false);
     // Frames until `done` holds or `seconds` of real (unscaled) game time pass.
     bool RunUntil(const std::function<bool()>& done, double seconds);
     void Print(const std::string& line) const;
@@ -172,9 +126,7 @@ private:
     ScreenPilot pilot_{[this](double seconds) { RunFor(seconds); }};
     FrameStats stats_;
     FrameStats matchStats_;  // the frames of the match under way
-    // The batch under way: the thread CPU clock at its start, and its frames' wall time and game time.
-    std::optional<double> batchStart_;
-    std::vector<std::pair<double, double>> batch_;
+    FrameTimer timer_{{&stats_, &matchStats_}};
 
     // --- the match under way ---
     MatchTracker tracker_;

@@ -160,5 +160,48 @@ TEST(NavCrowdTest, RebuiltTilesReplanAsDetoursCrowdDoes) {
     for (int i = 0; i < kAgents; ++i) EXPECT_GT(pair.ours.Agent(i)->npos[2], -11.0f) << "agent " << i;
 }
 
+TEST(NavCrowdTest, FarAgentsPlanningEveryOtherStepArriveAsSoon) {
+    // The same walk across the yard, planned on every step and, while far, on every other one.
+    NavWorld nav;
+    ASSERT_TRUE(nav.Build(Yard(false), {}));
+    NavCrowd every, halved;
+    ASSERT_TRUE(every.Init(kAgents, kMaxRadius, nav.DetourMesh()));
+    ASSERT_TRUE(halved.Init(kAgents, kMaxRadius, nav.DetourMesh()));
+    halved.farPlanDistance = 8.0f;
+    auto query =
+        std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)>(dtAllocNavMeshQuery(), dtFreeNavMeshQuery);
+    ASSERT_TRUE(dtStatusSucceed(query->init(nav.DetourMesh(), 2048)));
+    dtQueryFilter filter;
+    const float ext[3] = {4, 8, 4}, goal[3] = {-20, 0, 20};
+    float on[3];
+    dtPolyRef ref = 0;
+    query->findNearestPoly(goal, ext, &filter, &ref, on);
+    ASSERT_NE(ref, 0u);
+    for (NavCrowd* crowd : {&every, &halved}) {
+        for (int i = 0; i < kAgents; ++i) {
+            const float p[3] = {15.0f + 1.5f * static_cast<float>(i % 4), 0,
+                                -25.0f + 1.5f * static_cast<float>(i / 4)};
+            ASSERT_EQ(crowd->AddAgent(p, Params(i)), i);
+            crowd->RequestMoveTarget(i, ref, on);
+        }
+    }
+    std::vector<int> arrivedEvery(kAgents, -1), arrivedHalved(kAgents, -1);
+    for (int step = 0; step < 600; ++step) {
+        every.Update(kStep, static_cast<std::uint64_t>(step));
+        halved.Update(kStep, static_cast<std::uint64_t>(step));
+        for (int i = 0; i < kAgents; ++i) {
+            if (arrivedEvery[i] < 0 && dtVdist2D(every.Agent(i)->npos, on) < 8.0f) arrivedEvery[i] = step;
+            if (arrivedHalved[i] < 0 && dtVdist2D(halved.Agent(i)->npos, on) < 8.0f) arrivedHalved[i] = step;
+        }
+    }
+    for (int i = 0; i < kAgents; ++i) {
+        ASSERT_GE(arrivedEvery[i], 0) << "agent " << i;
+        ASSERT_GE(arrivedHalved[i], 0) << "agent " << i;
+        EXPECT_LE(arrivedHalved[i], arrivedEvery[i] * 11 / 10 + 5) << "agent " << i;
+        // All of them end in the crowd round the goal, none stuck behind a pillar.
+        EXPECT_LT(dtVdist2D(halved.Agent(i)->npos, on), 6.0f) << "agent " << i;
+    }
+}
+
 }  // namespace
 }  // namespace engine
