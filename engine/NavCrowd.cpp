@@ -721,7 +721,22 @@ int NavCrowd::StraightPath(int idx, const float* start, const float* end, float*
         dtVcopy(portalRight, apex);
         int apexIndex = 0, leftIndex = 0, rightIndex = 0;
         dtPolyRef leftRef = path[0], rightRef = path[0];
-        for (int i = 0; i < npath; ++i) {
+        int i = 0;
+        // The funnel closed over one of its sides: that side's point is the next corner, and the walk
+        // starts again from the portal after it. False once the path is full or ends there.
+        const auto closeAt = [&](const float* side, int sideIndex, dtPolyRef sideRef) {
+            dtVcopy(apex, side);
+            apexIndex = sideIndex;
+            if (!AppendVertex(apex, sideRef ? 0 : DT_STRAIGHTPATH_END, sideRef, verts, flags, refs, count,
+                              max))
+                return false;
+            dtVcopy(portalLeft, apex);
+            dtVcopy(portalRight, apex);
+            leftIndex = rightIndex = apexIndex;
+            i = apexIndex;
+            return true;
+        };
+        for (; i < npath; ++i) {
             float left[3], right[3];
             if (i + 1 < npath) {
                 const Portal& portal = PortalAt(cache, i);
@@ -747,15 +762,7 @@ int NavCrowd::StraightPath(int idx, const float* start, const float* end, float*
                     rightRef = (i + 1 < npath) ? path[i + 1] : 0;
                     rightIndex = i;
                 } else {
-                    dtVcopy(apex, portalLeft);
-                    apexIndex = leftIndex;
-                    if (!AppendVertex(apex, leftRef ? 0 : DT_STRAIGHTPATH_END, leftRef, verts, flags, refs,
-                                      count, max))
-                        return count;
-                    dtVcopy(portalLeft, apex);
-                    dtVcopy(portalRight, apex);
-                    leftIndex = rightIndex = apexIndex;
-                    i = apexIndex;
+                    if (!closeAt(portalLeft, leftIndex, leftRef)) return count;
                     continue;
                 }
             }
@@ -765,15 +772,7 @@ int NavCrowd::StraightPath(int idx, const float* start, const float* end, float*
                     leftRef = (i + 1 < npath) ? path[i + 1] : 0;
                     leftIndex = i;
                 } else {
-                    dtVcopy(apex, portalRight);
-                    apexIndex = rightIndex;
-                    if (!AppendVertex(apex, rightRef ? 0 : DT_STRAIGHTPATH_END, rightRef, verts, flags, refs,
-                                      count, max))
-                        return count;
-                    dtVcopy(portalLeft, apex);
-                    dtVcopy(portalRight, apex);
-                    leftIndex = rightIndex = apexIndex;
-                    i = apexIndex;
+                    if (!closeAt(portalRight, rightIndex, rightRef)) return count;
                     continue;
                 }
             }
