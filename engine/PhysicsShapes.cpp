@@ -200,6 +200,10 @@ std::optional<Meeting> MeetRoundBox(const Core& round, const btBoxShape& box, co
     btTransform toBox = boxPose.inverse();
     btVector3 a = toBox * round.a, b = toBox * round.b;
     btVector3 half = box.getHalfExtentsWithMargin();
+    // Clear of the box on one of its own axes: the world bounds of a turned box reach far beyond it.
+    for (int i = 0; i < 3; ++i)
+        if (btMin(a[i], b[i]) - round.radius > half[i] || btMax(a[i], b[i]) + round.radius < -half[i])
+            return std::nullopt;
     btScalar t = ClosestOnSegment(a, b, half);
     btVector3 onCore = a + (b - a) * t;
     btVector3 onBox(std::clamp(onCore.x(), -half.x(), half.x()), std::clamp(onCore.y(), -half.y(), half.y()),
@@ -275,11 +279,6 @@ std::optional<Meeting> MeetBoxes(const btBoxShape& boxA, const btTransform& pose
     return Meeting{(onA + onB) * btScalar(0.5), normal, -least};
 }
 
-Meeting Flipped(Meeting m) {
-    m.normal = -m.normal;
-    return m;
-}
-
 }  // namespace
 
 bool HasClosedForm(const btCollisionShape* shape) {
@@ -289,20 +288,19 @@ bool HasClosedForm(const btCollisionShape* shape) {
 
 std::optional<Meeting> Meet(const btCollisionShape* a, const btTransform& poseA, const btCollisionShape* b,
                             const btTransform& poseB) {
-    std::optional<Core> coreA = CoreOf(a, poseA), coreB = CoreOf(b, poseB);
-    if (coreA && coreB) return MeetRounds(*coreA, *coreB);
-    bool boxA = a->getShapeType() == BOX_SHAPE_PROXYTYPE, boxB = b->getShapeType() == BOX_SHAPE_PROXYTYPE;
-    if (coreA && boxB) return MeetRoundBox(*coreA, *static_cast<const btBoxShape*>(b), poseB);
-    if (boxA && coreB) {
-        std::optional<Meeting> m = MeetRoundBox(*coreB, *static_cast<const btBoxShape*>(a), poseA);
-        if (m) return Flipped(*m);
-        return std::nullopt;
-    }
+    assert(HasClosedForm(a) && HasClosedForm(b) && "Meet takes only shapes with closed forms");
+    const bool boxA = a->getShapeType() == BOX_SHAPE_PROXYTYPE,
+               boxB = b->getShapeType() == BOX_SHAPE_PROXYTYPE;
     if (boxA && boxB)
         return MeetBoxes(*static_cast<const btBoxShape*>(a), poseA, *static_cast<const btBoxShape*>(b),
                          poseB);
-    assert(false && "Meet takes only shapes with closed forms");
-    return std::nullopt;
+    if (boxB) return MeetRoundBox(*CoreOf(a, poseA), *static_cast<const btBoxShape*>(b), poseB);
+    if (boxA) {
+        std::optional<Meeting> m = MeetRoundBox(*CoreOf(b, poseB), *static_cast<const btBoxShape*>(a), poseA);
+        if (m) m->normal = -m->normal;
+        return m;
+    }
+    return MeetRounds(*CoreOf(a, poseA), *CoreOf(b, poseB));
 }
 
 // Whether a sphere touches or reaches into a single shape at `pose`; nothing for shapes without a

@@ -40,13 +40,20 @@ float Finite(float v, float limit) {
 
 btTransform Pose(Vector3 p, Quaternion q) {
     Vector3 safe{Finite(p.x, kWorldLimit), Finite(p.y, kWorldLimit), Finite(p.z, kWorldLimit)};
-    return btTransform(ToBt(q.normalized()), ToBt(safe));
+    // The rotation matrix divides by the quaternion's length itself: only a degenerate one is replaced.
+    float length2 = Quaternion::Dot(q, q);
+    if (!(length2 > 1e-24f) || !std::isfinite(length2)) q = Quaternion::identity();
+    return btTransform(ToBt(q), ToBt(safe));
 }
 float Size(float v) {
     return Mathf::Clamp(std::isfinite(v) ? std::fabs(v) : kMinSize, kMinSize, kMaxSize);
 }
 
 constexpr float kCcdStep = 0.5f;
+// How far ahead of a moving body's bounds the broadphase's volume reaches, in halves of its size:
+// a body that leaves its volume is placed in the tree again and looks for new pairs. Crowds and
+// bullets move every step, mostly the same way.
+constexpr float kPrediction = 2.0f;
 // Solid pairs count as touching a little before they press into each other,
 // as contact offsets do; triggers only once the shapes really overlap.
 constexpr float kSolidTouchDistance = 0.01f;
@@ -276,8 +283,9 @@ struct GameDispatcher : btCollisionDispatcher {
             uint64_t k0 = b0.KeyOf(i);
             int l0 = b0.LayerOf(i);
             const btCollisionShape* s0 = b0.compound ? b0.compound->getChildShape(i) : o0.getCollisionShape();
-            btTransform p0 = b0.compound ? o0.getWorldTransform() * b0.compound->getChildTransform(i)
-                                         : o0.getWorldTransform();
+            btTransform child0;
+            if (b0.compound) child0 = o0.getWorldTransform() * b0.compound->getChildTransform(i);
+            const btTransform& p0 = b0.compound ? child0 : o0.getWorldTransform();
             for (int j = 0; j < n1; ++j) {
                 uint64_t k1 = b1.KeyOf(j);
                 int l1 = b1.LayerOf(j);
@@ -285,8 +293,9 @@ struct GameDispatcher : btCollisionDispatcher {
                 if (k0 == 0 || k1 == 0 || k0 == k1) continue;
                 const btCollisionShape* s1 =
                     b1.compound ? b1.compound->getChildShape(j) : o1.getCollisionShape();
-                btTransform p1 = b1.compound ? o1.getWorldTransform() * b1.compound->getChildTransform(j)
-                                             : o1.getWorldTransform();
+                btTransform child1;
+                if (b1.compound) child1 = o1.getWorldTransform() * b1.compound->getChildTransform(j);
+                const btTransform& p1 = b1.compound ? child1 : o1.getWorldTransform();
                 std::optional<shapes::Meeting> m = shapes::Meet(s0, p0, s1, p1);
                 if (!m || m->distance > 0) continue;
                 Vector3 normal = FromBt(m->normal);
@@ -325,11 +334,41 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
         return b && b->desc.kind == BodyKind::Kinematic && b->boundsFresh;
     }
     void Restage(btCollisionObject* o) {
-        auto& bp = static_cast<btDbvtBroadphase&>(*m_broadphasePairCache);
-        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+        Restage(static_cast<btDbvtBroadphase&>(*m_broadphasePairCache),
+                static_cast<btDbvtProxy*>(o->getBroadphaseHandle()));
+    }
+    static void Restage(btDbvtBroadphase& bp, btDbvtProxy* proxy) {
         ListRemove(proxy, bp.m_stageRoots[proxy->stage]);
         proxy->stage = bp.m_stageCurrent;
         ListAppend(proxy, bp.m_stageRoots[bp.m_stageCurrent]);
+    }
+    // The broadphase bounds of a body brought up to its pose, as Bullet's own refresh brings them.
+    // The broadphase keeps a widened volume round each proxy and does nothing but bookkeeping
+    // while the bounds stay inside it, which is most poses of a walking crowd: that case is done
+    // here without the round trip.
+    void Rebound(btCollisionObject* o) {
+        auto& bp = static_cast<btDbvtBroadphase&>(*m_broadphasePairCache);
+        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+        const Body* b = BodyOf(o);
+        if (!b || b->desc.kind == BodyKind::Dynamic || !proxy ||
+            proxy->stage == btDbvtBroadphase::STAGECOUNT) {
+            updateSingleAabb(o);  // swept bounds, or a proxy that leaves the resting tree
+            return;
+        }
+        btVector3 lo, hi;
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        lo -= threshold;
+        hi += threshold;
+        if (proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
+            ++bp.m_updates_call;
+            Restage(bp, proxy);
+            proxy->m_aabbMin = lo;
+            proxy->m_aabbMax = hi;
+            return;
+        }
+        bp.setAabb(proxy, lo, hi, m_dispatcher1);
     }
     void updateAabbs() override {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
@@ -339,7 +378,7 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
             if (BoundsKept(o))
                 Restage(o);
             else
-                updateSingleAabb(o);
+                Rebound(o);
         }
     }
     // Rays meet single spheres, capsules and boxes in closed form; anything else goes through
@@ -519,6 +558,7 @@ struct PhysicsWorld::Impl {
     Touches touching, found, kept;
     std::vector<ContactEvent> events;
     std::vector<const btCollisionObject*> candidates;  // scratch of OverlapSphere
+    std::vector<Body*> movers;                         // kinematic and dynamic bodies, in no order
     // Bodies with stale bounds (see Body::stale), those of them posed since queries last looked, and
     // those found outside their broadphase leaves.
     std::vector<BodyId> stale, unchecked, escaped;
@@ -543,7 +583,7 @@ struct PhysicsWorld::Impl {
         // more with a crowd standing on one large ground); the solver takes all contacts as one
         // batch instead of sorting islands.
         world.setForceUpdateAllAabbs(false);
-        broadphase.m_prediction = 1.0f;
+        broadphase.m_prediction = kPrediction;
         broadphase.m_deferedcollide = false;
         world.getSimulationIslandManager()->setSplitIslands(false);
     }
@@ -571,7 +611,7 @@ struct PhysicsWorld::Impl {
     }
 
     void RefreshBounds(Body& b) {
-        world.updateSingleAabb(b.object.get());
+        world.Rebound(b.object.get());
         b.stale = b.escaped = false;
     }
     void MarkStale(Body& b) {
@@ -677,6 +717,7 @@ struct PhysicsWorld::Impl {
         b.layers = 0;
         for (const PhysicsShape& shape : b.desc.shapes) b.layers |= 1u << (shape.layer & 31);
         b.spinDue = false;
+        b.velocityBefore = Vector3{};
         btTransform t = pose * b.offset;
         const BodyDesc& d = b.desc;
         if (d.kind == BodyKind::Static) {
@@ -713,6 +754,7 @@ struct PhysicsWorld::Impl {
                                         btCollisionObject::CF_NO_CONTACT_RESPONSE);
         b.object->setUserPointer(&b);
         if (b.rigid) {
+            movers.push_back(&b);
             ApplySettings(b);
             // A body covering more than its own size or kCcdStep in one step could pass through a
             // thin target; only then is the step swept. Bullets at the game's speeds stay below it.
@@ -746,9 +788,12 @@ struct PhysicsWorld::Impl {
 
     void RemoveFromWorld(Body& b) {
         if (!b.object) return;
-        if (b.rigid)
+        if (b.rigid) {
+            auto it = std::find(movers.begin(), movers.end(), &b);
+            *it = movers.back();
+            movers.pop_back();
             world.removeRigidBody(b.rigid);
-        else
+        } else
             world.removeCollisionObject(b.object.get());
         b.object.reset();
         b.rigid = nullptr;
@@ -1107,13 +1152,14 @@ void PhysicsWorld::Step(float dt) {
         impl_->lastDt = dt;
         impl_->ForEach([this](Body& b) { impl_->ApplySettings(b); });
     }
-    impl_->ForEach(
-        [](Body& b) { b.velocityBefore = b.rigid ? FromBt(b.rigid->getLinearVelocity()) : Vector3{}; });
+    // Scenery has no velocity and is never posed between steps by the simulation: only the bodies
+    // that move need their records brought up to date.
+    for (Body* b : impl_->movers) b->velocityBefore = FromBt(b->rigid->getLinearVelocity());
     impl_->RefreshStaleScenery();
     impl_->dispatcher.triggers.clear();
     impl_->world.stepSimulation(dt, 0);
     impl_->ForgetStale();
-    impl_->ForEach([](Body& b) { b.posed = false; });
+    for (Body* b : impl_->movers) b->posed = false;
     impl_->CollectTouching(impl_->found);
     impl_->Diff(impl_->found);
 }
