@@ -35,10 +35,13 @@ const char* HookName(void (Component::*hook)()) {
     return "hook";
 }
 
+std::string HookWhere(const Component& c, void (Component::*hook)()) {
+    return c.typeName() + "." + HookName(hook) + " on '" + c.gameObject().name + "'";
+}
+
 // A hook that throws is logged and skipped: one faulty component must not stop the frame.
-inline void Call(Component& c, void (Component::*hook)()) {
-    GuardedCall([&] { (c.*hook)(); },
-                [&] { return c.typeName() + "." + HookName(hook) + " on '" + c.gameObject().name + "'"; });
+void Call(Component& c, void (Component::*hook)()) {
+    GuardedCall([&] { (c.*hook)(); }, [&] { return HookWhere(c, hook); });
 }
 }  // namespace
 
@@ -125,7 +128,7 @@ void World::RunPass(TickPass pass) {
             if (!c || !c->started_ || !c->enabled_ || c->destroying_) continue;
             const GameObject& o = *c->owner_;
             if (!o.activeInHierarchy_ || o.destroying_) continue;
-            Call(*c, hook);
+            GuardedCall([c] { (c->*hook)(); }, [c] { return HookWhere(*c, hook); });
         }
     };
     switch (pass) {
