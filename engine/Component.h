@@ -67,6 +67,15 @@ public:
     virtual void OnTriggerStay(Collider& /*other*/) {}
     virtual void OnTriggerExit(Collider& /*other*/) {}
     virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+    // Which of the contact hooks its class overrides; the physics calls only those.
+    enum ContactHooks : std::uint8_t {
+        kHearsTriggerEnter = 1,
+        kHearsTriggerStay = 2,
+        kHearsTriggerExit = 4,
+        kHearsCollision = 8,
+        kHearsAll = 15
+    };
+    bool Hears(ContactHooks hook) const { return (hears_ & hook) != 0; }
 
     // --- serialised fields (content loading and template cloning; see Fields.h) ---
     virtual void Fields(FieldVisitor& /*v*/) {}
@@ -149,7 +158,8 @@ public:
 protected:
     Component() = default;
     // Clones copy the settings of a component, never its identity or lifecycle state.
-    Component(const Component& other) : ticks_(other.ticks_), enabled_(other.enabled_) {}
+    Component(const Component& other)
+        : ticks_(other.ticks_), hears_(other.hears_), enabled_(other.enabled_) {}
     Component& operator=(const Component&) = delete;
 
 private:
@@ -192,6 +202,8 @@ private:
     std::uint32_t classList_ = 0;          // the World's list of the components of its class
     std::size_t classSlot_ = 0;            // index in that list
     std::uint8_t ticks_ = kTicksAll;
+    std::uint8_t listedTicks_ = 0;    // the tick passes' lists it is on: those of ticks_ once started
+    std::uint8_t hears_ = kHearsAll;  // all until its class is known
     bool enabled_ = true;
     bool awoken_ = false;      // Awake has run
     bool onEnabled_ = false;   // OnEnable ran and OnDisable has not since
@@ -248,6 +260,7 @@ public:
         }
         component.type_ = std::type_index(typeid(T));
         component.ticks_ = TicksOf<T>();
+        component.hears_ = HearsOf<T>();
     }
 
 private:
@@ -270,6 +283,28 @@ private:
         return static_cast<std::uint8_t>((inheritsFixed ? 0 : Component::kTicksFixed) |
                                          (inheritsUpdate ? 0 : Component::kTicksUpdate) |
                                          (inheritsLate ? 0 : Component::kTicksLate));
+    }
+    // The same for the contact hooks.
+    template <class T>
+    static constexpr std::uint8_t HearsOf() {
+        using TriggerHook = void (Component::*)(Collider&);
+        using CollisionHook = void (Component::*)(const Collision&);
+        constexpr bool inheritsEnter = requires {
+            requires std::is_same_v<decltype(&T::OnTriggerEnter), TriggerHook>;
+        };
+        constexpr bool inheritsStay = requires {
+            requires std::is_same_v<decltype(&T::OnTriggerStay), TriggerHook>;
+        };
+        constexpr bool inheritsExit = requires {
+            requires std::is_same_v<decltype(&T::OnTriggerExit), TriggerHook>;
+        };
+        constexpr bool inheritsCollision = requires {
+            requires std::is_same_v<decltype(&T::OnCollisionEnter), CollisionHook>;
+        };
+        return static_cast<std::uint8_t>((inheritsEnter ? 0 : Component::kHearsTriggerEnter) |
+                                         (inheritsStay ? 0 : Component::kHearsTriggerStay) |
+                                         (inheritsExit ? 0 : Component::kHearsTriggerExit) |
+                                         (inheritsCollision ? 0 : Component::kHearsCollision));
     }
 };
 

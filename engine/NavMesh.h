@@ -16,7 +16,8 @@
 //     2. agents take their changed settings; an agent whose transform was moved
 //        by hand is put there (a leap, a teleport) and left where it was put
 //     3. the crowd moves every agent in fixed steps of kStep, steering round
-//        walls and each other; a frame shorter than a step may take none
+//        walls and each other (an agent far from its destination plans its
+//        steering on every other step); a frame shorter than a step may take none
 //     4. agents write their positions to their transforms, carried on along
 //        their velocity for the time since the last step so that they move
 //        every frame, and turn towards their motion; an agent off the mesh

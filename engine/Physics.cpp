@@ -48,11 +48,11 @@ bool SameBody(const BodyDesc& a, const BodyDesc& b) {
 }
 
 // Hooks are called on the enabled components of the collider's object and of the object of the
-// rigid body it rides on. Their ids are taken first, since a hook may add components; most objects
-// have a handful, which fit in place.
+// rigid body it rides on, those whose class has the hook. Their ids are taken first, since a hook
+// may add components; a handful fit in place.
 class Receivers {
 public:
-    explicit Receivers(const Collider& c) {
+    Receivers(const Collider& c, Component::ContactHooks hook) : hook_(hook) {
         Rigidbody* rb = c.attachedRigidbody();
         const GameObject* rider = rb && &rb->gameObject() != &c.gameObject() ? &rb->gameObject() : nullptr;
         Take(c.gameObject());
@@ -66,6 +66,7 @@ public:
 private:
     void Take(const GameObject& o) {
         for (const auto& comp : o.components()) {
+            if (!comp->Hears(hook_)) continue;
             if (more_.empty() && count_ < few_.size()) {
                 few_[count_++] = comp->id();
                 continue;
@@ -75,14 +76,15 @@ private:
         }
     }
     static constexpr std::size_t kFew = 16;
+    Component::ContactHooks hook_;
     std::array<ObjectId, kFew> few_;
     std::size_t count_ = 0;
     std::vector<ObjectId> more_;
 };
 
 template <class F>
-void Dispatch(const Collider& c, const char* hook, F&& call) {
-    const Receivers receivers(c);
+void Dispatch(const Collider& c, Component::ContactHooks hears, const char* hook, F&& call) {
+    const Receivers receivers(c, hears);
     for (ObjectId id : receivers.ids()) {
         Component* comp = detail::FindComponentById(id);
         if (!comp || !comp->isActiveAndEnabled()) continue;
@@ -710,38 +712,30 @@ void PhysicsSystem::PlacePoses() {
     // A placement that turns out rescaled (Place marks it for a new shape) goes to the tick's due
     // work instead. The pose is pushed even when the transform reads as before: a dynamic body may
     // have been carried elsewhere by the simulation since.
-    for (ColliderRec* rec : posingColliders_) {
-        if (rec->due) continue;
-        Place(*rec);
-        if (rec->reshape) {
-            MakeDue(*rec);
-        } else {
-            BodyRec& body = *rec->body;
-            body.target = rec->where.position;
-            body.targetRotation = rec->where.rotation;
-            MovePose(body, false);
+    const auto reposition = [this](auto& rec) {
+        Place(rec);
+        if (rec.reshape) {
+            MakeDue(rec);
+            return;
         }
-    }
+        BodyRec& body = *rec.body;
+        body.target = rec.where.position;
+        body.targetRotation = rec.where.rotation;
+        MovePose(body, false);
+    };
+    for (ColliderRec* rec : posingColliders_)
+        if (!rec->due) reposition(*rec);
     posingColliders_.clear();
     for (RigidRec* rec : posingRigidbodies_) {
         if (rec->due) continue;
-        Place(*rec);
+        reposition(*rec);
         // Its parts sit on its object (ownParts): the same placement is theirs.
         for (ColliderRec* part = rec->rigidbody->transform().colliders_; part; part = part->next) {
             if (part->attached != rec->rigidbody || part->collider->isTrigger()) continue;
-            if (rec->reshape) {
+            if (rec->reshape)
                 MakeDue(*part);
-            } else {
+            else
                 part->where.Follow(rec->where);
-            }
-        }
-        if (rec->reshape) {
-            MakeDue(*rec);
-        } else {
-            BodyRec& body = *rec->body;
-            body.target = rec->where.position;
-            body.targetRotation = rec->where.rotation;
-            MovePose(body, false);
         }
     }
     posingRigidbodies_.clear();
@@ -960,13 +954,16 @@ void PhysicsSystem::DeliverTrigger(ContactPhase phase, Collider& a, Collider& b)
     auto send = [phase](Collider& to, Collider& other) {
         switch (phase) {
             case ContactPhase::Enter:
-                Dispatch(to, "OnTriggerEnter", [&](Component& c) { c.OnTriggerEnter(other); });
+                Dispatch(to, Component::kHearsTriggerEnter, "OnTriggerEnter",
+                         [&](Component& c) { c.OnTriggerEnter(other); });
                 break;
             case ContactPhase::Stay:
-                Dispatch(to, "OnTriggerStay", [&](Component& c) { c.OnTriggerStay(other); });
+                Dispatch(to, Component::kHearsTriggerStay, "OnTriggerStay",
+                         [&](Component& c) { c.OnTriggerStay(other); });
                 break;
             case ContactPhase::Exit:
-                Dispatch(to, "OnTriggerExit", [&](Component& c) { c.OnTriggerExit(other); });
+                Dispatch(to, Component::kHearsTriggerExit, "OnTriggerExit",
+                         [&](Component& c) { c.OnTriggerExit(other); });
                 break;
         }
     };
@@ -994,10 +991,12 @@ void PhysicsSystem::DeliverCollision(const ContactEvent& e, Collider& a, Collide
     };
     uint64_t ida = a.id(), idb = b.id();
     Collision forA = make(a, b, true);
-    Dispatch(a, "OnCollisionEnter", [&](Component& c) { c.OnCollisionEnter(forA); });
+    Dispatch(a, Component::kHearsCollision, "OnCollisionEnter",
+             [&](Component& c) { c.OnCollisionEnter(forA); });
     if (!FindCollider(ida) || !FindCollider(idb)) return;
     Collision forB = make(b, a, false);
-    Dispatch(b, "OnCollisionEnter", [&](Component& c) { c.OnCollisionEnter(forB); });
+    Dispatch(b, Component::kHearsCollision, "OnCollisionEnter",
+             [&](Component& c) { c.OnCollisionEnter(forB); });
 }
 
 void PhysicsSystem::EndPairsOf(Collider& c) {
