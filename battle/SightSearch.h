@@ -11,14 +11,17 @@
 
 #include <cstdint>
 
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/Math.h"
 #include "engine/System.h"
 
 namespace engine {
+class Collider;
 class Transform;
-}
+}  // namespace engine
 class ZombieHuman;
 
 struct SightRay {
@@ -38,7 +41,27 @@ struct SightRay {
     static bool NoneWithin(engine::Vector3 centre, float radius);
     // True when no point of a ray is farther than `radius` from `centre`.
     bool StaysWithin(engine::Vector3 centre, float radius) const;
+
+private:
+    // A zombie collider a ray might see: its place, how far its shape reaches from there (slack
+    // included), and its distance to the search's centre.
+    struct Bound {
+        engine::Vector3 at;
+        float reach;
+        float distance;
+    };
+    // The search once the nearest collider's own ray (already cast) has not settled it.
+    engine::Transform* EveryRay(engine::Vector3 centre, float radius, std::size_t nearest,
+                                engine::Transform* nearestSeen,
+                                std::span<engine::Collider* const> zombies) const;
+    // The least distance to `centre` at which the ray towards `target` may see a zombie, or none:
+    // the nearest bound it passes through, or `beyond` once it leaves the ball of `radius`.
+    std::optional<float> NearestSeeable(engine::Vector3 target, engine::Vector3 centre, float radius,
+                                        float beyond, std::span<const Bound> seeable) const;
 };
+
+// How far the collider's shape reaches from its place; none when it makes no shape.
+std::optional<float> ColliderReach(const engine::Collider& collider);
 
 // The zombies of the current World, for the sight search (see above). Zombies join and leave
 // themselves; the search asks MayReach.
@@ -56,6 +79,8 @@ public:
     // Zombies stand still between two physics syncs as queries see them (nothing moves a zombie
     // in the Update pass), so the places are read once a frame, like the physics' own.
     bool MayReach(engine::Vector3 centre, float radius);
+    // The farthest any zombie's colliders reach from its place (slack included), as of this frame.
+    float LargestReach();
 
     std::size_t size() const { return members_.size(); }
 
@@ -76,6 +101,7 @@ private:
     std::uint64_t version_ = 0;  // changes with every join and leave
     // The places as last read: in which frame, at which version.
     std::vector<Seen> seen_;
+    float largestReach_ = 0;
     int seenFrame_ = -1;
     std::uint64_t seenVersion_ = 0;
 };

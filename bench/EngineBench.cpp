@@ -1,7 +1,9 @@
-// Frame cost of the object model: ticking components, live routines, cloning templates, and Ref
-// lookups.
+// Frame cost of the object model: ticking components, live routines, cloning templates, Ref
+// lookups, animators and component lookups by class.
 #include <benchmark/benchmark.h>
 
+#include "engine/Animator.h"
+#include "engine/Camera.h"
 #include "engine/Object.h"
 #include "engine/Time.h"
 #include "engine/World.h"
@@ -100,6 +102,50 @@ void BM_TransformReads(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TransformReads)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Animators as fighters drive them: the zombie controller, a bool written only when it changes
+// (read every frame), a trigger now and then. Most frames nothing changes, and nothing is taken.
+void BM_Animators(benchmark::State& state) {
+    World world;
+    std::vector<Animator*> animators;
+    for (int i = 0; i < 200; ++i) {
+        auto& a = GameObject::Create("zombie").AddComponent<Animator>();
+        a.SetController(AnimatorControllers::Get("Zombie"));
+        animators.push_back(&a);
+    }
+    world.Step(1.0 / 60.0);
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (std::size_t i = 0; i < animators.size(); ++i) {
+            Animator& a = *animators[i];
+            const bool run = (frame + static_cast<int>(i)) % 240 < 200;
+            if (a.GetBool("Run") != run) a.SetBool("Run", run);
+            if ((frame + static_cast<int>(i)) % 90 == 0) a.SetTrigger("Attack");
+        }
+        world.Step(1.0 / 60.0);
+    }
+}
+BENCHMARK(BM_Animators)->Unit(benchmark::kMicrosecond);
+
+// Component lookups by class up the chain, as a collider asks for the body carrying it: a zombie's
+// four components, the body found first, and a miss that searches everything.
+void BM_GetComponentInParent(benchmark::State& state) {
+    World world;
+    GameObject& zombie = GameObject::Create("zombie");
+    zombie.AddComponent<Drifter>();
+    zombie.AddComponent<Pulser>();
+    zombie.AddComponent<Animator>();
+    GameObject& model = GameObject::Create("model");
+    model.transform().SetParent(&zombie.transform(), false);
+    model.AddComponent<Pulser>();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(model.GetComponentInParent<Drifter>());
+        benchmark::DoNotOptimize(model.GetComponentInParent<Animator>());
+        benchmark::DoNotOptimize(model.GetComponentInParent<Camera>());
+    }
+}
+BENCHMARK(BM_GetComponentInParent);
 
 void BM_RefGet(benchmark::State& state) {
     World world;

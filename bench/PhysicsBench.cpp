@@ -139,8 +139,9 @@ BENCHMARK(BM_SightRays)->Unit(benchmark::kMicrosecond);
 
 // The physics step of a match at the cap, without the game: zombies (kinematic capsules) milling
 // round five drop places (kinematic trigger spheres) among trees (static trigger spheres) and
-// scenery, posed every step with their bounds refreshed as the queries of a frame need them, and
-// a squad of six dynamic capsules pushed across the ground. Per iteration: the poses and one step.
+// scenery, posed every step and left for the step to take their bounds (as the physics system
+// poses them), and a squad of six dynamic capsules pushed across the ground. Per iteration: the
+// poses and one step.
 void BM_StepCrowd(benchmark::State& state) {
     const int zombies = static_cast<int>(state.range(0));
     constexpr float kDt = 0.02f;
@@ -202,7 +203,7 @@ void BM_StepCrowd(benchmark::State& state) {
             float heading = (i % 2 == 0 && std::fmod(t + phase, 3.0f) < 1.0f) ? std::fmod(t, 1.0f) * 360.0f
                                                                               : a * Mathf::Rad2Deg;
             world.SetPose(crowd[i], centre + Vector3{std::cos(a) * radius, 0, std::sin(a) * radius},
-                          Quaternion::Euler(0, heading, 0), false, true);
+                          Quaternion::Euler(0, heading, 0), false, false);
         }
         Vector3 push{std::cos(t * 0.3f) * 3.0f, 0, std::sin(t * 0.3f) * 3.0f};
         for (PhysicsWorld::BodyId id : squad) {

@@ -202,6 +202,7 @@ private:
     std::uint32_t classList_ = 0;          // the World's list of the components of its class
     std::size_t classSlot_ = 0;            // index in that list
     std::uint8_t ticks_ = kTicksAll;
+    std::uint8_t listedTicks_ = 0;    // the tick passes' lists it is on: those of ticks_ once started
     std::uint8_t hears_ = kHearsAll;  // all until its class is known
     bool enabled_ = true;
     bool awoken_ = false;      // Awake has run

@@ -321,6 +321,7 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     std::vector<btCollisionObject*> movers_;      // scratch of solveConstraints
     std::vector<btPersistentManifold*> touches_;  // the same
+    const std::vector<Body*>* bodies = nullptr;   // the kinematic and dynamic ones, in no order
 
     static bool Resting(const btCollisionObject* o) {
         const Body* b = BodyOf(o);
@@ -506,22 +507,18 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
         rigid.setInterpolationWorldTransform(now);
     }
 
+    // Each body on its own, so only the bodies that move are visited, not the scenery.
     void saveKinematicState(btScalar dt) override {
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
-            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
-            if (!body || !body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING)
-                continue;
-            Body* b = BodyOf(body);
+        for (Body* b : *bodies) {
+            btRigidBody* body = b->rigid;
+            if (!body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
             if (!Resting(body)) {
-                if (b)
-                    SaveMotion(*body, *b, dt);
-                else
-                    body->saveKinematicState(dt);
+                SaveMotion(*body, *b, dt);
                 continue;
             }
             // A body left where it was stands still; a spin never worked out goes unread.
-            bool spinning = b && b->spinDue;
-            if (b) b->spinDue = false;
+            bool spinning = b->spinDue;
+            b->spinDue = false;
             if (spinning || !body->getLinearVelocity().isZero() || !body->getAngularVelocity().isZero()) {
                 body->setLinearVelocity(btVector3(0, 0, 0));
                 body->setAngularVelocity(btVector3(0, 0, 0));
@@ -574,6 +571,7 @@ struct PhysicsWorld::Impl {
         }
         filter.matrix = ignoreMatrix;
         dispatcher.matrix = ignoreMatrix;
+        world.bodies = &movers;
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(btVector3(0, -9.81f, 0));
         // Tuned for a few hundred bodies, many of them moving every step: bounds of resting

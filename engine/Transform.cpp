@@ -140,24 +140,52 @@ void Transform::SetLocalPositionAndRotation(Vector3 local, Quaternion rotation) 
     Changed();
 }
 
+// A point that passed one unmoved transform passes the next unchanged, so a chain of containers
+// costs one look at the point, not one each.
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    const Vector3 p = identity_ && Finite(local)
-                          ? local + Vector3{}
-                          : localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
-    return parent_ ? parent_->TransformPoint(p) : p;
+    Vector3 p = local;
+    bool clean = false;  // p is finite and without a -0
+    for (const Transform* t = this; t; t = t->parent_) {
+        if (t->identity_ && clean) continue;
+        if (t->identity_ && Finite(p)) {
+            p = p + Vector3{};
+            clean = true;
+            continue;
+        }
+        p = t->localPosition_ + t->localRotation_ * Vector3::Scale(t->localScale_, p);
+        clean = false;
+    }
+    return p;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-    const Vector3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
-    if (identity_ && PassesIdentity(inParent)) return inParent;
+    int clean = -1;
+    return ToLocal(world, clean);
+}
+
+Vector3 Transform::ToLocal(Vector3 world, int& clean) const {
+    const Vector3 inParent = parent_ ? parent_->ToLocal(world, clean) : world;
+    if (identity_) {
+        if (clean < 0) clean = PassesIdentity(inParent) ? 1 : 0;
+        if (clean > 0) return inParent;
+    }
+    clean = -1;
     return Vector3::Scale(SafeInverse(localScale_),
                           Quaternion::Inverse(localRotation_) * (inParent - localPosition_));
 }
 
 Vector3 Transform::TransformVector(Vector3 local) const {
-    const Vector3 v =
-        identity_ && PassesIdentity(local) ? local : localRotation_ * Vector3::Scale(localScale_, local);
-    return parent_ ? parent_->TransformVector(v) : v;
+    Vector3 v = local;
+    int clean = -1;
+    for (const Transform* t = this; t; t = t->parent_) {
+        if (t->identity_) {
+            if (clean < 0) clean = PassesIdentity(v) ? 1 : 0;
+            if (clean > 0) continue;
+        }
+        v = t->localRotation_ * Vector3::Scale(t->localScale_, v);
+        clean = -1;
+    }
+    return v;
 }
 
 void Transform::SetPosition(Vector3 world) {

@@ -136,6 +136,9 @@ private:
     }
     void DropWorldBelow();
     void SetParentLink(Transform* parent);
+    // InverseTransformPoint from the root down; `clean` tells whether the point so far is known to
+    // pass unmoved transforms unchanged (1), known not to (0) or not looked at yet (-1).
+    Vector3 ToLocal(Vector3 world, int& clean) const;
     // SetPositionAndRotation for a pose the physics simulation gave this transform's body: the
     // body is already there, so only what sits below goes on the list of changes.
     void PlaceBySimulation(Vector3 world, Quaternion rotation);

@@ -23,10 +23,6 @@ ObjectId NextId() {
     return g_nextId++;
 }
 
-// The hook of each tick pass, in World::TickPass order; pass i is bit i of Component::ticks_.
-constexpr void (Component::*kTickHooks[])() = {&Component::FixedUpdate, &Component::Update,
-                                               &Component::LateUpdate};
-
 const char* HookName(void (Component::*hook)()) {
     if (hook == &Component::Update) return "Update";
     if (hook == &Component::FixedUpdate) return "FixedUpdate";
@@ -39,10 +35,13 @@ const char* HookName(void (Component::*hook)()) {
     return "hook";
 }
 
+std::string HookWhere(const Component& c, void (Component::*hook)()) {
+    return c.typeName() + "." + HookName(hook) + " on '" + c.gameObject().name + "'";
+}
+
 // A hook that throws is logged and skipped: one faulty component must not stop the frame.
 void Call(Component& c, void (Component::*hook)()) {
-    GuardedCall([&] { (c.*hook)(); },
-                [&] { return c.typeName() + "." + HookName(hook) + " on '" + c.gameObject().name + "'"; });
+    GuardedCall([&] { (c.*hook)(); }, [&] { return HookWhere(c, hook); });
 }
 }  // namespace
 
@@ -121,14 +120,26 @@ void World::Step(double realSeconds) {
 void World::RunPass(TickPass pass) {
     // Components added during the pass wait for the next one; slots only empty at compaction.
     const std::vector<Component*>& list = tickers_[pass];
-    const auto hook = kTickHooks[pass];
     const std::size_t count = list.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = list[i];
-        if (!c || !c->started_ || !c->enabled_ || c->destroying_) continue;
-        const GameObject& o = *c->owner_;
-        if (!o.activeInHierarchy_ || o.destroying_) continue;
-        Call(*c, hook);
+    // The hook is a constant in each loop, so every tick is a plain virtual call.
+    auto tick = [&]<void (Component::*hook)()>() {
+        for (std::size_t i = 0; i < count; ++i) {
+            Component* c = list[i];
+            if (!c || !c->started_ || !c->enabled_ || c->destroying_) continue;
+            const GameObject& o = *c->owner_;
+            if (!o.activeInHierarchy_ || o.destroying_) continue;
+            GuardedCall([c] { (c->*hook)(); }, [c] { return HookWhere(*c, hook); });
+        }
+    };
+    switch (pass) {
+        case kFixedPass:
+            return tick.operator()<&Component::FixedUpdate>();
+        case kUpdatePass:
+            return tick.operator()<&Component::Update>();
+        case kLatePass:
+            return tick.operator()<&Component::LateUpdate>();
+        case kTickPasses:
+            break;
     }
 }
 
@@ -141,6 +152,7 @@ void World::RunStarts() {
         // Ones disabled meanwhile come back through OnEnable.
         if (!c || c->started_ || !c->onEnabled_ || c->destroying_) continue;
         c->started_ = true;
+        ListTicks(*c);
         Call(*c, &Component::Start);
     }
 }
@@ -223,7 +235,6 @@ void World::RegisterComponent(Component& c) {
     c.slot_ = components_.size();
     components_.push_back(&c);
     ListClass(c);
-    ListTicks(c);
     componentsById_.insert(c.id_, &c);
     c.owner_->transform_.Reshaped();  // which rigid body carries a collider may change with it
     if (c.owner_->template_ || tearingDown_) return;
@@ -234,12 +245,23 @@ void World::RegisterComponent(Component& c) {
     }
 }
 
+// Pass i is bit i of Component::ticks_. Starts happen between passes, never inside one, so a list
+// may take a component in its middle.
 void World::ListTicks(Component& c) {
     for (int pass = 0; pass < kTickPasses; ++pass)
-        if (c.ticks_ & (1u << pass)) {
-            c.tickSlot_[pass] = tickers_[pass].size();
-            tickers_[pass].push_back(&c);
-        }
+        if (c.ticks_ & (1u << pass)) InsertTicker(pass, c);
+    c.listedTicks_ = c.ticks_;
+}
+
+void World::InsertTicker(int pass, Component& c) {
+    // Nearly every component starts soon after it is made and goes at the end; one started late
+    // (woken when its object is first shown) goes in front of those made after it.
+    std::vector<Component*>& list = tickers_[pass];
+    std::size_t at = list.size();
+    while (at > 0 && (!list[at - 1] || list[at - 1]->slot_ > c.slot_)) --at;
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), &c);
+    for (std::size_t i = at; i < list.size(); ++i)
+        if (list[i]) list[i]->tickSlot_[pass] = i;
 }
 
 void World::ListClass(Component& c) {
@@ -294,7 +316,8 @@ void World::Unlist(Component& c) {
     components_[c.slot_] = nullptr;
     classLists_[c.classList_]->members[c.classSlot_] = nullptr;
     for (int pass = 0; pass < kTickPasses; ++pass)
-        if (c.ticks_ & (1u << pass)) tickers_[pass][c.tickSlot_[pass]] = nullptr;
+        if (c.listedTicks_ & (1u << pass)) tickers_[pass][c.tickSlot_[pass]] = nullptr;
+    c.listedTicks_ = 0;
 }
 
 void World::Wake(Component& c) {

@@ -16,7 +16,8 @@
 //   8. end of frame: due delayed destroys, the destruction queue (OnDisable, OnDestroy, children
 //      too, their routines and scheduled calls cancelled), scene unloads, a requested quit
 // Passes walk components in creation order; components created during a pass wait for the next one.
-// Each tick pass keeps its own list of the components whose class overrides its hook.
+// Each tick pass keeps its own list of the started components whose class overrides its hook, so
+// templates and components waiting to be activated cost the passes nothing.
 #pragma once
 
 #include <cstdint>
@@ -280,10 +281,12 @@ private:
         std::vector<AsyncOperationPtr> ops;
     };
 
-    // The tick passes, each with the components whose class overrides its hook, in creation order.
+    // The tick passes, each with the started components whose class overrides its hook, in
+    // creation order.
     enum TickPass { kFixedPass, kUpdatePass, kLatePass, kTickPasses };
     void RunPass(TickPass pass);
     void ListTicks(Component& component);
+    void InsertTicker(int pass, Component& component);
     void ListClass(Component& component);
     void Unlist(Component& component);
     void RunStarts();

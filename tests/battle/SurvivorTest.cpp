@@ -3,8 +3,11 @@
 // survivor templates.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,10 +19,12 @@
 #include "battle/SightSearch.h"
 #include "battle/SoldierSurvivor.h"
 #include "battle/Test.h"
+#include "engine/Collider.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Material.h"
 #include "engine/ParticleSystem.h"
+#include "engine/Physics.h"
 #include "engine/Renderer.h"
 #include "tests/battle/ZombieFixture.h"
 
@@ -342,6 +347,65 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"every one hidden", {{0, 0, 4}}, {{{0, 0, 2.5f}, {3, 3, 0.5f}}}, -1},
         SearchCase{"out of reach", {{0, 0, 11}}, {}, -1}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return "Case" + std::to_string(info.index); });
+
+// Crowds in many layouts, some behind walls, some in files behind one another, some at equal
+// distances: the search must give what a ray towards every collider in the sphere gives, from an
+// eye at the centre and from one above and aside it, rising and level.
+class CrowdSearch : public Survivors, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CrowdSearch, GivesWhatARayPerColliderGives) {
+    std::mt19937 random(static_cast<std::uint32_t>(GetParam()));
+    auto uniform = [&](float low, float high) {
+        return std::uniform_real_distribution<float>(low, high)(random);
+    };
+    scene.Ground();
+    for (int w = 0; w < 4; ++w)
+        scene.Wall({uniform(-7, 7), 0, uniform(-7, 7)}, {uniform(0.5f, 4), 3, uniform(0.5f, 4)});
+    for (int z = 0; z < 30; ++z) {
+        // Every third one on a ring of radius 5, so ties between rays come up.
+        const float angle = uniform(0, 2 * engine::Mathf::PI);
+        const float distance = z % 3 == 0 ? 5.0f : uniform(1.5f, 11);
+        MakeZombie({.position = {std::cos(angle) * distance, 0, std::sin(angle) * distance}, .health = 1e6f});
+    }
+    scene.Step();
+
+    const Vector3 centre{0, 0, 0};
+    const float radius = 10;
+    for (const SightRay& sight :
+         {SightRay{{0, 1.2f, 0}, 1.0f, radius, engine::Physics::DefaultRaycastLayers},
+          SightRay{{0.4f, 1.5f, -0.3f}, 0.0f, radius, engine::Physics::DefaultRaycastLayers},
+          SightRay{{0, 0.5f, 0}, 0.0f, 6.0f, engine::Physics::DefaultRaycastLayers}}) {
+        engine::Transform* expected = nullptr;
+        float expectedDistance = 0;
+        for (engine::Collider* zombie : engine::Physics::OverlapSphere(centre, radius, ZombieLayerMask())) {
+            engine::Transform* seen = sight.ZombieTowards(zombie->transform().position());
+            if (!seen) continue;
+            const float distance = Vector3::Distance(seen->position(), centre);
+            if (!expected || distance < expectedDistance) {
+                expected = seen;
+                expectedDistance = distance;
+            }
+        }
+        EXPECT_EQ(sight.NearestZombie(centre, radius), expected)
+            << "eye " << sight.eye.x << "," << sight.eye.y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CrowdSearch, ::testing::Range(0, 40));
+
+// The nearest is behind a wall; a ray that passes over a small zombie and leaves the sphere sees a
+// big one beyond it, nearer to the centre than the other big one whose capsule reaches in.
+TEST_F(Survivors, ARayLeavingTheSphereMaySeeTheNearestZombie) {
+    scene.Ground();
+    scene.Wall({1.5f, 0, 0}, {0.5f, 3, 3});
+    MakeZombie({.position = {3, 0, 0}, .health = 1e6f});
+    MakeZombie({.position = {0, 0, 6}, .health = 1e6f, .scale = 0.3f});  // the ray passes over it
+    ZombieHuman& beyond = MakeZombie({.position = {0, 0, 11.2f}, .health = 1e6f, .scale = 2});
+    MakeZombie({.position = {-11.5f, 0, 0}, .health = 1e6f, .scale = 4});
+    scene.Step();
+    const SightRay sight{{0, 1.5f, 1}, 0.0f, 10, engine::Physics::DefaultRaycastLayers};
+    EXPECT_EQ(sight.NearestZombie({0, 0, 0}, 10), &beyond.transform());
+}
 
 // A search that the census lets skip the physics must come to what the physics would: zombies whose
 // colliders reach into the sphere from beyond it, one made this very frame, and one killed this frame

@@ -228,6 +228,33 @@ TEST_F(LifecycleTest, ComponentsTickInCreationOrderAcrossDestroyAndCompaction) {
                    "o0.LateUpdate", "o2.LateUpdate", "o3.LateUpdate", "o5.LateUpdate", "o6.LateUpdate"}));
 }
 
+// The passes list a component once it starts; one that starts late (its object shown long after it
+// was made, or enabled late) still ticks in its place in creation order, through compactions too.
+TEST_F(LifecycleTest, ComponentsStartedLateTickInTheirCreationPlace) {
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 8; ++i) {
+        objects.push_back(&GameObject::Create("o" + std::to_string(i)));
+        objects.back()->AddComponent<Probe>();
+    }
+    objects[1]->SetActive(false);
+    objects[5]->SetActive(false);
+    objects[3]->GetComponent<Probe>()->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(Only(Take(), "Update"), (Log{"o0.Update", "o2.Update", "o4.Update", "o6.Update", "o7.Update"}));
+    for (int i = 8; i < 40; ++i) Destroy(GameObject::Create("gone").AddComponent<Probe>().gameObject());
+    Destroy(*objects[6]);
+    Frame();  // enough destroyed to compact
+    objects[5]->SetActive(true);
+    Frame();
+    objects[3]->GetComponent<Probe>()->SetEnabled(true);
+    objects[1]->SetActive(true);
+    GameObject::Create("o8").AddComponent<Probe>();
+    Take();
+    Frame();
+    EXPECT_EQ(Only(Take(), "Update"), (Log{"o0.Update", "o1.Update", "o2.Update", "o3.Update", "o4.Update",
+                                           "o5.Update", "o7.Update", "o8.Update"}));
+}
+
 // Classes that tick in only some passes: through a base class, privately, or not at all.
 struct LateOnly : Component {
     void LateUpdate() override { g_log.push_back(gameObject().name + ".LateUpdate"); }
