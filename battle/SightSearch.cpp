@@ -73,9 +73,9 @@ engine::Transform* SightRay::EveryRay(engine::Vector3 centre, float radius, std:
     // The answer is what a ray per collider gives: the seen zombie strictly nearest to `centre`, the
     // first ray in creation order keeping ties. Where a ray stays inside the sphere it can only see
     // one of the colliders found (zombies live on the "Zombie" layer) whose bound it passes through;
-    // beyond the sphere, only a zombie whose place is within the largest reach on the census of the
-    // sphere's edge. So each ray has a least distance its zombie can be at; rays are cast in that
-    // order and stop once none left can beat the best seen.
+    // beyond the sphere, only a zombie collider whose own place is within the largest reach of such
+    // a collider on the census of the sphere's edge. So each ray has a least distance its zombie can be at;
+    // rays are cast in that order and stop once none left can beat the best seen.
     std::vector<Bound> seeable;
     seeable.reserve(zombies.size());
     for (engine::Collider* collider : zombies) {
@@ -159,7 +159,7 @@ ZombieCensus* ZombieCensus::Get() {
 
 void ZombieCensus::Join(ZombieHuman& zombie) {
     Leave(zombie);
-    members_.push_back({&zombie, ReachOf(zombie)});
+    members_.push_back({&zombie, ReachOf(zombie), SeenReachOf(zombie)});
     ++version_;
 }
 
@@ -187,6 +187,15 @@ float ZombieCensus::LargestReach() {
     return largestReach_;
 }
 
+float ZombieCensus::SeenReachOf(const ZombieHuman& zombie) {
+    float reach = 0;
+    for (const engine::Collider* collider : zombie.GetComponentsInChildren<engine::Collider>(true)) {
+        if (!IsZombieTag(collider->gameObject().tag)) continue;
+        if (const std::optional<float> own = ColliderReach(*collider)) reach = std::max(reach, *own);
+    }
+    return reach + kSlack;
+}
+
 void ZombieCensus::Look() {
     const int frame = engine::Time::frameCount();
     if (frame == seenFrame_ && version_ == seenVersion_) return;
@@ -196,7 +205,7 @@ void ZombieCensus::Look() {
     largestReach_ = 0;
     for (const Member& m : members_) {
         seen_.push_back({m.zombie->transform().position(), m.reach});
-        largestReach_ = std::max(largestReach_, m.reach);
+        largestReach_ = std::max(largestReach_, m.seenReach);
     }
 }
 

@@ -79,7 +79,8 @@ public:
     // Zombies stand still between two physics syncs as queries see them (nothing moves a zombie
     // in the Update pass), so the places are read once a frame, like the physics' own.
     bool MayReach(engine::Vector3 centre, float radius);
-    // The farthest any zombie's colliders reach from its place (slack included), as of this frame.
+    // The farthest a collider a ray can see (one tagged as a zombie) reaches from its own place,
+    // slack included, over the zombies on the census.
     float LargestReach();
 
     std::size_t size() const { return members_.size(); }
@@ -88,6 +89,7 @@ private:
     struct Member {
         ZombieHuman* zombie;  // valid while on the census: it leaves in its OnDestroy
         float reach;          // how far from its place its colliders reach, slack included
+        float seenReach;      // how far its zombie-tagged colliders reach from their own places
     };
     struct Seen {
         engine::Vector3 at;
@@ -95,13 +97,14 @@ private:
     };
     // How far the colliders of the zombie's object and its children reach from its place.
     static float ReachOf(const ZombieHuman& zombie);
+    static float SeenReachOf(const ZombieHuman& zombie);
     void Look();
 
     std::vector<Member> members_;
     std::uint64_t version_ = 0;  // changes with every join and leave
     // The places as last read: in which frame, at which version.
     std::vector<Seen> seen_;
-    float largestReach_ = 0;
+    float largestReach_ = 0;  // of seenReach
     int seenFrame_ = -1;
     std::uint64_t seenVersion_ = 0;
 };
