@@ -236,10 +236,15 @@ bool NavigationSystem::QueueChangedTiles(Pieces pieces) {
 }
 
 void NavigationSystem::RebuildPendingTiles() {
-    const std::size_t count = std::min(pending_.size(), static_cast<std::size_t>(kTilesPerFrame));
-    for (std::size_t i = 0; i < count; ++i) nav_.RebuildTile(pending_[i]);
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
-    tilesRebuilt_ += static_cast<int>(count);
+    // The first pending tile is the one under way; a change of scenery drops a rebuild under way,
+    // which then starts again on the new scenery.
+    if (!nav_.RebuildingTile()) nav_.BeginTileRebuild(pending_.front());
+    for (int i = 0; i < kTileStagesPerFrame; ++i) {
+        if (!nav_.StepTileRebuild()) continue;
+        pending_.erase(pending_.begin());
+        ++tilesRebuilt_;
+        return;
+    }
 }
 
 NavAgentParams NavigationSystem::ParamsOf(const NavMeshAgent& a) const {

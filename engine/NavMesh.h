@@ -8,8 +8,9 @@
 // load). With a cache folder set, a whole bake first looks for the mesh of the
 // same scenery and settings there and stores what it baked (NavMeshCache.h).
 // Other changes of static scenery are looked at at most once per second of
-// real time, and rebuild only the tiles the changed colliders touch, at most
-// kTilesPerFrame tiles a frame; agents elsewhere walk on meanwhile.
+// real time, and rebuild only the tiles the changed colliders touch, one tile at a
+// time in stages over frames (kTileStagesPerFrame); the old tile serves until the new
+// one is in, and agents elsewhere walk on meanwhile.
 //
 //   World: Update pass -> routines -> NavigationSystem::OnFrame(dt):
 //     1. bake if due, or rebuild the next changed tiles
@@ -65,8 +66,9 @@ class NavigationSystem : public System {
 public:
     // Seconds of game time per crowd step (15 Hz: a 1/60 s frame steps every fourth frame).
     static constexpr double kStep = 1.0 / 15.0;
-    // Tiles rebuilt per frame after scenery changed in place: a tile costs well under a millisecond.
-    static constexpr int kTilesPerFrame = 1;
+    // Stages of a tile rebuild run per frame after scenery changed in place: a whole tile costs
+    // several milliseconds, a stage a fraction of one. A tile takes about ten frames.
+    static constexpr int kTileStagesPerFrame = 1;
 
     // The current World's system, created on first use.
     static NavigationSystem& Get();

@@ -14,6 +14,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "engine/Log.h"
 #include "engine/NavCrowd.h"
@@ -76,10 +77,7 @@ struct TileData {
     int size = 0;
 };
 
-// Builds one tile of the mesh from the triangles that may touch it.
-TileData BuildTile(rcContext& ctx, const NavBuildSettings& s, const float* verts, int nverts,
-                   const std::vector<int>& tris, const std::vector<unsigned char>& areas,
-                   const float* tileMin, const float* tileMax, int tx, int ty) {
+rcConfig TileConfig(const NavBuildSettings& s, const float* tileMin, const float* tileMax) {
     rcConfig cfg{};
     cfg.cs = s.cellSize;
     cfg.ch = s.cellHeight;
@@ -105,84 +103,162 @@ TileData BuildTile(rcContext& ctx, const NavBuildSettings& s, const float* verts
     cfg.bmin[2] -= border;
     cfg.bmax[0] += border;
     cfg.bmax[2] += border;
-
-    // Only the triangles whose footprint meets the tile and its border.
-    std::vector<int> local;
-    std::vector<unsigned char> localAreas;
-    for (size_t t = 0; t < areas.size(); ++t) {
-        const float* a = &verts[tris[t * 3] * 3];
-        const float* b = &verts[tris[t * 3 + 1] * 3];
-        const float* c = &verts[tris[t * 3 + 2] * 3];
-        float minX = std::min({a[0], b[0], c[0]}), maxX = std::max({a[0], b[0], c[0]});
-        float minZ = std::min({a[2], b[2], c[2]}), maxZ = std::max({a[2], b[2], c[2]});
-        if (maxX < cfg.bmin[0] || minX > cfg.bmax[0] || maxZ < cfg.bmin[2] || minZ > cfg.bmax[2]) continue;
-        local.insert(local.end(), {tris[t * 3], tris[t * 3 + 1], tris[t * 3 + 2]});
-        localAreas.push_back(areas[t]);
-    }
-    if (local.empty()) return {};
-
-    HeightfieldPtr solid(rcAllocHeightfield());
-    if (!solid ||
-        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-        return {};
-    if (!rcRasterizeTriangles(&ctx, verts, nverts, local.data(), localAreas.data(),
-                              static_cast<int>(localAreas.size()), *solid, cfg.walkableClimb))
-        return {};
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-
-    CompactPtr chf(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-        return {};
-    solid.reset();
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return {};
-    if (!rcBuildDistanceField(&ctx, *chf)) return {};
-    if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return {};
-
-    ContourPtr cset(rcAllocContourSet());
-    if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return {};
-    if (cset->nconts == 0) return {};
-    PolyMeshPtr pmesh(rcAllocPolyMesh());
-    if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return {};
-    DetailPtr dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh ||
-        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-        return {};
-    if (pmesh->npolys == 0) return {};
-    for (int i = 0; i < pmesh->npolys; ++i) {
-        pmesh->flags[i] = kWalkFlag;
-        pmesh->areas[i] = 0;
-    }
-
-    dtNavMeshCreateParams params{};
-    params.verts = pmesh->verts;
-    params.vertCount = pmesh->nverts;
-    params.polys = pmesh->polys;
-    params.polyAreas = pmesh->areas;
-    params.polyFlags = pmesh->flags;
-    params.polyCount = pmesh->npolys;
-    params.nvp = pmesh->nvp;
-    params.detailMeshes = dmesh->meshes;
-    params.detailVerts = dmesh->verts;
-    params.detailVertsCount = dmesh->nverts;
-    params.detailTris = dmesh->tris;
-    params.detailTriCount = dmesh->ntris;
-    params.walkableHeight = s.agentHeight;
-    params.walkableRadius = s.agentRadius;
-    params.walkableClimb = s.agentMaxClimb;
-    params.tileX = tx;
-    params.tileY = ty;
-    params.tileLayer = 0;
-    rcVcopy(params.bmin, pmesh->bmin);
-    rcVcopy(params.bmax, pmesh->bmax);
-    params.cs = cfg.cs;
-    params.ch = cfg.ch;
-    params.buildBvTree = true;
-    TileData out;
-    if (!dtCreateNavMeshData(&params, &out.data, &out.size)) return {};
-    return out;
+    return cfg;
 }
+
+// One tile of the mesh built from the triangles that may touch it, a stage per Step: a rebuild
+// while the game runs spreads its cost over frames, keeping what each stage made for the next.
+// A whole bake steps it through at once; both give the same tile.
+class TileBake {
+public:
+    TileBake(const NavBuildSettings& s, const float* tileMin, const float* tileMax, int tx, int ty)
+        : s_(s), cfg_(TileConfig(s, tileMin, tileMax)), tx_(tx), ty_(ty) {}
+
+    // Runs the next stage. The triangles are read by the first stage only. True when the tile is
+    // finished (Take gives it; null data when the tile has no floor or a stage failed).
+    bool Step(const float* verts, int nverts, const std::vector<int>& tris,
+              const std::vector<unsigned char>& areas) {
+        if (done()) return true;
+        const Stage at = stage_;
+        stage_ = static_cast<Stage>(static_cast<int>(stage_) + 1);
+        if (!Run(at, verts, nverts, tris, areas)) stage_ = Stage::kDone;
+        return done();
+    }
+    bool done() const { return stage_ == Stage::kDone; }
+    TileData Take() { return std::exchange(out_, {}); }
+    ~TileBake() {
+        if (out_.data) dtFree(out_.data);
+    }
+    TileBake(const TileBake&) = delete;
+    TileBake& operator=(const TileBake&) = delete;
+
+private:
+    // Stages in the order they run; each is a few milliseconds at most on a full tile.
+    enum class Stage {
+        kRasterize,
+        kCompact,
+        kErode,
+        kDistance,
+        kRegions,
+        kContours,
+        kPolys,
+        kDetail,
+        kData,
+        kDone
+    };
+
+    bool Run(Stage at, const float* verts, int nverts, const std::vector<int>& tris,
+             const std::vector<unsigned char>& areas) {
+        switch (at) {
+            case Stage::kRasterize:
+                return Rasterize(verts, nverts, tris, areas);
+            case Stage::kCompact:
+                rcFilterLowHangingWalkableObstacles(&ctx_, cfg_.walkableClimb, *solid_);
+                rcFilterLedgeSpans(&ctx_, cfg_.walkableHeight, cfg_.walkableClimb, *solid_);
+                rcFilterWalkableLowHeightSpans(&ctx_, cfg_.walkableHeight, *solid_);
+                chf_.reset(rcAllocCompactHeightfield());
+                if (!chf_ || !rcBuildCompactHeightfield(&ctx_, cfg_.walkableHeight, cfg_.walkableClimb,
+                                                        *solid_, *chf_))
+                    return false;
+                solid_.reset();
+                return true;
+            case Stage::kErode:
+                return rcErodeWalkableArea(&ctx_, cfg_.walkableRadius, *chf_);
+            case Stage::kDistance:
+                return rcBuildDistanceField(&ctx_, *chf_);
+            case Stage::kRegions:
+                return rcBuildRegions(&ctx_, *chf_, cfg_.borderSize, cfg_.minRegionArea,
+                                      cfg_.mergeRegionArea);
+            case Stage::kContours:
+                cset_.reset(rcAllocContourSet());
+                return cset_ &&
+                       rcBuildContours(&ctx_, *chf_, cfg_.maxSimplificationError, cfg_.maxEdgeLen, *cset_) &&
+                       cset_->nconts != 0;
+            case Stage::kPolys:
+                pmesh_.reset(rcAllocPolyMesh());
+                return pmesh_ && rcBuildPolyMesh(&ctx_, *cset_, cfg_.maxVertsPerPoly, *pmesh_);
+            case Stage::kDetail:
+                dmesh_.reset(rcAllocPolyMeshDetail());
+                return dmesh_ && rcBuildPolyMeshDetail(&ctx_, *pmesh_, *chf_, cfg_.detailSampleDist,
+                                                       cfg_.detailSampleMaxError, *dmesh_);
+            case Stage::kData:
+                return CreateData();
+            case Stage::kDone:
+                break;
+        }
+        return false;
+    }
+
+    bool Rasterize(const float* verts, int nverts, const std::vector<int>& tris,
+                   const std::vector<unsigned char>& areas) {
+        // Only the triangles whose footprint meets the tile and its border.
+        std::vector<int> local;
+        std::vector<unsigned char> localAreas;
+        for (size_t t = 0; t < areas.size(); ++t) {
+            const float* a = &verts[tris[t * 3] * 3];
+            const float* b = &verts[tris[t * 3 + 1] * 3];
+            const float* c = &verts[tris[t * 3 + 2] * 3];
+            float minX = std::min({a[0], b[0], c[0]}), maxX = std::max({a[0], b[0], c[0]});
+            float minZ = std::min({a[2], b[2], c[2]}), maxZ = std::max({a[2], b[2], c[2]});
+            if (maxX < cfg_.bmin[0] || minX > cfg_.bmax[0] || maxZ < cfg_.bmin[2] || minZ > cfg_.bmax[2])
+                continue;
+            local.insert(local.end(), {tris[t * 3], tris[t * 3 + 1], tris[t * 3 + 2]});
+            localAreas.push_back(areas[t]);
+        }
+        if (local.empty()) return false;
+        solid_.reset(rcAllocHeightfield());
+        return solid_ &&
+               rcCreateHeightfield(&ctx_, *solid_, cfg_.width, cfg_.height, cfg_.bmin, cfg_.bmax, cfg_.cs,
+                                   cfg_.ch) &&
+               rcRasterizeTriangles(&ctx_, verts, nverts, local.data(), localAreas.data(),
+                                    static_cast<int>(localAreas.size()), *solid_, cfg_.walkableClimb);
+    }
+
+    bool CreateData() {
+        if (pmesh_->npolys == 0) return false;
+        for (int i = 0; i < pmesh_->npolys; ++i) {
+            pmesh_->flags[i] = kWalkFlag;
+            pmesh_->areas[i] = 0;
+        }
+        dtNavMeshCreateParams params{};
+        params.verts = pmesh_->verts;
+        params.vertCount = pmesh_->nverts;
+        params.polys = pmesh_->polys;
+        params.polyAreas = pmesh_->areas;
+        params.polyFlags = pmesh_->flags;
+        params.polyCount = pmesh_->npolys;
+        params.nvp = pmesh_->nvp;
+        params.detailMeshes = dmesh_->meshes;
+        params.detailVerts = dmesh_->verts;
+        params.detailVertsCount = dmesh_->nverts;
+        params.detailTris = dmesh_->tris;
+        params.detailTriCount = dmesh_->ntris;
+        params.walkableHeight = s_.agentHeight;
+        params.walkableRadius = s_.agentRadius;
+        params.walkableClimb = s_.agentMaxClimb;
+        params.tileX = tx_;
+        params.tileY = ty_;
+        params.tileLayer = 0;
+        rcVcopy(params.bmin, pmesh_->bmin);
+        rcVcopy(params.bmax, pmesh_->bmax);
+        params.cs = cfg_.cs;
+        params.ch = cfg_.ch;
+        params.buildBvTree = true;
+        return dtCreateNavMeshData(&params, &out_.data, &out_.size);
+    }
+
+    rcContext ctx_{false};
+    NavBuildSettings s_;
+    rcConfig cfg_;
+    int tx_, ty_;
+    Stage stage_ = Stage::kRasterize;
+    HeightfieldPtr solid_;
+    CompactPtr chf_;
+    ContourPtr cset_;
+    PolyMeshPtr pmesh_;
+    DetailPtr dmesh_;
+    TileData out_;
+};
 
 }  // namespace
 
@@ -271,6 +347,10 @@ struct NavWorld::Impl {
     std::vector<TargetLookup> targetLookups;
     std::uint64_t steps = 0;  // crowd steps so far
 
+    // The tile rebuild under way in stages, if any: the old tile stays in use until it finishes.
+    std::unique_ptr<TileBake> staged;
+    int stagedTile = -1;
+
     Impl() {
         filter.setIncludeFlags(0xffff);
         filter.setExcludeFlags(0);
@@ -280,6 +360,11 @@ struct NavWorld::Impl {
     static bool Prepare(const NavGeometry& geometry, const NavBuildSettings& settings, Soup& soup,
                         Grid& grid);
     TileBuild BakeTile(int tx, int ty) const;
+    std::unique_ptr<TileBake> StartBake(int tx, int ty) const;
+    // One stage of the bake on the current scenery; true when it is finished.
+    bool StepBake(TileBake& bake) const;
+    // Puts the fresh tile (or none) in the place of the tile at (tx, ty); true when one was added.
+    bool SwapTile(int tx, int ty, TileBuild fresh);
     NavMeshPtr EmptyMesh() const;
     // Makes `fresh` the mesh, with a query on it and every agent placed on it.
     bool Install(NavMeshPtr fresh);
@@ -562,13 +647,39 @@ bool NavWorld::Impl::Prepare(const NavGeometry& geometry, const NavBuildSettings
 }
 
 NavWorld::Impl::TileBuild NavWorld::Impl::BakeTile(int tx, int ty) const {
-    rcContext ctx(false);
     float tmin[3] = {grid.bmin[0] + tx * grid.tileWorld, grid.bmin[1], grid.bmin[2] + ty * grid.tileWorld};
     float tmax[3] = {grid.bmin[0] + (tx + 1) * grid.tileWorld, grid.bmax[1],
                      grid.bmin[2] + (ty + 1) * grid.tileWorld};
-    TileData tile = BuildTile(ctx, grid.settings, soup.verts.data(), static_cast<int>(soup.verts.size() / 3),
-                              soup.tris, soup.areas, tmin, tmax, tx, ty);
+    TileBake bake(grid.settings, tmin, tmax, tx, ty);
+    while (!StepBake(bake)) {
+    }
+    TileData tile = bake.Take();
     return {tile.data, tile.size};
+}
+
+std::unique_ptr<TileBake> NavWorld::Impl::StartBake(int tx, int ty) const {
+    float tmin[3] = {grid.bmin[0] + tx * grid.tileWorld, grid.bmin[1], grid.bmin[2] + ty * grid.tileWorld};
+    float tmax[3] = {grid.bmin[0] + (tx + 1) * grid.tileWorld, grid.bmax[1],
+                     grid.bmin[2] + (ty + 1) * grid.tileWorld};
+    return std::make_unique<TileBake>(grid.settings, tmin, tmax, tx, ty);
+}
+
+bool NavWorld::Impl::StepBake(TileBake& bake) const {
+    return bake.Step(soup.verts.data(), static_cast<int>(soup.verts.size() / 3), soup.tris, soup.areas);
+}
+
+bool NavWorld::Impl::SwapTile(int tx, int ty, TileBuild fresh) {
+    dtNavMesh* m = mesh.get();
+    if (dtTileRef old = m->getTileRefAt(tx, ty, 0)) m->removeTile(old, nullptr, nullptr);
+    targetLookups.clear();  // they may name polygons of the tile that went
+    if (crowd) crowd->MeshChanged();
+    bool added = false;
+    if (fresh.data) {
+        added = dtStatusSucceed(m->addTile(fresh.data, fresh.size, DT_TILE_FREE_DATA, 0, nullptr));
+        if (!added) dtFree(fresh.data);
+    }
+    ReplaceStranded();
+    return added;
 }
 
 bool NavWorld::Impl::Install(NavMeshPtr fresh) {
@@ -797,6 +908,7 @@ bool NavWorld::Regrid(const NavGeometry& geometry, const NavBuildSettings& setti
         grid.settings.tileSize != impl_->grid.settings.tileSize)
         return false;
     impl_->soup = std::move(soup);
+    impl_->staged.reset();  // it was cut from the scenery before the change
     return true;
 }
 
@@ -817,24 +929,38 @@ std::vector<int> NavWorld::TilesTouching(Vector3 lo, Vector3 hi) const {
 }
 
 bool NavWorld::RebuildTile(int tile) {
-    dtNavMesh* m = impl_->mesh.get();
     const Impl::Grid& g = impl_->grid;
-    if (!m || tile < 0 || tile >= g.tw * g.th) return false;
+    if (!impl_->mesh || tile < 0 || tile >= g.tw * g.th) return false;
     const int tx = tile % g.tw, ty = tile / g.tw;
-    Impl::TileBuild fresh = impl_->BakeTile(tx, ty);
-    if (dtTileRef old = m->getTileRefAt(tx, ty, 0)) m->removeTile(old, nullptr, nullptr);
-    impl_->targetLookups.clear();  // they may name polygons of the tile that went
-    if (impl_->crowd) impl_->crowd->MeshChanged();
-    bool added = false;
-    if (fresh.data) {
-        added = dtStatusSucceed(m->addTile(fresh.data, fresh.size, DT_TILE_FREE_DATA, 0, nullptr));
-        if (!added) dtFree(fresh.data);
-    }
-    impl_->ReplaceStranded();
-    return added;
+    if (impl_->stagedTile == tile) impl_->staged.reset();
+    return impl_->SwapTile(tx, ty, impl_->BakeTile(tx, ty));
+}
+
+bool NavWorld::BeginTileRebuild(int tile) {
+    impl_->staged.reset();
+    const Impl::Grid& g = impl_->grid;
+    if (!impl_->mesh || tile < 0 || tile >= g.tw * g.th) return false;
+    impl_->staged = impl_->StartBake(tile % g.tw, tile / g.tw);
+    impl_->stagedTile = tile;
+    return true;
+}
+
+bool NavWorld::StepTileRebuild() {
+    if (!impl_->staged) return true;
+    if (!impl_->StepBake(*impl_->staged)) return false;
+    TileData tile = impl_->staged->Take();
+    impl_->staged.reset();
+    const int t = impl_->stagedTile;
+    impl_->SwapTile(t % impl_->grid.tw, t / impl_->grid.tw, {tile.data, tile.size});
+    return true;
+}
+
+bool NavWorld::RebuildingTile() const {
+    return impl_->staged != nullptr;
 }
 
 void NavWorld::Clear() {
+    impl_->staged.reset();
     impl_->DropCrowd();
     impl_->query.reset();
     impl_->mesh.reset();

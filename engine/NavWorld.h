@@ -88,6 +88,14 @@ public:
     // Rebuilds one tile from the current scenery. Agents elsewhere walk on; paths through it are
     // planned again. False when the tile has no walkable floor now.
     bool RebuildTile(int tile);
+    // The same rebuild spread over calls: Begin drops any rebuild under way and starts this one
+    // (false for a tile out of the grid); each Step carries it one stage further, and the last
+    // swaps the new tile in as RebuildTile does. The old tile serves the agents until then. Step is
+    // true when no rebuild is under way any more. A change of scenery (Regrid, Build, Load, Clear)
+    // drops the rebuild under way: it was cut from the old scenery.
+    bool BeginTileRebuild(int tile);
+    bool StepTileRebuild();
+    bool RebuildingTile() const;
 
     bool HasMesh() const;
     // The baked mesh as Detour holds it (tests and benchmarks that drive Detour directly); null

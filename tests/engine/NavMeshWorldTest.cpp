@@ -3,6 +3,8 @@
 
 #include "engine/Log.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace engine {
@@ -39,6 +41,49 @@ TEST(NavWorldTest, WorldSizedMeshJoinsItsTiles) {
     ASSERT_FALSE(path.empty());
     EXPECT_NEAR(path.back().x, 98, 0.1f);
     EXPECT_NEAR(path.back().z, 98, 0.1f);
+}
+
+TEST(NavWorldTest, TileRebuiltInStagesMatchesOneBuiltAtOnceWhileOthersWalk) {
+    NavGeometry open, walled;
+    open.AddBox({0, -0.5f, 0}, {}, {40, 0.5f, 40}, true);
+    open.AddBox({-35, 1.5f, 35}, {}, {1, 1.5f, 1}, false);  // the bake reaches up as far as the wall
+    walled = open;
+    walled.AddBox({-20, 1.5f, -20}, {}, {6, 1.5f, 0.5f}, false);
+    NavWorld atOnce, staged;
+    ASSERT_TRUE(atOnce.Build(open, {}));
+    ASSERT_TRUE(staged.Build(open, {}));
+    ASSERT_TRUE(atOnce.Regrid(walled, {}));
+    ASSERT_TRUE(staged.Regrid(walled, {}));
+    const std::vector<int> tiles = staged.TilesTouching({-26, 0, -20.5f}, {-14, 3, -19.5f});
+    ASSERT_FALSE(tiles.empty());
+    // A walker far from the wall, and a path through the changing tiles.
+    NavWorld::AgentId walker = staged.AddAgent({30, 0, 30}, {});
+    ASSERT_TRUE(staged.SetDestination(walker, {30, 0, -30}));
+    const Vector3 across[2] = {{-20, 0, -25}, {-20, 0, -15}};
+    const std::size_t openCorners = staged.FindPath(across[0], across[1]).size();
+    for (int tile : tiles) {
+        atOnce.RebuildTile(tile);
+        ASSERT_TRUE(staged.BeginTileRebuild(tile));
+        int frames = 0;
+        for (; !staged.StepTileRebuild(); ++frames) {
+            const Vector3 before = staged.Position(walker);
+            staged.Update(0.1f);
+            EXPECT_GT(Vector3::Distance(staged.Position(walker), before), 0.05f) << "frame " << frames;
+        }
+        EXPECT_GE(frames, 5) << "tile " << tile;
+        EXPECT_FALSE(staged.RebuildingTile());
+    }
+    EXPECT_EQ(staged.Save(), atOnce.Save());
+    EXPECT_GT(staged.FindPath(across[0], across[1]).size(), openCorners);  // round the new wall
+
+    // A change of scenery mid-rebuild drops the rebuild: it was cut from the old triangles.
+    ASSERT_TRUE(staged.BeginTileRebuild(tiles.front()));
+    EXPECT_FALSE(staged.StepTileRebuild());
+    ASSERT_TRUE(staged.Regrid(open, {}));
+    EXPECT_FALSE(staged.RebuildingTile());
+    EXPECT_TRUE(staged.StepTileRebuild());
+    EXPECT_FALSE(staged.BeginTileRebuild(-1));
+    EXPECT_EQ(staged.Save(), atOnce.Save());
 }
 
 TEST(NavWorldTest, DestinationsAreLookedUpOnTheCurrentMesh) {
