@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/Animator.h"
@@ -226,6 +227,22 @@ TEST_F(AnimatorTest, ParametersOutsideTheControllerWarnOnceAndChangeNothing) {
     EXPECT_FALSE(free.ConsumeTrigger("GameOver"));
     EXPECT_FALSE(free.GetBool("Never set"));
     EXPECT_EQ(log.lines().size(), 3u);
+}
+
+// A controller put together in code can name a state it lacks; such a transition is reported
+// once and never taken, and the others still work.
+TEST_F(AnimatorTest, ATransitionToAMissingStateWarnsAndNeverFires) {
+    auto controller = std::make_shared<AnimatorController>(*ZombieController());
+    controller->transitions.push_back({.from = "Idle", .to = "Nowhere"});
+    LogCapture log;
+    Animator& animator = Make(controller);
+    for (int i = 0; i < 4; ++i) world.Step(kFrame);
+    EXPECT_TRUE(animator.GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+    animator.SetFloat("Speed", 1.0f);
+    world.Step(kFrame);
+    EXPECT_TRUE(animator.GetCurrentAnimatorStateInfo(0).IsName("Running"));
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'Nowhere', which does not exist"));
 }
 
 TEST_F(AnimatorTest, RecordKeepsTheNewestSetsWithTheirFrames) {
